@@ -1,0 +1,23 @@
+// The options file and the media paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/types.h"
+
+constexpr int kPathCapacity = 260;
+
+// "<folder of the executable>\media\<name>" with this system's separator. Returns false, with
+// an empty result, when the path does not fit in 260 characters.
+bool MakeMediaPath(char* out, const char* name);
+bool MakeMediaPathInPlace(char* buffer);
+
+void LoadOptions(Options& options);
+void SaveOptions(const Options& options);
+
+// The options file's bytes as written in text mode: each 0x0A becomes 0x0D 0x0A.
+size_t EncodeOptionsFile(const Options& options, uint8_t* out, size_t capacity);
+// Reads them back: 0x0D 0x0A is read as 0x0A and 0x1A ends the data. Returns the number of
+// whole 4-byte items that were read (at most six).
+int DecodeOptionsFile(const uint8_t* data, size_t size, Options& options);

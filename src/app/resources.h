@@ -1,0 +1,106 @@
+// The game's resources: strings, the menu and accelerators, the dialog templates and icons.
+// They exist once, here. The Windows executable carries them as real resources made from these
+// tables; the Linux back end builds its widgets from the same tables.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kStringWindowTitle = 103;
+constexpr int kStringTitlePicture = 104;
+constexpr int kStringHelpPage = 105;
+constexpr int kStringClassName = 109;
+
+constexpr int kMenuLauncher = 109;
+constexpr int kAcceleratorTable = 109;
+constexpr int kDialogAbout = 103;
+constexpr int kDialogOptions = 106;
+constexpr int kIconLarge = 107;
+constexpr int kIconSmall = 108;
+
+constexpr int kCommandAbout = 104;
+constexpr int kCommandExit = 105;
+constexpr int kCommandStart = 32771;
+constexpr int kCommandOptions = 32772;
+constexpr int kCommandHelp = 32773;
+
+constexpr int kControlWindowed = 1000;
+constexpr int kControlSizeGroup = 1001;
+constexpr int kControl640 = 1002;
+constexpr int kControl800 = 1003;
+constexpr int kControl1024 = 1004;
+constexpr int kControlOk = 1005;
+constexpr int kControlCancel = 1006;
+constexpr int kControlMusic = 1007;
+constexpr int kControlLights = 1008;
+constexpr int kControlJoystick = 1009;
+constexpr int kControlTextures = 1010;
+
+struct StringResource {
+    int id;
+    const char* text;
+};
+
+struct MenuItemResource {
+    int popup;       // index of the popup it belongs to
+    const char* text; // nullptr for a separator
+    int command;
+};
+
+struct MenuResource {
+    int id;
+    const char* const* popups;
+    int popupCount;
+    const MenuItemResource* items;
+    int itemCount;
+};
+
+// Accelerators are character keys with Alt.
+struct AcceleratorResource {
+    char key;
+    int command;
+};
+
+enum class ControlKind {
+    StaticIcon,
+    StaticText,       // left aligned
+    StaticTextNoPrefix,
+    PushButton,
+    DefaultPushButton,
+    AutoCheckBox,
+    AutoRadioButton,
+    GroupBox,
+};
+
+// Control style flags beyond the kind.
+constexpr uint32_t kControlTabStop = 1;
+constexpr uint32_t kControlGroup = 2;
+
+struct ControlResource {
+    int id;
+    ControlKind kind;
+    const char* text; // for an icon: nullptr, see iconId
+    int iconId;
+    int x, y, width, height; // dialog units
+    uint32_t flags;
+};
+
+struct DialogResource {
+    int id;
+    const char* caption;
+    const char* fontFace;
+    int fontPoints;
+    int x, y, width, height; // dialog units
+    const ControlResource* controls;
+    int controlCount;
+};
+
+extern const StringResource kStrings[];
+extern const int kStringCount;
+extern const MenuResource kLauncherMenu;
+extern const AcceleratorResource kAccelerators[];
+extern const int kAcceleratorCount;
+extern const DialogResource kAboutDialog;
+extern const DialogResource kOptionsDialog;
+
+const char* FindString(int id);
+const DialogResource* FindDialog(int id);

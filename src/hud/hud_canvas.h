@@ -1,0 +1,37 @@
+// The HUD canvas: a 24-bit bottom-up BGR panel drawn with the platform's 2-D calls and copied
+// over the finished 3-D frame.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "platform/canvas.h"
+
+struct HudCanvas {
+    plat::CanvasDC* dc = nullptr;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    plat::CanvasObject* bitmap = nullptr;
+    plat::CanvasBitmapInfo bitmapInfo;
+    float rasterX = 0, rasterY = 0;
+    uint8_t* pixels = nullptr;
+    uint8_t* background = nullptr;
+    Colour color = 0;
+    Colour faceColor = 0;
+    plat::CanvasObject* pen = nullptr;
+    plat::CanvasObject* previousPen = nullptr;
+    plat::CanvasObject* brush = nullptr;
+    plat::CanvasObject* previousBrush = nullptr;
+    plat::CanvasObject* font = nullptr;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+
+    bool Create(int left, int top, int right, int bottom, int screenWidth, int screenHeight);
+    void SetColor(Colour color);
+    void DrawDial(int left, int top, int right, int bottom, float fraction);
+    void RestoreBackground();
+    void DrawToFrame();
+    void Destroy();
+    // Deletes the current font and selects a new "Verdana" italic of this height and weight.
+    void ReplaceFont(int height, int weight);
+};

@@ -1,0 +1,45 @@
+// Platform contract: clock, the executable's own folder, documents and message boxes.
+// Each back end (win32/, linux/) implements exactly these functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+// The system's millisecond counter; wraps after 2^32 ms like the Windows one.
+uint32_t MillisecondClock();
+
+// Raise / restore the scheduler's timer resolution to 1 ms for the race.
+void BeginFineTimer();
+void EndFineTimer();
+
+// The separator between folders in a path on this system.
+extern const char kPathSeparator;
+
+// Writes the full path of the running executable into out (capacity bytes, always
+// terminated). Returns false when it cannot be found or does not fit.
+bool ExecutablePath(char* out, size_t capacity);
+
+// Index of the last path separator in path, or -1. On Windows the search walks the text as
+// multibyte characters of the system code page, so a trail byte is never taken for one.
+int LastSeparatorIndex(const char* path);
+
+// Replace `path` with a temporary file after it was written completely: the rename that
+// makes the new file visible at once. Returns false when it could not be replaced.
+bool ReplaceFile(const char* temporaryPath, const char* path);
+
+// Message boxes, without an owner window, with Windows' flag and result values.
+constexpr uint32_t kMbOk = 0x0;
+constexpr uint32_t kMbYesNo = 0x4;
+constexpr uint32_t kMbIconStop = 0x10;
+constexpr uint32_t kMbIconExclamation = 0x30;
+constexpr uint32_t kMbIconWarning = 0x30;
+constexpr uint32_t kMbIconInformation = 0x40;
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+// Shows the box and waits for the answer, also while a quit request waits in the queue.
+int MessageBox(const char* text, const char* caption, uint32_t flags);
+
+} // namespace plat

@@ -1,0 +1,33 @@
+// The dust burst: a small one-shot (or continuous) system of points.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+struct Particle {
+    float colour[4];
+    float position[3];
+    float velocity[3];
+    float age;
+};
+
+struct ParticleSystem {
+    Particle* particles = nullptr;
+    int32_t capacity = 0;
+    int32_t next = 0;
+    int32_t pointSize = 0;
+    float spread = 0;
+    float emitDuration = 0;
+    float lifetime = 0;
+    float elapsed = 0;
+    float colour[4] = {};
+    bool continuous = false;
+    bool ready = false;
+
+    void Init(int capacity, int pointSize, const float colour[4], float spread,
+              float emitDuration, float lifetime, bool continuous);
+    void StartBurst();
+    void UpdateAndDraw(float frameDelta, const Vec3& origin, const float drift[3]);
+    void Free();
+};
