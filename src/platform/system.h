@@ -27,7 +27,7 @@ int LastSeparatorIndex(const char* path);
 
 // Replace `path` with a temporary file after it was written completely: the rename that
 // makes the new file visible at once. Returns false when it could not be replaced.
-bool ReplaceFile(const char* temporaryPath, const char* path);
+bool ReplaceFileWith(const char* temporaryPath, const char* path);
 
 // Message boxes, without an owner window, with Windows' flag and result values.
 constexpr uint32_t kMbOk = 0x0;
@@ -40,6 +40,6 @@ constexpr int kIdOk = 1;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 // Shows the box and waits for the answer, also while a quit request waits in the queue.
-int MessageBox(const char* text, const char* caption, uint32_t flags);
+int ShowMessageBox(const char* text, const char* caption, uint32_t flags);
 
 } // namespace plat

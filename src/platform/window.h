@@ -2,7 +2,10 @@
 // the launcher picture, and the game window with its OpenGL context.
 //
 // Messages use Windows' numbers and parameter layouts on every system, so the window and
-// dialog procedures are written once in the core. Key codes are Windows virtual-key codes.
+// dialog procedures are written once in the core. Key codes are Windows virtual-key codes;
+// kMsgMouseMove carries the client position as lParam = (y << 16) | (x & 0xFFFF); kMsgCommand
+// carries the command or control id in the low 16 bits of wParam.
+// Function names avoid the Win32 ones so that the Windows back end can include windows.h.
 #pragma once
 
 #include <cstddef>
@@ -53,24 +56,24 @@ constexpr int kShowNormal = 1;
 // --- Message queue of the main thread -------------------------------------------------
 
 // Looks at the next message of any window of the thread; with remove, takes it out.
-bool PeekMessage(Message* out, bool remove);
+bool PeekQueuedMessage(Message* out, bool remove);
 // Blocks until a message arrives or timeoutMs passes (kWaitForever: no timeout).
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 void WaitForMessage(uint32_t timeoutMs);
-void TranslateMessage(const Message* message);
-void DispatchMessage(const Message* message);
+void TranslateKeyMessage(const Message* message);
+void DispatchQueuedMessage(const Message* message);
 void PostQuitMessage(int exitCode);
 // Sends a message straight to the window's procedure and returns its result.
-intptr_t SendMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t SendWindowMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-AcceleratorTable* LoadAccelerators(int tableId);
+AcceleratorTable* LoadAcceleratorTable(int tableId);
 // True when the message was an accelerator and its command was sent.
-bool TranslateAccelerator(Window* window, AcceleratorTable* table, const Message* message);
+bool TranslateAcceleratorKey(Window* window, AcceleratorTable* table, const Message* message);
 void DestroyAcceleratorTable(AcceleratorTable* table);
 
 // Loads a string of the game's string table into out (capacity bytes). Returns its length.
-int LoadString(int id, char* out, int capacity);
+int LoadGameString(int id, char* out, int capacity);
 
 // --- The launcher window ----------------------------------------------------------------
 
@@ -83,7 +86,7 @@ Window* CreateLauncherWindow(const char* className, const char* title, int outer
 void ShowWindow(Window* window, int showCommand);
 void UpdateWindow(Window* window); // forces a paint now
 bool DestroyWindow(Window* window);
-bool UnregisterClass(const char* className);
+bool UnregisterWindowClass(const char* className);
 
 // The launcher picture, loaded from a BMP file; nullptr when it cannot be loaded.
 TitlePicture* LoadTitlePicture(const char* path);
@@ -107,7 +110,7 @@ void OpenDocument(Window* owner, const char* path);
 // value given to EndDialog. The procedure receives kMsgInitDialog first, then kMsgCommand
 // with the control id in the low 16 bits of wParam for every click. Escape and the close
 // box send command 2.
-intptr_t DialogBox(int dialogId, Window* owner, DialogProcFn procedure);
+intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure);
 void EndDialog(Dialog* dialog, intptr_t result);
 void CheckDialogButton(Dialog* dialog, int controlId, bool checked);
 bool IsDialogButtonChecked(Dialog* dialog, int controlId);
