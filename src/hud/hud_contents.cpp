@@ -1,0 +1,77 @@
+// What the HUD panel shows: the starting light, the gauge and counters, the result line.
+#include <algorithm>
+#include <cstdio>
+
+#include "display/game.h"
+
+namespace {
+
+struct LampColours {
+    Colour left, middle, right;
+};
+
+constexpr Colour kRed = 0xFF;
+constexpr int kLampBoxes[3][4] = {{15, 0, 45, 30}, {65, 0, 95, 30}, {115, 0, 145, 30}};
+
+const char* const kResultFormats[kVehicleCount] = {
+    "BLUE WINS! TIME:%.2f",
+    "GREEN WINS! TIME:%.2f",
+    "YELLOW WINS! TIME:%.2f",
+    "PURPLE WINS! TIME:%.2f",
+};
+
+} // namespace
+
+void Game::DrawHud() {
+    plat::CanvasDC* dc = hud.dc;
+    if (dc == nullptr) {
+        return; // the canvas was never created
+    }
+    hud.RestoreBackground();
+    char text[64];
+
+    if (raceState == kRaceCountdown) {
+        // In the first phase the red lamp is the colour already in force.
+        const bool firstPhase = raceTimer > 2;
+        LampColours lamps;
+        if (firstPhase) {
+            lamps = {hud.color, 0x2020, 0x4000};
+        } else if (raceTimer > 1) {
+            lamps = {0x20, 0xFFFF, 0x2000};
+        } else {
+            lamps = {0x20, 0x2020, 0xFF00};
+        }
+        const Colour colours[3] = {lamps.left, lamps.middle, lamps.right};
+        for (int i = 0; i < 3; ++i) {
+            if (!(firstPhase && i == 0)) {
+                hud.SetColor(colours[i]);
+            }
+            const int* box = kLampBoxes[i];
+            plat::Ellipse(dc, box[0], box[1], box[2], box[3]);
+        }
+        hud.SetColor(kRed);
+    } else if (raceState == kRaceRunning) {
+        plat::DrawCanvasText(dc, "mph", 0, 0, 80, 10, plat::kTextCenter | plat::kTextNoClip);
+        // Distance per frame over three: a reading that follows the frame time.
+        const float fraction = std::clamp(vehicleSpeed[0] * frameDelta * 0.33333334f, 0.0f, 1.0f);
+        hud.DrawDial(0, 10, 80, 30, fraction);
+        std::snprintf(text, sizeof text, "time:%.2f", frameTime - raceStartTime - 5);
+        plat::DrawCanvasText(dc, text, 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip);
+        std::snprintf(text, sizeof text, "laps:%i", lapCount[0]);
+        plat::DrawCanvasText(dc, text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
+    } else {
+        const int left = static_cast<int>(hudScrollX);
+        hudScrollX -= 80 * frameDelta;
+        if (hudScrollX < -240) {
+            hudScrollX = 160; // back in from the right edge
+        }
+        if (winner >= 0 && winner < kVehicleCount) {
+            std::snprintf(text, sizeof text, kResultFormats[winner], finishTime);
+        } else {
+            std::snprintf(text, sizeof text, "OOPS!");
+        }
+        plat::DrawCanvasText(dc, text, left, 0, 160, 30, plat::kTextLeft | plat::kTextNoClip);
+    }
+
+    plat::FlushCanvas(dc);
+}

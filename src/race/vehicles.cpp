@@ -1,0 +1,114 @@
+// Vehicle physics: the speed law, the bicycle steering move, terrain drag, body and wheels.
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sound.h"
+#include "display/game.h"
+#include "render/matrix.h"
+
+namespace {
+
+constexpr float kWheelbase = 6.14f;
+constexpr float kWheelTrack = 1.4f; // half the distance between left and right wheels
+constexpr float kWheelHeight = 0.76f;
+
+float EngineRate(float rate) {
+    return std::clamp(rate, 0.25f, 4.0f);
+}
+
+} // namespace
+
+void Game::UpdateSpeeds() {
+    const float dt = frameDelta;
+    for (int i = 0; i < kVehicleCount; ++i) {
+        const float b = throttleInput[i];
+        float s = vehicleSpeed[i];
+        if (b >= 0) {
+            s = s < 100 * b ? s + 4 * b * dt : 0.9f * s;
+        } else {
+            s = s > 50 * b ? s + 4 * b * dt : 0.9f * s;
+        }
+        vehicleSpeed[i] = s;
+        SoundSetBaseRate(engineSounds[i], EngineRate(std::fabs(s) * dt));
+    }
+}
+
+void Game::SetCountdownEnginePitch() {
+    for (int k = 0; k < kVehicleCount; ++k) {
+        SoundSetBaseRate(engineSounds[k], EngineRate(1 - 2 * throttleInput[k]));
+    }
+}
+
+void Game::UpdateVehicles() {
+    RaceStateStep();
+
+    const float dt = frameDelta;
+    const float damping = std::max(0.0f, 1 - 8 * dt);
+    for (int i = 0; i < kVehicleCount; ++i) {
+        Vec3& p = vehiclePosition[i];
+        Vec3& rotation = vehicleRotation[i];
+        vehiclePreviousPosition[i] = p;
+
+        Vec3& knock = knockVelocity[i];
+        p.x += knock.x;
+        p.y += knock.y;
+        p.z += knock.z;
+        knock.x *= damping;
+        knock.y *= damping;
+        knock.z *= damping;
+        rotation.y += knockSpin[i];
+        knockSpin[i] *= damping;
+
+        // The front axle travels along the steered direction; the rear follows at the
+        // wheelbase's distance.
+        const float h = rotation.y;
+        const float travel = vehicleSpeed[i] * dt;
+        const float steered = h - 0.5f * steerInput[i];
+        const float frontX = kWheelbase * std::sin(h) + travel * std::sin(steered);
+        const float frontZ = kWheelbase * std::cos(h) + travel * std::cos(steered);
+        const float newHeading = std::atan2(frontX, frontZ);
+        p.x += frontX - kWheelbase * std::sin(newHeading);
+        p.z += frontZ - kWheelbase * std::cos(newHeading);
+        rotation.y = newHeading;
+
+        const uint8_t cell = CellClassAt(p.x, p.z);
+        if (cell != kCellClear) {
+            vehicleSpeed[i] *= 1 - 0.5f * dt;
+        }
+        if (cell > kCellRough) {
+            vehicleSpeed[i] *= 1 - dt;
+        }
+
+        rotation.x = -0.01f * throttleInput[i]; // the nose lifts under throttle
+        rotation.z = -0.1f * vehicleSpeed[i] * steerInput[i] * dt;
+        MakeEulerTransform(vehicleMatrix[i], rotation, p);
+    }
+
+    PlaceWheels();
+}
+
+void Game::PlaceWheels() {
+    const float dt = frameDelta;
+    for (int i = 0; i < kVehicleCount; ++i) {
+        wheelRoll[i] += vehicleSpeed[i] * dt;
+        wheelSteer[i] = -0.5f * steerInput[i];
+        const Vec3 rear{wheelRoll[i], 0, 0};
+        const Vec3 front{wheelRoll[i], wheelSteer[i], 0};
+        const struct {
+            const Vec3& angles;
+            Vec3 at;
+        } wheels[4] = {
+            {rear, {kWheelTrack, kWheelHeight, 0}},
+            {rear, {-kWheelTrack, kWheelHeight, 0}},
+            {front, {kWheelTrack, kWheelHeight, kWheelbase}},
+            {front, {-kWheelTrack, kWheelHeight, kWheelbase}},
+        };
+        for (int w = 0; w < 4; ++w) {
+            Matrix4 local;
+            MakeEulerTransform(local, wheels[w].angles, wheels[w].at);
+            Matrix4& out = wheelMatrices[4 * i + w];
+            MultiplyMatrix(out, local, vehicleMatrix[i]);
+            out[13] = kWheelHeight; // on the ground whatever the body's pitch and roll
+        }
+    }
+}
