@@ -14,7 +14,14 @@ bool MakeMediaPath(char* out, const char* name);
 bool MakeMediaPathInPlace(char* buffer);
 
 void LoadOptions(Options& options);
+// Writes options.opt through a temporary file; a short write shows the error box and keeps
+// the old file. With no media folder nothing is saved and nothing is shown.
 void SaveOptions(const Options& options);
+
+enum class OptionsSaveResult { Saved, CannotCreate, ShortWrite };
+// The file work of SaveOptions, without the message box.
+OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
+                                   const char* temporaryPath);
 
 // The options file's bytes as written in text mode: each 0x0A becomes 0x0D 0x0A.
 size_t EncodeOptionsFile(const Options& options, uint8_t* out, size_t capacity);

@@ -11,9 +11,12 @@ const int kStringCount = sizeof(kStrings) / sizeof(kStrings[0]);
 namespace {
 const char* const kPopups[] = {"&File", "&Help"};
 const MenuItemResource kMenuItems[] = {
-    {0, "&Start", kCommandStart},  {0, "&Options ...", kCommandOptions},
-    {0, nullptr, 0},               {0, "E&xit", kCommandExit},
-    {1, "&HTML Help ...", kCommandHelp}, {1, "&About ...", kCommandAbout},
+    {0, "&Start", kCommandStart},
+    {0, "&Options ...", kCommandOptions},
+    {0, nullptr, 0},
+    {0, "E&xit", kCommandExit},
+    {1, "&HTML Help ...", kCommandHelp},
+    {1, "&About ...", kCommandAbout},
 };
 
 const ControlResource kAboutControls[] = {
@@ -36,8 +39,7 @@ const ControlResource kOptionsControls[] = {
     {kControlMusic, ControlKind::AutoCheckBox, "Background Music", 0, 106, 17, 84, 10,
      kControlTabStop},
     {kControlLights, ControlKind::AutoCheckBox, "Lights", 0, 106, 33, 35, 10, kControlTabStop},
-    {kControlJoystick, ControlKind::AutoCheckBox, "Joystick", 0, 106, 50, 41, 10,
-     kControlTabStop},
+    {kControlJoystick, ControlKind::AutoCheckBox, "Joystick", 0, 106, 50, 41, 10, kControlTabStop},
     {kControlTextures, ControlKind::AutoCheckBox, "High Quality Textures", 0, 106, 65, 85, 10,
      kControlTabStop},
 };
@@ -49,11 +51,25 @@ const MenuResource kLauncherMenu = {kMenuLauncher, kPopups, 2, kMenuItems,
 const AcceleratorResource kAccelerators[] = {{'?', kCommandAbout}, {'/', kCommandAbout}};
 const int kAcceleratorCount = 2;
 
-const DialogResource kAboutDialog = {kDialogAbout, "About", "System", 8, 22, 17, 230, 53,
+const DialogResource kAboutDialog = {kDialogAbout,
+                                     "About",
+                                     "System",
+                                     8,
+                                     22,
+                                     17,
+                                     230,
+                                     53,
                                      kAboutControls,
                                      sizeof(kAboutControls) / sizeof(kAboutControls[0])};
-const DialogResource kOptionsDialog = {kDialogOptions, "Options", "MS Shell Dlg", 8, 0, 0, 210,
-                                       142, kOptionsControls,
+const DialogResource kOptionsDialog = {kDialogOptions,
+                                       "Options",
+                                       "MS Shell Dlg",
+                                       8,
+                                       0,
+                                       0,
+                                       210,
+                                       142,
+                                       kOptionsControls,
                                        sizeof(kOptionsControls) / sizeof(kOptionsControls[0])};
 
 const char* FindString(int id) {

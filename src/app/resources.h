@@ -41,7 +41,7 @@ struct StringResource {
 };
 
 struct MenuItemResource {
-    int popup;       // index of the popup it belongs to
+    int popup;        // index of the popup it belongs to
     const char* text; // nullptr for a separator
     int command;
 };
@@ -62,7 +62,7 @@ struct AcceleratorResource {
 
 enum class ControlKind {
     StaticIcon,
-    StaticText,       // left aligned
+    StaticText, // left aligned
     StaticTextNoPrefix,
     PushButton,
     DefaultPushButton,

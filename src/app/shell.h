@@ -27,14 +27,12 @@ extern Shell shell;
 // Derives the window size and fullscreen flag from shell.options.
 void ApplyDisplayOptions();
 // Mouse position in client coordinates to the player's steering and throttle.
-void MouseToInputs(int x, int y, int windowWidth, int windowHeight, float& steer,
-                   float& throttle);
+void MouseToInputs(int x, int y, int windowWidth, int windowHeight, float& steer, float& throttle);
 
 bool RegisterLauncherClass();
 bool CreateLauncherWindow(int showCommand);
 intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-intptr_t AboutDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
-                         intptr_t lParam);
+intptr_t AboutDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t OptionsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
                            intptr_t lParam);
 extern Options pendingOptions;
@@ -45,4 +43,4 @@ void DestroyGameWindow();
 // Start-up, the message loop and shutdown; returns the program's exit code.
 int AppMain(int showCommand);
 // One pass of the message loop's body; false when the loop ends.
-bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, uintptr_t& lastWParam);
+bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, int& exitCode);

@@ -8,8 +8,14 @@ bool clockStarted = false;
 uint32_t lastReading = 0;
 uint64_t elapsedMs = 0;
 
-uint32_t ReadCounter() { return clockSource ? clockSource() : plat::MillisecondClock(); }
+uint32_t ReadCounter() {
+    return clockSource ? clockSource() : plat::MillisecondClock();
+}
 } // namespace
+
+uint32_t ClockMilliseconds() {
+    return ReadCounter();
+}
 
 float ClockSeconds() {
     uint32_t now = ReadCounter();

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 float ClockSeconds();
+// The raw millisecond counter (the platform's, or the test source while one is set).
+uint32_t ClockMilliseconds();
 
 // Tests and the race harness drive time themselves: while a source is set, it replaces the
 // platform counter (milliseconds, may wrap like the real one).

@@ -4,7 +4,9 @@ namespace {
 uint32_t randomState = 1;
 }
 
-void SeedRandom(uint32_t seed) { randomState = seed; }
+void SeedRandom(uint32_t seed) {
+    randomState = seed;
+}
 
 int RandomInt() {
     // The classic C-library linear congruential generator, high 15 bits.
@@ -12,4 +14,6 @@ int RandomInt() {
     return static_cast<int>((randomState >> 16) & 0x7FFF);
 }
 
-float RandomUnit() { return static_cast<float>(RandomInt()) / 32767.0f; }
+float RandomUnit() {
+    return static_cast<float>(RandomInt()) / 32767.0f;
+}

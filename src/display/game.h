@@ -186,5 +186,5 @@ struct Game {
 
 extern Game game;
 
-bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx,
-                   float dz, float& sumX, float& sumZ);
+bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
+                   float& sumX, float& sumZ);

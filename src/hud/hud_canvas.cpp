@@ -1,0 +1,171 @@
+// The HUD canvas: one 24-bit panel whose pen, brush and text share one colour.
+#include "hud/hud_canvas.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/gl.h"
+
+namespace {
+constexpr Colour kWhite = MakeColour(255, 255, 255);
+constexpr Colour kBlack = 0;
+
+int RowBytes(int width) {
+    return (width * 3 + 3) & ~3;
+}
+} // namespace
+
+bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBottom,
+                       int screenWidth, int screenHeight) {
+    left = panelLeft;
+    top = panelTop;
+    right = panelRight;
+    bottom = panelBottom;
+    rasterX = 2.0f * static_cast<float>(left) / static_cast<float>(screenWidth) - 1.0f;
+    rasterY = 1.0f - 2.0f * static_cast<float>(bottom) / static_cast<float>(screenHeight);
+
+    bitmapInfo = plat::CanvasBitmapInfo{};
+    bitmapInfo.size = 44; // the header and one colour entry, as the panel has always had
+    bitmapInfo.width = Width();
+    bitmapInfo.height = Height(); // positive: bottom-up rows, as GL pixel transfers expect
+    bitmapInfo.planes = 1;
+    bitmapInfo.bitCount = 24;
+    bitmapInfo.compression = 0;
+    bitmapInfo.sizeImage = 0;
+    bitmapInfo.xPelsPerMeter = 3072;
+    bitmapInfo.yPelsPerMeter = 3072;
+
+    dc = plat::CreateMemoryCanvas();
+    if (dc && Width() > 0 && Height() > 0) {
+        bitmap = plat::CreateCanvasBitmap(dc, &bitmapInfo, &pixels);
+        if (bitmap) {
+            plat::SelectObject(dc, bitmap);
+        } else {
+            pixels = nullptr;
+        }
+    }
+    if (Width() > 0 && Height() > 0) {
+        background = new (std::nothrow) uint8_t[static_cast<size_t>(RowBytes(Width())) * Height()];
+    }
+    color = kWhite;
+    faceColor = kBlack;
+    if (dc) {
+        plat::SetTextColour(dc, color);
+        plat::SetBackgroundColour(dc, kBlack);
+        pen = plat::CreateSolidPen(1, color);
+        previousPen = plat::SelectObject(dc, pen);
+        brush = plat::CreateSolidBrush(color);
+        previousBrush = plat::SelectObject(dc, brush);
+        plat::SelectObject(dc, plat::StockSystemFont());
+    }
+    if (pixels && background) {
+        std::memcpy(background, pixels, static_cast<size_t>(RowBytes(Width())) * Height());
+    }
+    return dc != nullptr;
+}
+
+void HudCanvas::SetColor(Colour newColor) {
+    color = newColor;
+    if (!dc) {
+        return;
+    }
+    // Selecting the originals back before deleting keeps exactly one pen and one brush alive.
+    plat::SelectObject(dc, previousPen);
+    plat::DeleteObject(pen);
+    pen = plat::CreateSolidPen(1, newColor);
+    plat::SelectObject(dc, pen);
+    plat::SelectObject(dc, previousBrush);
+    plat::DeleteObject(brush);
+    brush = plat::CreateSolidBrush(newColor);
+    plat::SelectObject(dc, brush);
+    plat::SetTextColour(dc, newColor);
+}
+
+void HudCanvas::DrawDial(int l, int t, int r, int b, float fraction) {
+    if (!dc) {
+        return;
+    }
+    const Colour saved = color;
+    SetColor((~saved & 0x00FFFFFFu) | (saved & 0xFF000000u));
+    plat::Rectangle(dc, l, t, r, b);
+
+    SetColor(faceColor);
+    const int faceLeft = l + 2;
+    const int faceTop = t + 2;
+    const int faceRight = r - 2;
+    const int faceBottom = b - 2;
+    plat::RoundRect(dc, faceLeft, faceTop, faceRight, faceBottom, (faceRight - faceLeft) / 2,
+                    (faceBottom - faceTop) / 2);
+
+    SetColor(saved);
+    const int fanTop = t + 4;
+    int x = static_cast<int>(static_cast<float>(faceLeft) +
+                             static_cast<float>(faceRight - faceLeft) * fraction);
+    if (x <= faceLeft) {
+        x = faceLeft + 1; // an empty gauge is a sliver, never the whole ellipse
+    }
+    plat::Pie(dc, faceLeft, fanTop, faceRight, 2 * faceBottom - fanTop, x, fanTop, faceLeft,
+              fanTop);
+}
+
+void HudCanvas::RestoreBackground() {
+    if (pixels && background) {
+        std::memcpy(pixels, background, static_cast<size_t>(RowBytes(Width())) * Height());
+    }
+}
+
+void HudCanvas::DrawToFrame() {
+    if (!pixels) {
+        return;
+    }
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2f(rasterX, rasterY);
+    glDrawPixels(Width(), Height(), GL_BGR, GL_UNSIGNED_BYTE, pixels);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void HudCanvas::ReplaceFont(int height, int weight) {
+    if (!dc) {
+        return;
+    }
+    if (font) {
+        plat::SelectObject(dc, plat::StockSystemFont());
+        plat::DeleteObject(font);
+        font = nullptr;
+    }
+    font = plat::CreateCanvasFont(height, weight, true, "Verdana");
+    if (font) {
+        plat::SelectObject(dc, font);
+    }
+}
+
+void HudCanvas::Destroy() {
+    // The context goes first, so that nothing is deleted while it is still selected.
+    if (dc) {
+        plat::DeleteCanvas(dc);
+    }
+    if (font) {
+        plat::DeleteObject(font);
+    }
+    if (bitmap) {
+        plat::DeleteObject(bitmap);
+    }
+    if (pen) {
+        plat::DeleteObject(pen);
+    }
+    if (brush) {
+        plat::DeleteObject(brush);
+    }
+    delete[] background;
+    *this = HudCanvas{};
+}
