@@ -1,0 +1,129 @@
+// Models: an A3F file compiled into one display list, with its placement and bounds.
+#include <cstdio>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/gl.h"
+#include "render/model.h"
+#include "render/texture.h"
+
+namespace {
+
+// The game's largest model is a few hundred kilobytes; anything far beyond is not a model.
+constexpr long kA3fMaxFileSize = 64L << 20;
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    bool ok = false;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length >= 0 && length <= kA3fMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
+        bytes.resize(static_cast<size_t>(length));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+void Model::Load(const char* fileName, uint32_t listId) {
+    char path[kPathCapacity];
+    std::vector<uint8_t> bytes;
+    if (fileName == nullptr || !MakeMediaPath(path, fileName) || !ReadWholeFile(path, bytes))
+        return;
+    // The whole file is checked before any GL object is made, so a damaged model leaves
+    // no half-built list behind and the Model stays empty.
+    A3fFile file;
+    if (ParseA3f(bytes.data(), bytes.size(), file) != A3fResult::Ok)
+        return;
+
+    matrix = file.placement;
+    position = {matrix[12], matrix[13], matrix[14]};
+    rotation = {};
+
+    displayList = listId;
+    glNewList(listId, GL_COMPILE);
+    glColor3f(1, 1, 1);
+    Vec3 low{1000, 1000, 1000};
+    Vec3 high{-1000, -1000, -1000};
+    for (const A3fVertex& v : file.vertices) {
+        if (file.flags & kA3fColour)
+            glColor4f(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+        if (file.flags & kA3fTexCoord)
+            glTexCoord2f(v.texCoord[0], v.texCoord[1]);
+        if (file.flags & kA3fNormal)
+            glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
+        const float x = v.position[0], y = v.position[1], z = v.position[2];
+        glVertex3f(x, y, z);
+        if (x < low.x)
+            low.x = x;
+        if (y < low.y)
+            low.y = y;
+        if (z < low.z)
+            low.z = z;
+        if (x > high.x)
+            high.x = x;
+        if (y > high.y)
+            high.y = y;
+        if (z > high.z)
+            high.z = z;
+    }
+    glEndList();
+    boundsMin = low;
+    boundsMax = high;
+
+    // Only the two horizontal corners count; the collision test compares squares.
+    radiusSq = high.x * high.x + high.z * high.z;
+    const float lowSq = low.x * low.x + low.z * low.z;
+    if (radiusSq < lowSq)
+        radiusSq = lowSq;
+
+    alphaMode = file.alphaMode;
+    blend = alphaMode != 0;
+    loaded = 1;
+    // The name comes from the file: it may only name a picture inside the media folder.
+    texture =
+        IsBareFileName(file.textureName) ? LoadTexture(file.textureName.c_str(), alphaMode) : 0;
+}
+
+void Model::CopyFrom(const Model& source, const char* textureName) {
+    matrix = source.matrix;
+    position = source.position;
+    rotation = source.rotation;
+    boundsMin = source.boundsMin;
+    boundsMax = source.boundsMax;
+    radiusSq = source.radiusSq;
+    displayList = source.displayList; // shared, not duplicated
+    blend = source.blend;
+    alphaMode = source.alphaMode;
+    loaded = source.loaded;
+    texture = textureName != nullptr ? LoadTexture(textureName, alphaMode) : source.texture;
+}
+
+void Model::Draw() const {
+    if (loaded == 0)
+        return;
+    glLoadMatrixf(matrix.m);
+    if (texture != 0)
+        glBindTexture(GL_TEXTURE_2D, texture);
+    if (blend)
+        glEnable(GL_BLEND);
+    glBegin(GL_TRIANGLES);
+    glCallList(displayList);
+    glEnd();
+    if (blend)
+        glDisable(GL_BLEND);
+}
+
+void Model::Release() {
+    glDeleteLists(displayList, 1);
+    if (texture != 0) {
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+    }
+    glGetError();
+}

@@ -1,0 +1,102 @@
+// The texture cache: each BMP from the media folder becomes one GL texture, once per name.
+#include "render/texture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/gl.h"
+#include "render/bmp.h"
+
+TextureCache textureCache;
+
+uint8_t TextureAlpha(int alphaMode, uint8_t r, uint8_t g, uint8_t b) {
+    const int average = (r + g + b) / 3;
+    switch (alphaMode) {
+    case 1: // dark is transparent
+        return static_cast<uint8_t>(average);
+    case 2: // bright is transparent
+        return static_cast<uint8_t>(255 - average);
+    case 3: // black is transparent
+        return (r == 0 && g == 0 && b == 0) ? 0 : 255;
+    case 4: // full red is transparent
+        return r == 255 ? 0 : 255;
+    default:
+        return 255;
+    }
+}
+
+int TextureInternalFormat(int alphaMode, bool highQuality) {
+    if (alphaMode == 0)
+        return highQuality ? GL_RGB : GL_R3_G3_B2;
+    return highQuality ? GL_RGBA : GL_RGBA2;
+}
+
+void ResetTextureCache(bool highQuality) {
+    textureCache.highQuality = highQuality;
+    textureCache.count = 0;
+    for (TextureCacheEntry& entry : textureCache.entries) {
+        entry.name[0] = '\0';
+        entry.texture = 0;
+    }
+}
+
+uint32_t LoadTexture(const char* fileName, int alphaMode) {
+    if (fileName == nullptr)
+        return 0;
+    const size_t length = std::strlen(fileName);
+    if (length >= sizeof(TextureCacheEntry::name))
+        return 0; // would not fit the entry, so it could never be found again
+    // A failed name stays in the entry at count until a new name takes its place, so a
+    // repeated request for it ends here without touching the disk.
+    for (const TextureCacheEntry& entry : textureCache.entries)
+        if (std::strcmp(entry.name, fileName) == 0)
+            return entry.texture;
+    if (textureCache.count >= TextureCache::kCapacity)
+        return 0;
+
+    TextureCacheEntry& entry = textureCache.entries[textureCache.count];
+    std::memcpy(entry.name, fileName, length + 1);
+    entry.texture = 0;
+
+    char path[kPathCapacity];
+    RgbImage image;
+    if (!MakeMediaPath(path, fileName) || ReadBmpFile(path, image) != BmpResult::Ok)
+        return 0;
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    entry.texture = texture;
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    std::vector<uint8_t> rgba(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* src = &image.rgb[i * 3];
+        uint8_t* dst = &rgba[i * 4];
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = TextureAlpha(alphaMode, src[0], src[1], src[2]);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, TextureInternalFormat(alphaMode, textureCache.highQuality),
+                 image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    ++textureCache.count;
+    return texture;
+}
+
+void ReleaseTextures() {
+    for (TextureCacheEntry& entry : textureCache.entries) {
+        if (entry.texture != 0) {
+            GLuint texture = entry.texture;
+            glDeleteTextures(1, &texture);
+        }
+        entry.name[0] = '\0';
+        entry.texture = 0;
+    }
+    textureCache.count = 0;
+    glGetError();
+}
