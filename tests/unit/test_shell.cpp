@@ -1,0 +1,313 @@
+// The shell: options file, display options, media paths, the quit rules and input mapping.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/resources.h"
+#include "app/shell.h"
+#include "display/game.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+std::string MediaPath(const char* name) {
+    char path[kPathCapacity];
+    EXPECT_TRUE(MakeMediaPath(path, name));
+    return path;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        return bytes;
+    }
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+std::vector<uint8_t> Le32(std::initializer_list<int32_t> values) {
+    std::vector<uint8_t> out;
+    for (int32_t v : values) {
+        for (int b = 0; b < 4; ++b) {
+            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
+        }
+    }
+    return out;
+}
+
+bool SameOptions(const Options& a, const Options& b) { return std::memcmp(&a, &b, 24) == 0; }
+
+// Each test gets a media folder of its own making beside the test executable.
+class OptionsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[kPathCapacity];
+        ASSERT_TRUE(plat::ExecutablePath(folder, sizeof(folder)));
+        folder[plat::LastSeparatorIndex(folder)] = '\0';
+        mediaFolder = std::string(folder) + plat::kPathSeparator + "media";
+        std::string command =
+#if defined(_WIN32)
+            "mkdir \"" + mediaFolder + "\" 2>nul";
+#else
+            "mkdir -p '" + mediaFolder + "'";
+#endif
+        std::system(command.c_str());
+        optionsPath = MediaPath("options.opt");
+        std::remove(optionsPath.c_str());
+    }
+    void TearDown() override { std::remove(optionsPath.c_str()); }
+    std::string mediaFolder;
+    std::string optionsPath;
+};
+
+} // namespace
+
+TEST_F(OptionsFile, LoadCases) {
+    struct Case {
+        const char* what;
+        bool present;
+        std::vector<uint8_t> bytes;
+        Options expected;
+    };
+    const Options builtIn{640, 0, 0, 0, 0, 0};
+    const Options shortFile{640, 1, 1, 0, 0, 0};
+    std::vector<uint8_t> translated = Le32({800, 1, 0, 0, 10, 1});
+    // 10 is stored as CR LF in text mode.
+    std::vector<uint8_t> stored(translated.begin(), translated.begin() + 16);
+    stored.push_back(0x0D);
+    stored.insert(stored.end(), translated.begin() + 16, translated.end());
+    std::vector<uint8_t> endOfText = Le32({800, 1, 1, 0, 0, 0});
+    endOfText[8] = 0x1A; // Ctrl-Z ends a text file: only two items remain
+    const Case cases[] = {
+        {"missing file keeps the built-in values", false, {}, builtIn},
+        {"exactly 24 bytes", true, Le32({800, 0, 1, 0, 1, 0}), Options{800, 0, 1, 0, 1, 0}},
+        {"10 bytes", true, std::vector<uint8_t>(10, 0x7F), shortFile},
+        {"empty file", true, {}, shortFile},
+        {"CR LF read back as LF", true, stored, Options{800, 1, 0, 0, 10, 1}},
+        {"Ctrl-Z ends the data", true, endOfText, shortFile},
+        {"a lone CR stays", true, Le32({0x0D0D0D0D, 1, 1, 1, 1, 1}),
+         Options{0x0D0D0D0D, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::remove(optionsPath.c_str());
+        if (c.present) {
+            WriteFile(optionsPath, c.bytes);
+        }
+        Options loaded;
+        LoadOptions(loaded);
+        EXPECT_TRUE(SameOptions(loaded, c.expected)) << c.what;
+    }
+}
+
+TEST_F(OptionsFile, SaveWritesTextModeBytesAndReadsBack) {
+    SaveOptions(Options{1024, 1, 0, 1, 0, 1});
+    EXPECT_EQ(ReadFile(optionsPath), Le32({1024, 1, 0, 1, 0, 1}));
+
+    // A value holding 0x0A is stored as CR LF and comes back unchanged.
+    Options odd{640, 0x0A, 0, 0, 0, 0x0A0A};
+    SaveOptions(odd);
+    EXPECT_EQ(ReadFile(optionsPath).size(), 27u);
+    Options loaded;
+    LoadOptions(loaded);
+    EXPECT_TRUE(SameOptions(loaded, odd));
+}
+
+TEST_F(OptionsFile, FailedWriteKeepsTheOldFile) {
+    SaveOptions(Options{800, 1, 1, 0, 0, 0});
+    const std::vector<uint8_t> before = ReadFile(optionsPath);
+    ASSERT_EQ(before.size(), 24u);
+#if !defined(_WIN32)
+    // /dev/full fails every write with "no space left".
+    EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(), "/dev/full"),
+              OptionsSaveResult::ShortWrite);
+    EXPECT_EQ(ReadFile(optionsPath), before);
+#endif
+    // A temporary file that cannot be created saves nothing and reports nothing.
+    std::string noFolder = mediaFolder + plat::kPathSeparator + "no-such-folder" +
+                           plat::kPathSeparator + "options.opt.new";
+    EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(),
+                               noFolder.c_str()),
+              OptionsSaveResult::CannotCreate);
+    EXPECT_EQ(ReadFile(optionsPath), before);
+}
+
+TEST(MediaPath, JoinsTheExecutableFolderAndRefusesWhatDoesNotFit) {
+    char exe[kPathCapacity];
+    ASSERT_TRUE(plat::ExecutablePath(exe, sizeof(exe)));
+    exe[plat::LastSeparatorIndex(exe)] = '\0';
+    const std::string expected =
+        std::string(exe) + plat::kPathSeparator + "media" + plat::kPathSeparator + "map.bmp";
+    EXPECT_EQ(MediaPath("map.bmp"), expected);
+
+    char inPlace[kPathCapacity] = "help.htm";
+    ASSERT_TRUE(MakeMediaPathInPlace(inPlace));
+    EXPECT_EQ(std::string(inPlace),
+              std::string(exe) + plat::kPathSeparator + "media" + plat::kPathSeparator +
+                  "help.htm");
+
+    // A name that would run past the 260-character buffer gives an empty path.
+    std::string longName(kPathCapacity, 'x');
+    char out[kPathCapacity];
+    std::memset(out, 'z', sizeof(out));
+    EXPECT_FALSE(MakeMediaPath(out, longName.c_str()));
+    EXPECT_EQ(out[0], '\0');
+}
+
+TEST(DisplayOptions, WidthRule) {
+    struct Case {
+        int32_t width, windowed, expectWidth, expectHeight, expectOption;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {1024, 1, 1024, 720, 1024, false}, {800, 0, 800, 600, 800, true},
+        {640, 5, 640, 480, 640, false},    {1280, 0, 640, 480, 640, true},
+        {-1, 1, 640, 480, 640, false},
+    };
+    Shell saved = shell;
+    for (const Case& c : cases) {
+        shell.options.width = c.width;
+        shell.options.windowed = c.windowed;
+        ApplyDisplayOptions();
+        EXPECT_EQ(shell.windowWidth, c.expectWidth) << c.width;
+        EXPECT_EQ(shell.windowHeight, c.expectHeight) << c.width;
+        EXPECT_EQ(shell.options.width, c.expectOption) << c.width;
+        EXPECT_EQ(shell.fullscreen != 0, c.fullscreen) << c.width;
+    }
+    shell = saved;
+}
+
+TEST(Input, MouseMapsToSteeringAndThrottle) {
+    struct Case {
+        int x, y;
+        float steer, throttle;
+    };
+    const Case cases[] = {{0, 0, -1.0f, 1.0f},      {640, 480, 1.0f, -1.0f},
+                          {320, 240, 0.0f, 0.0f},   {160, 360, -0.5f, -0.5f},
+                          {-64, 600, -1.2f, -1.5f}};
+    for (const Case& c : cases) {
+        float steer = 9, throttle = 9;
+        MouseToInputs(c.x, c.y, 640, 480, steer, throttle);
+        EXPECT_FLOAT_EQ(steer, c.steer) << c.x;
+        EXPECT_FLOAT_EQ(throttle, c.throttle) << c.y;
+    }
+}
+
+TEST(Input, KeysAndQuitKeys) {
+    Shell savedShell = shell;
+    uint8_t savedActive = game.active;
+
+    game.active = 0;
+    WindowProc(nullptr, plat::kMsgKeyDown, kKeyQ, 0);
+    WindowProc(nullptr, plat::kMsgKeyDown, kKeyEscape, 0);
+    EXPECT_EQ(shell.quitRequested, 0) << "Q and Escape do nothing in the launcher";
+    EXPECT_EQ(game.keys[kKeyQ], 1);
+    WindowProc(nullptr, plat::kMsgKeyUp, kKeyQ, 0);
+    EXPECT_EQ(game.keys[kKeyQ], 0);
+
+    // A held key repeats its key-down; it stays set and a reader may clear it and see it again.
+    WindowProc(nullptr, plat::kMsgKeyDown, kKeyP, 0);
+    game.keys[kKeyP] = 0;
+    WindowProc(nullptr, plat::kMsgKeyDown, kKeyP, 0);
+    EXPECT_EQ(game.keys[kKeyP], 1);
+
+    // Codes outside the array leave it untouched.
+    uint8_t before[sizeof(game.keys)];
+    std::memcpy(before, game.keys, sizeof(before));
+    WindowProc(nullptr, plat::kMsgKeyDown, 255, 0);
+    WindowProc(nullptr, plat::kMsgKeyDown, 70000, 0);
+    EXPECT_EQ(std::memcmp(before, game.keys, sizeof(before)), 0);
+
+    game.active = 1;
+    WindowProc(nullptr, plat::kMsgKeyDown, kKeyEscape, 0);
+    EXPECT_EQ(shell.quitRequested, 1);
+    shell.quitRequested = 0;
+    WindowProc(nullptr, plat::kMsgKeyDown, kKeyQ, 0);
+    EXPECT_EQ(shell.quitRequested, 1);
+
+    std::memset(game.keys, 0, sizeof(game.keys));
+    game.active = savedActive;
+    shell = savedShell;
+}
+
+TEST(MessageLoop, QuitRules) {
+    Shell saved = shell;
+    uint8_t savedActive = game.active;
+    game.active = 0;
+    plat::Message drain;
+    while (plat::PeekQueuedMessage(&drain, true)) {
+    }
+
+    // Start skips exactly one quit message: the one the launcher's destruction posted.
+    shell.quitRequested = 0;
+    shell.skipNextQuit = 1;
+    int exitCode = -1;
+    plat::PostQuitMessage(0);
+    EXPECT_TRUE(RunMessageLoopOnce(nullptr, exitCode));
+    EXPECT_EQ(shell.skipNextQuit, 0);
+    EXPECT_EQ(shell.quitRequested, 0);
+
+    plat::PostQuitMessage(3);
+    EXPECT_FALSE(RunMessageLoopOnce(nullptr, exitCode));
+    EXPECT_EQ(shell.quitRequested, 1);
+    EXPECT_EQ(exitCode, 3);
+
+    game.active = savedActive;
+    shell = saved;
+}
+
+TEST(OptionsDialog, ProcedureTable) {
+    Shell saved = shell;
+    auto command = [](int id) { OptionsDialogProc(nullptr, plat::kMsgCommand, id, 0); };
+
+    // Windowed twice, then OK, stores the value it had.
+    shell.options = Options{800, 1, 0, 0, 0, 0};
+    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0), 1);
+    command(kControlWindowed);
+    EXPECT_EQ(pendingOptions.windowed, 0);
+    command(kControlWindowed);
+    command(kControlLights);
+    command(kControlTextures);
+    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgCommand, kControlOk, 0), 1);
+    EXPECT_TRUE(SameOptions(shell.options, Options{800, 1, 1, 0, 0, 1}));
+    EXPECT_EQ(shell.windowWidth, 800);
+    EXPECT_EQ(shell.fullscreen, 0);
+
+    // A radio button, then Cancel, changes nothing.
+    OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0);
+    command(kControl1024);
+    EXPECT_EQ(pendingOptions.width, 1024);
+    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgCommand, kControlCancel, 0), 1);
+    EXPECT_EQ(shell.options.width, 800);
+    // Escape and the close box (command 2) act as Cancel.
+    OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0);
+    command(kControl640);
+    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgCommand, 2, 0), 1);
+    EXPECT_EQ(shell.options.width, 800);
+
+    // "1024 x 768" stores 1024, which opens a 1024 x 720 client area.
+    OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0);
+    command(kControl1024);
+    OptionsDialogProc(nullptr, plat::kMsgCommand, kControlOk, 0);
+    EXPECT_EQ(shell.options.width, 1024);
+    EXPECT_EQ(shell.windowHeight, 720);
+
+    std::remove(MediaPath("options.opt").c_str());
+    shell = saved;
+}
