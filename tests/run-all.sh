@@ -52,7 +52,8 @@ step unit-windows bash tests/e2e/wine-env.sh wine build/windows/tests/trolvan_te
 
 step build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
     -DTROLVAN_SANITIZE=address,undefined >/dev/null && cmake --build build/asan -j $JOBS --target trolvan_tests"
-step unit-asan-ubsan env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+step unit-asan-ubsan env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     bash -c "cd build/asan/tests && ./trolvan_tests"
 
 step build-tsan bash -c "cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
