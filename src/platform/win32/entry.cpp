@@ -1,0 +1,10 @@
+// The Windows entry point: the shell does the rest.
+#include <windows.h>
+
+#include "app/shell.h"
+#include "platform/win32/module.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    win32::SetModuleInstance(instance);
+    return AppMain(showCommand);
+}

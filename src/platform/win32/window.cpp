@@ -1,0 +1,443 @@
+// Windows, the message queue, menus and accelerators, dialogs, the launcher picture and the
+// game window with its WGL context, straight onto user32, gdi32, shell32 and opengl32.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "platform/window.h"
+#include "platform/win32/module.h"
+
+namespace plat {
+// The paint in progress: paint messages are never nested, so one is enough and nothing is
+// allocated per paint.
+struct PaintContext {
+    PAINTSTRUCT paint;
+    HDC dc;
+};
+} // namespace plat
+
+namespace {
+
+using win32::FromHwnd;
+using win32::ModuleInstance;
+using win32::ToHwnd;
+
+static_assert(sizeof(DEVMODEA) == 156, "the display-mode record the game asks for");
+static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the pixel-format record the game asks for");
+
+// The core's procedures, one per class. The two classes share a name but never live at the
+// same time, so each keeps its own real procedure that forwards to the core's.
+plat::WindowProcFn launcherProcedure = nullptr;
+plat::WindowProcFn gameProcedure = nullptr;
+
+LRESULT CALLBACK LauncherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!launcherProcedure) {
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return launcherProcedure(FromHwnd(hwnd), message, wParam, lParam);
+}
+
+LRESULT CALLBACK GameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!gameProcedure) {
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return gameProcedure(FromHwnd(hwnd), message, wParam, lParam);
+}
+
+// The core's dialog procedure rides in the dialog's user slot from WM_INITDIALOG on.
+INT_PTR CALLBACK DialogForwarder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+        lParam = 0; // the creation parameter is ours, not the core's
+    }
+    const auto procedure = reinterpret_cast<plat::DialogProcFn>(GetWindowLongPtrA(hwnd, DWLP_USER));
+    if (!procedure) {
+        return FALSE;
+    }
+    return procedure(win32::DialogFromHwnd(hwnd), message, wParam, lParam);
+}
+
+MSG ToMsg(const plat::Message* message) {
+    MSG msg = {};
+    msg.hwnd = ToHwnd(message->window);
+    msg.message = message->message;
+    msg.wParam = message->wParam;
+    msg.lParam = message->lParam;
+    msg.time = message->time;
+    msg.pt.x = message->x;
+    msg.pt.y = message->y;
+    return msg;
+}
+
+plat::PaintContext currentPaint = {};
+
+DEVMODEA savedDisplayMode = {};
+
+// The game window's device and rendering contexts.
+HDC glDeviceContext = nullptr;
+HGLRC glRenderContext = nullptr;
+
+PIXELFORMATDESCRIPTOR PixelFormatRequest(int bits) {
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof(pfd);
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = static_cast<BYTE>(bits);
+    pfd.cDepthBits = 16;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    return pfd;
+}
+
+PIXELFORMATDESCRIPTOR glPixelFormat = {};
+
+// The hidden window of CreateHiddenGLContext.
+const char kHiddenClassName[] = "TrolvanHiddenGL";
+HWND hiddenWindow = nullptr;
+HDC hiddenDeviceContext = nullptr;
+HGLRC hiddenRenderContext = nullptr;
+
+} // namespace
+
+namespace plat {
+
+// --- Message queue ----------------------------------------------------------------------
+
+bool PeekQueuedMessage(Message* out, bool remove) {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, remove ? PM_REMOVE : PM_NOREMOVE)) {
+        return false;
+    }
+    if (out) {
+        out->window = FromHwnd(msg.hwnd);
+        out->message = msg.message;
+        out->wParam = msg.wParam;
+        out->lParam = msg.lParam;
+        out->time = msg.time;
+        out->x = msg.pt.x;
+        out->y = msg.pt.y;
+    }
+    return true;
+}
+
+void WaitForMessage(uint32_t timeoutMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs == kWaitForever ? INFINITE : timeoutMs,
+                              QS_ALLINPUT);
+}
+
+void TranslateKeyMessage(const Message* message) {
+    const MSG msg = ToMsg(message);
+    TranslateMessage(&msg);
+}
+
+void DispatchQueuedMessage(const Message* message) {
+    const MSG msg = ToMsg(message);
+    DispatchMessageA(&msg);
+}
+
+void PostQuitMessage(int exitCode) {
+    ::PostQuitMessage(exitCode);
+}
+
+intptr_t SendWindowMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return SendMessageA(ToHwnd(window), message, wParam, lParam);
+}
+
+intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return DefWindowProcA(ToHwnd(window), message, wParam, lParam);
+}
+
+AcceleratorTable* LoadAcceleratorTable(int tableId) {
+    return reinterpret_cast<AcceleratorTable*>(
+        LoadAcceleratorsA(ModuleInstance(), MAKEINTRESOURCEA(tableId)));
+}
+
+bool TranslateAcceleratorKey(Window* window, AcceleratorTable* table, const Message* message) {
+    if (!table) {
+        return false;
+    }
+    MSG msg = ToMsg(message);
+    return TranslateAcceleratorA(ToHwnd(window), reinterpret_cast<HACCEL>(table), &msg) != 0;
+}
+
+void DestroyAcceleratorTable(AcceleratorTable* table) {
+    if (table) {
+        ::DestroyAcceleratorTable(reinterpret_cast<HACCEL>(table));
+    }
+}
+
+int LoadGameString(int id, char* out, int capacity) {
+    return LoadStringA(ModuleInstance(), static_cast<UINT>(id), out, capacity);
+}
+
+// --- The launcher window ----------------------------------------------------------------
+
+bool RegisterLauncherClass(const char* className, WindowProcFn procedure) {
+    launcherProcedure = procedure;
+    const HINSTANCE instance = ModuleInstance();
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = LauncherWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(107));
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = MAKEINTRESOURCEA(109);
+    wc.lpszClassName = className;
+    wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(108));
+    return RegisterClassExA(&wc) != 0;
+}
+
+Window* CreateLauncherWindow(const char* className, const char* title, int outerWidth,
+                             int outerHeight) {
+    return FromHwnd(CreateWindowExA(
+        0, className, title, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+        CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr, ModuleInstance(), nullptr));
+}
+
+void ShowWindow(Window* window, int showCommand) {
+    ::ShowWindow(ToHwnd(window), showCommand);
+}
+
+void UpdateWindow(Window* window) {
+    ::UpdateWindow(ToHwnd(window));
+}
+
+bool DestroyWindow(Window* window) {
+    return ::DestroyWindow(ToHwnd(window)) != 0;
+}
+
+bool UnregisterWindowClass(const char* className) {
+    return UnregisterClassA(className, ModuleInstance()) != 0;
+}
+
+TitlePicture* LoadTitlePicture(const char* path) {
+    // A device-dependent bitmap in a memory context made for the display, as GDI paints
+    // fastest from.
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) {
+        return nullptr;
+    }
+    const HANDLE bitmap = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    if (!bitmap) {
+        DeleteDC(dc);
+        return nullptr;
+    }
+    SelectObject(dc, bitmap);
+    return reinterpret_cast<TitlePicture*>(dc);
+}
+
+PaintContext* BeginPaint(Window* window) {
+    currentPaint.dc = ::BeginPaint(ToHwnd(window), &currentPaint.paint);
+    return &currentPaint;
+}
+
+void EndPaint(Window* window, PaintContext* paint) {
+    if (paint) {
+        ::EndPaint(ToHwnd(window), &paint->paint);
+        paint->dc = nullptr;
+    }
+}
+
+void StretchTitlePicture(PaintContext* paint, TitlePicture* picture, int srcWidth, int srcHeight,
+                         int dstWidth, int dstHeight) {
+    if (!paint || !paint->dc || !picture) {
+        return;
+    }
+    StretchBlt(paint->dc, 0, 0, dstWidth, dstHeight, reinterpret_cast<HDC>(picture), 0, 0, srcWidth,
+               srcHeight, SRCCOPY);
+}
+
+void GetCursorClientPosition(Window* window, int* x, int* y) {
+    POINT p = {};
+    GetCursorPos(&p);
+    ScreenToClient(ToHwnd(window), &p);
+    *x = p.x;
+    *y = p.y;
+}
+
+void ShowCursor(bool show) {
+    ::ShowCursor(show ? TRUE : FALSE);
+}
+
+void OpenDocument(Window* owner, const char* path) {
+    ShellExecuteA(ToHwnd(owner), "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// --- Modal dialogs ----------------------------------------------------------------------
+
+intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure) {
+    return DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(dialogId), ToHwnd(owner),
+                           DialogForwarder, reinterpret_cast<LPARAM>(procedure));
+}
+
+void EndDialog(Dialog* dialog, intptr_t result) {
+    ::EndDialog(win32::ToHwnd(dialog), result);
+}
+
+void CheckDialogButton(Dialog* dialog, int controlId, bool checked) {
+    CheckDlgButton(win32::ToHwnd(dialog), controlId, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool IsDialogButtonChecked(Dialog* dialog, int controlId) {
+    return IsDlgButtonChecked(win32::ToHwnd(dialog), controlId) == BST_CHECKED;
+}
+
+// --- The game window and its OpenGL context -------------------------------------------
+
+void SaveDisplayMode() {
+    savedDisplayMode = {};
+    savedDisplayMode.dmSize = sizeof(savedDisplayMode);
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &savedDisplayMode);
+}
+
+bool ChangeToFullscreenMode(int width, int height, int bits) {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof(mode);
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmBitsPerPel = static_cast<DWORD>(bits);
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+void RestoreDisplayMode() {
+    if (ChangeDisplaySettingsA(nullptr, CDS_TEST) == DISP_CHANGE_SUCCESSFUL) {
+        ChangeDisplaySettingsA(nullptr, CDS_RESET);
+        ChangeDisplaySettingsA(&savedDisplayMode, CDS_RESET);
+    } else {
+        ChangeDisplaySettingsA(nullptr, CDS_RESET);
+    }
+}
+
+bool RegisterGameClass(const char* className, WindowProcFn procedure) {
+    gameProcedure = procedure;
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    wc.lpfnWndProc = GameWindowProc;
+    wc.hInstance = ModuleInstance();
+    wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_WINLOGO));
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.lpszClassName = className;
+    return RegisterClassA(&wc) != 0;
+}
+
+Window* CreateGameWindow(const char* className, const char* title, int width, int height,
+                         bool fullscreen) {
+    DWORD exStyle = WS_EX_APPWINDOW;
+    DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (!fullscreen) {
+        exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+        style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS |
+                WS_CLIPCHILDREN;
+    }
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return FromHwnd(CreateWindowExA(exStyle, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                    nullptr, ModuleInstance(), nullptr));
+}
+
+bool GetGLDeviceContext(Window* window) {
+    glDeviceContext = GetDC(ToHwnd(window));
+    return glDeviceContext != nullptr;
+}
+
+int ChooseGLPixelFormat(int bits) {
+    glPixelFormat = PixelFormatRequest(bits);
+    return ChoosePixelFormat(glDeviceContext, &glPixelFormat);
+}
+
+bool SetGLPixelFormat(int format) {
+    return SetPixelFormat(glDeviceContext, format, &glPixelFormat) != 0;
+}
+
+bool CreateGLContext() {
+    glRenderContext = wglCreateContext(glDeviceContext);
+    return glRenderContext != nullptr;
+}
+
+bool MakeGLContextCurrent() {
+    return wglMakeCurrent(glDeviceContext, glRenderContext) != 0;
+}
+
+bool ReleaseGLContextCurrent() {
+    return wglMakeCurrent(nullptr, nullptr) != 0;
+}
+
+bool DeleteGLContext() {
+    if (!wglDeleteContext(glRenderContext)) {
+        return false;
+    }
+    glRenderContext = nullptr;
+    return true;
+}
+
+bool ReleaseGLDeviceContext(Window* window) {
+    if (ReleaseDC(ToHwnd(window), glDeviceContext) != 1) {
+        return false;
+    }
+    glDeviceContext = nullptr;
+    return true;
+}
+
+void ShowGameWindow(Window* window) {
+    const HWND hwnd = ToHwnd(window);
+    ::ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+}
+
+void SwapGLBuffers() {
+    SwapBuffers(glDeviceContext);
+}
+
+bool CreateHiddenGLContext(int width, int height) {
+    if (hiddenRenderContext) {
+        return wglMakeCurrent(hiddenDeviceContext, hiddenRenderContext) != 0;
+    }
+    const HINSTANCE instance = ModuleInstance();
+    WNDCLASSA wc = {};
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.lpszClassName = kHiddenClassName;
+    RegisterClassA(&wc); // fails harmlessly when already registered
+    hiddenWindow = CreateWindowExA(0, kHiddenClassName, "", WS_POPUP, 0, 0, width, height, nullptr,
+                                   nullptr, instance, nullptr);
+    if (!hiddenWindow) {
+        return false;
+    }
+    hiddenDeviceContext = GetDC(hiddenWindow);
+    PIXELFORMATDESCRIPTOR pfd = PixelFormatRequest(32);
+    const int format = hiddenDeviceContext ? ChoosePixelFormat(hiddenDeviceContext, &pfd) : 0;
+    if (format != 0 && SetPixelFormat(hiddenDeviceContext, format, &pfd)) {
+        hiddenRenderContext = wglCreateContext(hiddenDeviceContext);
+    }
+    if (!hiddenRenderContext || !wglMakeCurrent(hiddenDeviceContext, hiddenRenderContext)) {
+        DestroyHiddenGLContext();
+        return false;
+    }
+    return true;
+}
+
+void DestroyHiddenGLContext() {
+    if (hiddenRenderContext) {
+        if (wglGetCurrentContext() == hiddenRenderContext) {
+            wglMakeCurrent(nullptr, nullptr);
+        }
+        wglDeleteContext(hiddenRenderContext);
+        hiddenRenderContext = nullptr;
+    }
+    if (hiddenDeviceContext) {
+        ReleaseDC(hiddenWindow, hiddenDeviceContext);
+        hiddenDeviceContext = nullptr;
+    }
+    if (hiddenWindow) {
+        ::DestroyWindow(hiddenWindow);
+        hiddenWindow = nullptr;
+    }
+}
+
+} // namespace plat
