@@ -1,0 +1,124 @@
+# Helpers for the end-to-end tests: the real executables in real windows under Xvfb (Linux)
+# and Wine + Xvfb (Windows), driven with xdotool and photographed with ImageMagick.
+# Source it; every function works for BUILD=linux or BUILD=windows.
+set -uo pipefail
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_OUT=${E2E_OUT:-$E2E_ROOT/build/e2e}
+TITLE="Trolvan Races"
+
+die() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "  $*"; }
+
+# A private copy of one build (executable and media) in which a test may write options.opt.
+make_sandbox() { # make_sandbox BUILD NAME -> prints the folder
+    local build=$1 name=$2 dir="$E2E_OUT/$name-$1"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if [ "$build" = linux ]; then
+        cp "$E2E_ROOT/build/linux/trolvan" "$dir/"
+        cp -r "$E2E_ROOT/build/linux/media" "$dir/"
+    else
+        cp "$E2E_ROOT/build/windows/trolvan.exe" "$dir/"
+        cp -r "$E2E_ROOT/build/windows/media" "$dir/"
+    fi
+    echo "$dir"
+}
+
+GAME_PID=""
+start_game() { # start_game BUILD SANDBOX
+    local build=$1 dir=$2
+    if [ "$build" = linux ]; then
+        (cd "$dir" && exec ./trolvan >"$dir/stdout.log" 2>&1) &
+    else
+        (cd "$dir" && exec bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe \
+            >"$dir/stdout.log" 2>&1) &
+    fi
+    GAME_PID=$!
+}
+
+# Waits for the game to exit and prints its exit code; kills it after the timeout.
+wait_exit() { # wait_exit SECONDS
+    local limit=$1
+    for _ in $(seq $((limit * 10))); do
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            wait "$GAME_PID"
+            echo $?
+            return
+        fi
+        sleep 0.1
+    done
+    kill -9 "$GAME_PID" 2>/dev/null
+    pkill -9 -f trolvan.exe 2>/dev/null
+    echo timeout
+}
+
+stop_game() {
+    [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null
+    pkill -9 -f 'trolvan.exe' 2>/dev/null
+    wineserver -k 2>/dev/null
+    GAME_PID=""
+}
+
+# Top-level windows with this exact title that are mapped; ids one per line.
+mapped_windows() { # mapped_windows TITLE
+    xwininfo -root -children 2>/dev/null | grep -F "\"$1\"" | awk '{print $1}' | while read -r id; do
+        xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && echo "$id"
+    done
+}
+
+# Waits for a mapped window of that title other than the excluded id; prints its id.
+wait_window() { # wait_window TITLE SECONDS [EXCLUDE_ID]
+    local title=$1 limit=$2 exclude=${3:-none}
+    for _ in $(seq $((limit * 10))); do
+        for id in $(mapped_windows "$title"); do
+            [ "$id" != "$exclude" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_gone() { # wait_gone ID SECONDS
+    for _ in $(seq $(($2 * 10))); do
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+window_size() { # window_size ID -> "WxH"
+    local info w h
+    info=$(xwininfo -id "$1")
+    w=$(echo "$info" | awk '/Width:/ {print $2}')
+    h=$(echo "$info" | awk '/Height:/ {print $2}')
+    echo "${w}x${h}"
+}
+
+focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+
+keys() { # keys ID KEY... : focus the window and type the keys
+    local id=$1
+    shift
+    focus "$id"
+    sleep 0.2
+    xdotool key --delay 80 "$@"
+}
+
+shot() { # shot ID FILE
+    import -window "$1" "$2" 2>/dev/null || die "could not photograph window $1"
+}
+
+# Mean brightness (0..1) of a picture, and how many distinct colours it has.
+brightness() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
+colours() { convert "$1" -format '%k' info:; }
+
+# Answers the fullscreen-fallback question with Yes when it shows (no 640 x 480 mode here).
+answer_fallback() { # answer_fallback SECONDS
+    local box
+    if box=$(wait_window "Vexo GL" "$1"); then
+        note "fallback question shown: answering Yes"
+        keys "$box" Return
+    fi
+}
+
+builds() { echo "${E2E_BUILDS:-linux windows}"; }
