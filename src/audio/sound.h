@@ -1,5 +1,9 @@
 // The software mixer: WAV sounds, the 32-block ring, the two alternating device buffers,
 // and positional voices.
+//
+// Threads: the game thread loads, starts and re-pitches sounds; the device's thread runs
+// SoundDeviceCallback. handlerLock is held by the callback for its whole run, and taken by
+// the game thread wherever it rewrites what the callback reads (starting a sound, closing).
 #pragma once
 
 #include <atomic>
@@ -8,18 +12,24 @@
 #include <mutex>
 
 #include "core/types.h"
+#include "platform/audio.h"
 
 constexpr int kSoundTableSize = 16;
 constexpr int kBlockFrames = 1024;
-constexpr int kBlockSamples = 2048;          // stereo samples in one block
+constexpr int kBlockSamples = 2048; // stereo samples in one block
 constexpr int kBlockBytes = 4096;
-constexpr int kRingSamples = 65536;          // 32 blocks
+constexpr int kRingSamples = 65536; // 32 blocks
+constexpr int kSoundLead = 16;      // the most samples an ear reads ahead
+
+// SoundLoadWav's codes besides those of the file's own checks (-1 .. -6).
+constexpr int32_t kSoundFileEndsEarly = -7; // the file ended before its data chunk
+constexpr int32_t kSoundNoRoom = -8;        // table full or the samples could not be allocated
 
 struct SoundVoice {
     int16_t* samples = nullptr;
     int16_t historyLeft[16] = {};
     int16_t historyRight[16] = {};
-    std::atomic<float> baseRate{0};
+    std::atomic<float> baseRate{0}; // rewritten by the game thread every tick
     float rate = 0;
     const Vec3* source = nullptr;
     float lastDistance = 0;
@@ -27,7 +37,7 @@ struct SoundVoice {
     float gainLeft = 0;
     int32_t leadRight = 0;
     int32_t leadLeft = 0;
-    std::atomic<uint8_t> playing{0};
+    std::atomic<uint8_t> playing{0}; // set last by SoundPlayAt, cleared by the mixer at the end
     uint8_t looping = 0;
     uint32_t playPosition = 0;
     int32_t sampleCount = 0;
@@ -39,6 +49,17 @@ struct SoundVoice {
     int32_t historySumRight = 0;
 };
 
+// The device calls the mixer makes. The platform's by default; tests put a recording device
+// in its place so that no real output interferes with what they check.
+struct SoundDevice {
+    int (*open)(plat::AudioCallbackFn callback);
+    int (*prepareBuffer)(int buffer, int16_t* samples, uint32_t bytes);
+    int (*writeBuffer)(int buffer);
+    int (*reset)();
+    int (*unprepareBuffer)(int buffer);
+    int (*close)();
+};
+
 struct SoundMixer {
     const Vec3* listenerEye = nullptr;
     const Vec3* listenerTarget = nullptr;
@@ -46,6 +67,7 @@ struct SoundMixer {
     int16_t* mixRing = nullptr;
     SoundVoice voices[kSoundTableSize];
     int16_t* outputBuffer[2] = {nullptr, nullptr}; // buffer 1 and buffer 2
+    const SoundDevice* device = nullptr;           // nullptr: the platform's
     std::atomic<bool> isOpen{false};
     uint32_t ringCursor = 0;
     bool refillFirst = true;
@@ -57,13 +79,31 @@ extern SoundMixer soundMixer;
 
 int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listenerTarget);
 void SoundClose();
+// Reads a WAV file of the media folder into the next table entry: the sound number, or -6
+// (cannot open), -1 (RIFF), -2 (WAVE), -3 (fmt), -4 (not PCM), -5 (not 16-bit),
+// kSoundFileEndsEarly or kSoundNoRoom. A data chunk longer than the file keeps only the
+// samples present: sampleCount counts what was read, never more.
 int32_t SoundLoadWav(const char* fileName);
-// Parses WAV bytes into a new table entry; the file reader's core, also used by tests.
+// The same on bytes in memory; the file reader's core, also used by tools and tests.
 int32_t SoundLoadWavBytes(const uint8_t* data, size_t size);
+// Frees every loaded sound and empties the table (SoundClose does this too). For a table
+// filled while the mixer was closed.
+void SoundUnloadAll();
+// The completion handler: one call per finished device buffer.
 void SoundDeviceCallback(uint32_t message);
+// Starts (or restarts) a loaded sound from its first sample. Other numbers do nothing.
 void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop);
+// Recomputes rate, gains, leads and weights of one entry from the current geometry.
 void SoundUpdateVoice(int32_t sound);
-// Mixes one entry into the block at the ring cursor (the handler's inner step).
+// Mixes one entry into a block of kBlockSamples (the handler's inner step).
 void SoundMixVoice(SoundVoice& voice, int16_t* block);
 bool SoundIsPlaying(int32_t sound);
 void SoundSetBaseRate(int32_t sound, float rate);
+// nullptr restores the platform's device. Only while the mixer is closed.
+void SoundUseDevice(const SoundDevice* device);
+
+// Positions the mixer follows are read on the device thread while the game thread moves
+// them. A reading may mix two ticks (harmless); these keep each float whole and let a
+// sanitizer see the accesses as intended. A null pointer reads as the origin.
+Vec3 SoundReadPosition(const Vec3* position);
+void SoundPublishPosition(Vec3* position, const Vec3& value);

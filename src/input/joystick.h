@@ -5,6 +5,12 @@
 
 #include "platform/joystick.h"
 
+// The two device reads the joystick makes; the platform's by default. Tests pass their own.
+struct JoystickDevice {
+    uint32_t (*getCaps)(uint32_t id, plat::JoystickCaps* caps);
+    uint32_t (*getPosition)(uint32_t id, plat::JoystickInfo* info);
+};
+
 struct Joystick {
     plat::JoystickInfo info;
     plat::JoystickCaps caps;
@@ -18,4 +24,9 @@ struct Joystick {
 
     bool Init(uint32_t id);
     bool Poll();
+    bool Init(uint32_t id, const JoystickDevice& device);
+    bool Poll(const JoystickDevice& device);
+
+    // (position - min) / (max - min) * 2 - 1, the differences taken as unsigned 32-bit.
+    static float NormaliseAxis(uint32_t position, uint32_t min, uint32_t max);
 };

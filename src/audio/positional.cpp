@@ -1,0 +1,146 @@
+// Positional sound: a voice's rate, ear gains, ear leads and muffling from where it is
+// relative to the camera, recomputed once per mixed block.
+#include <cmath>
+#include <cstring>
+
+#include "audio/sound.h"
+
+namespace {
+
+bool IsLoaded(int32_t sound) {
+    return sound >= 0 && sound < soundMixer.soundCount.load(std::memory_order_acquire);
+}
+
+float ReadFloat(const float& value) {
+    return std::atomic_ref<float>(const_cast<float&>(value)).load(std::memory_order_relaxed);
+}
+
+double Distance(const Vec3& a, const Vec3& b) {
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    const double dz = static_cast<double>(a.z) - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// How many samples the near ear reads ahead: trunc((1 - a) * 16) for a in 0 .. 1.
+int32_t NearEarLead(double a) {
+    const double lead = (1.0 - a) * kSoundLead;
+    if (!(lead > 0)) {
+        return 0;
+    }
+    return lead < kSoundLead ? static_cast<int32_t>(lead) : kSoundLead;
+}
+
+} // namespace
+
+Vec3 SoundReadPosition(const Vec3* position) {
+    if (position == nullptr) {
+        return Vec3{};
+    }
+    return Vec3{ReadFloat(position->x), ReadFloat(position->y), ReadFloat(position->z)};
+}
+
+void SoundPublishPosition(Vec3* position, const Vec3& value) {
+    std::atomic_ref<float>(position->x).store(value.x, std::memory_order_relaxed);
+    std::atomic_ref<float>(position->y).store(value.y, std::memory_order_relaxed);
+    std::atomic_ref<float>(position->z).store(value.z, std::memory_order_relaxed);
+}
+
+bool SoundIsPlaying(int32_t sound) {
+    return IsLoaded(sound) && soundMixer.voices[sound].playing.load(std::memory_order_acquire) != 0;
+}
+
+void SoundSetBaseRate(int32_t sound, float rate) {
+    if (IsLoaded(sound)) {
+        soundMixer.voices[sound].baseRate.store(rate, std::memory_order_relaxed);
+    }
+}
+
+void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop) {
+    if (!IsLoaded(sound)) {
+        return;
+    }
+    SoundMixer& m = soundMixer;
+    SoundVoice& voice = m.voices[sound];
+    // The handler may be mixing this very entry (a restart): let it finish first.
+    std::lock_guard<std::mutex> lock(m.handlerLock);
+    voice.baseRate.store(rate, std::memory_order_relaxed);
+    voice.rate = rate;
+    voice.looping = loop ? 1 : 0;
+    voice.source = source;
+    voice.playPosition = 0;
+    voice.directWeight = 1;
+    voice.behindWeight = 0;
+    voice.leadLeft = voice.leadRight = 0;
+    voice.historyIndexLeft = voice.historyIndexRight = 0;
+    voice.historySumLeft = voice.historySumRight = 0;
+    std::memset(voice.historyLeft, 0, sizeof voice.historyLeft);
+    std::memset(voice.historyRight, 0, sizeof voice.historyRight);
+    // From the present distance, so the first block has no Doppler step.
+    voice.lastDistance =
+        static_cast<float>(Distance(SoundReadPosition(source), SoundReadPosition(m.listenerEye)));
+    voice.playing.store(1, std::memory_order_release);
+}
+
+void SoundUpdateVoice(int32_t sound) {
+    if (!IsLoaded(sound)) {
+        return;
+    }
+    const SoundMixer& m = soundMixer;
+    SoundVoice& voice = soundMixer.voices[sound];
+    // One copy of each position per block; a copy may mix two ticks, which is harmless.
+    const Vec3 source = SoundReadPosition(voice.source);
+    const Vec3 eye = SoundReadPosition(m.listenerEye);
+    const Vec3 target = SoundReadPosition(m.listenerTarget);
+
+    const double dx = static_cast<double>(source.x) - eye.x;
+    const double dy = static_cast<double>(source.y) - eye.y;
+    const double dz = static_cast<double>(source.z) - eye.z;
+    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+
+    // Doppler per block: ten units nearer since the last block adds 1 to the rate.
+    const double baseRate = voice.baseRate.load(std::memory_order_relaxed);
+    voice.rate = static_cast<float>(baseRate + (voice.lastDistance - distance) * 0.1);
+    voice.lastDistance = static_cast<float>(distance);
+
+    const double maxDistance = m.maxDistance;
+    const double att = (maxDistance - distance) / maxDistance;
+    if (!(att > 0)) {
+        // Out of range: silent, but still advancing, so a loop keeps its place.
+        voice.gainLeft = voice.gainRight = 0;
+        return;
+    }
+
+    const double h = std::sqrt(dx * dx + dz * dz);
+    const double nx = h > 0 ? dx / h : 0;
+    const double nz = h > 0 ? dz / h : 0;
+    const double fx = static_cast<double>(target.x) - eye.x;
+    const double fz = static_cast<double>(target.z) - eye.z;
+    const double facing = std::sqrt(fx * fx + fz * fz);
+    const double ux = facing > 0 ? fx / facing : 0;
+    const double uz = facing > 0 ? fz / facing : 0;
+
+    const double dot = nx * ux + nz * uz;  // 1 ahead, -1 behind
+    const double side = nz * ux - nx * uz; // 0 or more: on the right
+
+    const double behind = dot < 0 ? -dot : 0;
+    voice.behindWeight = static_cast<float>(behind);
+    voice.directWeight = static_cast<float>(1 - behind);
+
+    // The near ear hears the full faded gain and a little earlier; the far one by |dot|.
+    const double a = std::fabs(dot);
+    const float nearGain = static_cast<float>(att);
+    const float farGain = static_cast<float>(att * a);
+    const int32_t lead = NearEarLead(a);
+    if (side >= 0) {
+        voice.gainRight = nearGain;
+        voice.gainLeft = farGain;
+        voice.leadRight = lead;
+        voice.leadLeft = 0;
+    } else {
+        voice.gainLeft = nearGain;
+        voice.gainRight = farGain;
+        voice.leadLeft = lead;
+        voice.leadRight = 0;
+    }
+}
