@@ -14,7 +14,7 @@ file_hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 write_options() { # write_options FILE N...
     local file=$1
     shift
-    le32 "$@" | xxd -r -p >"$file"
+    printf "$(le32 "$@" | sed 's/../\\x&/g')" >"$file"
 }
 
 open_options() { # open_options LAUNCHER -> dialog id
