@@ -14,6 +14,9 @@ uint32_t MillisecondClock();
 void BeginFineTimer();
 void EndFineTimer();
 
+// Processor time the process has used so far, user and system, in seconds (benchmarks).
+double ProcessCpuSeconds();
+
 // The separator between folders in a path on this system.
 extern const char kPathSeparator;
 
