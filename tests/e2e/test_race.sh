@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A race in the real window on both builds: the start grid with lights on and off, the
+# computer vans driving away, the player's van driving off with the mouse at the top centre and
+# running into the van ahead, and R putting everything back at the start.
+source "$(dirname "$0")/lib.sh"
+mkdir -p "$E2E_OUT"
+trap stop_game EXIT
+
+le32_file() { # le32_file FILE N...
+    local file=$1 v out=""
+    shift
+    for v in "$@"; do
+        out+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
+            $(((v >> 16) & 255)) $(((v >> 24) & 255)))
+    done
+    printf "$out" >"$file"
+}
+
+differing() { # differing A B -> share of pixels that differ by more than 10 %
+    local ae size w h
+    ae=$(compare -fuzz 10% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    size=$(identify -format '%w %h' "$1")
+    w=${size% *}
+    h=${size#* }
+    awk -v a="$ae" -v n=$((w * h)) 'BEGIN { printf "%.4f", a / n }'
+}
+
+start_race() { # start_race BUILD DIR LIGHTS -> game window id
+    le32_file "$2/media/options.opt" 640 1 "$3" 0 0 1
+    start_game "$1" "$2"
+    local launcher
+    launcher=$(wait_window "$TITLE" 60) || die "$1: no launcher"
+    sleep 0.5
+    # Park the pointer on the launcher's centre so the first mouse move is not a surprise.
+    keys "$launcher" Return
+    wait_window "$TITLE" 30 "$launcher" || die "$1: no game window"
+}
+
+for build in $(builds); do
+    echo "== $build"
+    dir=$(make_sandbox "$build" race)
+
+    # Lights off: the start grid must still be lit by the scene's own colours.
+    gamewin=$(start_race "$build" "$dir" 0)
+    sleep 2
+    shot "$gamewin" "$E2E_OUT/$build-grid-lights-off.png"
+    b=$(brightness "$E2E_OUT/$build-grid-lights-off.png")
+    awk -v b="$b" 'BEGIN { exit !(b > 0.15) }' || die "$build: the grid is dark with lights off ($b)"
+    note "lights off: brightness $b"
+    keys "$gamewin" q
+    [ "$(wait_exit 20)" = 0 ] || die "$build: Q failed"
+
+    # Lights on, the player standing still: the computer vans drive away.
+    gamewin=$(start_race "$build" "$dir" 1)
+    xdotool mousemove --window "$gamewin" 320 240
+    sleep 2
+    shot "$gamewin" "$E2E_OUT/$build-grid-lights-on.png"
+    sleep 20
+    shot "$gamewin" "$E2E_OUT/$build-drivers-20s.png"
+    d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-drivers-20s.png")
+    awk -v d="$d" 'BEGIN { exit !(d > 0.02) }' || die "$build: nothing moved in 20 s ($d)"
+    note "computer vans drove away: $d of the picture changed"
+
+    # R puts everything back at the start: the grid looks as it did.
+    keys "$gamewin" r
+    sleep 1.5
+    shot "$gamewin" "$E2E_OUT/$build-after-r.png"
+    d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-after-r.png")
+    awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || die "$build: R did not restore the grid ($d)"
+    note "R restores the start grid ($d differs)"
+
+    # Full throttle, straight ahead: the van drives off and hits the van ahead.
+    xdotool mousemove --window "$gamewin" 320 0
+    sleep 5.5
+    shot "$gamewin" "$E2E_OUT/$build-drive-0.png"
+    sleep 1.2
+    shot "$gamewin" "$E2E_OUT/$build-drive-1.png"
+    sleep 1.2
+    shot "$gamewin" "$E2E_OUT/$build-drive-2.png"
+    sleep 3
+    shot "$gamewin" "$E2E_OUT/$build-drive-5.png"
+    d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-drive-5.png")
+    awk -v d="$d" 'BEGIN { exit !(d > 0.05) }' || die "$build: the player's van did not drive off ($d)"
+    note "full throttle drives off: $d of the picture changed"
+    keys "$gamewin" Escape
+    [ "$(wait_exit 20)" = 0 ] || die "$build: Escape failed"
+done
+echo "race end-to-end: ok"
