@@ -1,0 +1,275 @@
+// Race rules: countdown, laps, winner, result pause and restart, and whole races.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/random.h"
+#include "display/game.h"
+#include "render/bmp.h"
+
+namespace {
+
+uint32_t testMilliseconds = 0;
+uint32_t TestClock() {
+    return testMilliseconds;
+}
+
+// Drives the clock for one test and hands it back to the platform afterwards.
+class RaceRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testMilliseconds = 1000;
+        SetClockSource(TestClock);
+        ClockSeconds(); // the clock counts from here
+        g = std::make_unique<Game>();
+        for (int i = 0; i < kVehicleCount; ++i) {
+            g->engineSounds[i] = -1;
+        }
+        g->crashSound = -1;
+        g->startPosition[0] = 100;
+        g->startPosition[1] = -200;
+        g->carabaoModel.position = Vec3{400, 0, 300};
+    }
+    void TearDown() override { SetClockSource(nullptr); }
+
+    // One frame as the game runs it: the clock moves on, then the tick's race steps.
+    void Tick(uint32_t milliseconds = 30) {
+        testMilliseconds += milliseconds;
+        const float now = ClockSeconds();
+        g->frameDelta = now - g->frameTime;
+        g->frameTime = now;
+        g->SteerComputerDrivers();
+        g->UpdateVehicles();
+        g->ResolveCollisions();
+        g->CountLaps();
+        g->DrawHud();
+    }
+
+    void MoveTo(int vehicle, float x, float z) { g->vehiclePosition[vehicle] = Vec3{x, 0.1f, z}; }
+
+    std::unique_ptr<Game> g;
+};
+
+} // namespace
+
+TEST_F(RaceRules, RestartResetsTheRaceButNotTheWinner) {
+    g->winner = 3;
+    g->lapCount[1] = 2;
+    g->vehicleSpeed[2] = 40;
+    g->knockVelocity[0] = Vec3{1, 2, 3};
+    g->knockSpin[3] = 0.5f;
+    g->targetWaypoint[1] = 4;
+    g->checkpointPending[0] = 0;
+    testMilliseconds += 2500;
+    g->ResetRace(0);
+    EXPECT_EQ(g->raceState, 0);
+    EXPECT_FLOAT_EQ(g->raceTimer, 5);
+    EXPECT_FLOAT_EQ(g->raceStartTime, g->frameTime);
+    EXPECT_FLOAT_EQ(g->raceStartTime, 2.5f);
+    EXPECT_EQ(g->winner, 3);
+    for (int i = 0; i < kVehicleCount; ++i) {
+        EXPECT_EQ(g->lapCount[i], 0);
+        EXPECT_EQ(g->checkpointPending[i], 1);
+        EXPECT_FLOAT_EQ(g->vehicleSpeed[i], 0);
+        EXPECT_FLOAT_EQ(g->knockVelocity[i].y, 0);
+        EXPECT_FLOAT_EQ(g->knockSpin[i], 0);
+        EXPECT_EQ(g->targetWaypoint[i], 0);
+    }
+    EXPECT_FLOAT_EQ(g->vehiclePosition[1].x, 100 - 3.64f);
+    EXPECT_FLOAT_EQ(g->vehiclePosition[2].z, -190);
+    EXPECT_EQ(g->hud.color, 0xFFu);
+}
+
+TEST_F(RaceRules, ALapCountsOnlyAfterTheCheckpoint) {
+    g->ResetRace(0);
+    g->raceState = 1;
+    g->CountLaps();
+    EXPECT_EQ(g->lapCount[0], 0) << "standing at the start after a restart is no lap";
+
+    // Near the checkpoint but not within 56.6 units: still pending.
+    MoveTo(0, 400 + 56.6f, 300);
+    g->CountLaps();
+    MoveTo(0, 100, -200);
+    g->CountLaps();
+    EXPECT_EQ(g->lapCount[0], 0);
+
+    MoveTo(0, 400 + 56.5f, 300);
+    g->CountLaps();
+    EXPECT_EQ(g->checkpointPending[0], 0);
+    MoveTo(0, 100 + 19.9f, -200);
+    g->CountLaps();
+    EXPECT_EQ(g->lapCount[0], 1);
+    EXPECT_EQ(g->checkpointPending[0], 1);
+    g->CountLaps();
+    EXPECT_EQ(g->lapCount[0], 1) << "the next lap needs the checkpoint again";
+}
+
+TEST_F(RaceRules, TheThirdLapWinsOnlyWhileRacing) {
+    g->ResetRace(0);
+    testMilliseconds += 40000;
+    g->frameTime = ClockSeconds();
+    g->raceState = 1;
+    g->winner = 0;
+    // Vehicles 1 and 3 complete their third lap in the same tick: the lower index wins.
+    for (int v : {1, 3}) {
+        g->lapCount[v] = 2;
+        g->checkpointPending[v] = 0;
+        MoveTo(v, 100, -200);
+    }
+    g->CountLaps();
+    EXPECT_EQ(g->winner, 1);
+    EXPECT_EQ(g->raceState, 2);
+    EXPECT_FLOAT_EQ(g->raceTimer, 10);
+    EXPECT_EQ(g->lapCount[3], 3);
+    EXPECT_NEAR(g->finishTime, 35, 1e-3f) << "5 s less than the time since the restart";
+
+    // In the result pause a third lap raises the count and nothing else.
+    g->lapCount[2] = 2;
+    g->checkpointPending[2] = 0;
+    MoveTo(2, 100, -200);
+    g->frameTime += 3;
+    g->CountLaps();
+    EXPECT_EQ(g->lapCount[2], 3);
+    EXPECT_EQ(g->winner, 1);
+    EXPECT_NEAR(g->finishTime, 35, 1e-3f);
+}
+
+TEST_F(RaceRules, CountdownEndsInsideATick) {
+    g->ResetRace(0);
+    for (int i = 0; i < kVehicleCount; ++i) {
+        g->throttleInput[i] = 1;
+    }
+    g->raceTimer = 0.02f;
+    g->frameDelta = 0.03f;
+    g->UpdateVehicles();
+    EXPECT_EQ(g->raceState, 1);
+    EXPECT_FLOAT_EQ(g->vehicleSpeed[0], 0) << "the speed law runs from the next tick";
+    g->UpdateVehicles();
+    EXPECT_NEAR(g->vehicleSpeed[0], 0.12f, 1e-6f);
+
+    // A timer that reaches exactly 0 keeps counting down.
+    g->ResetRace(0);
+    g->raceTimer = 0.03f;
+    g->UpdateVehicles();
+    EXPECT_EQ(g->raceState, 0);
+}
+
+TEST_F(RaceRules, ResultPauseEndsInARestart) {
+    g->ResetRace(0);
+    g->raceState = 2;
+    g->raceTimer = 0.05f;
+    g->winner = 2;
+    g->lapCount[2] = 3;
+    MoveTo(2, 900, 900);
+    testMilliseconds += 60000;
+    g->frameDelta = 0.03f;
+    g->UpdateVehicles();
+    EXPECT_EQ(g->raceState, 2);
+    g->UpdateVehicles();
+    EXPECT_EQ(g->raceState, 0);
+    EXPECT_FLOAT_EQ(g->raceTimer, 5);
+    EXPECT_EQ(g->lapCount[2], 0);
+    EXPECT_EQ(g->winner, 2);
+    EXPECT_NEAR(g->raceStartTime, 60, 1e-3f);
+    // The vehicles stand at the start again (the tick's own movement came after the reset).
+    EXPECT_NEAR(g->vehiclePosition[2].x, 100 + 3.64f, 1e-4f);
+}
+
+namespace {
+
+// A square loop on heavy ground: corners at cells (20, 20), (100, 20), (100, 100) and
+// (20, 100), the start on the left side at (20, 60) and the carabao beside the right side.
+RgbImage LoopMap() {
+    RgbImage map;
+    map.width = map.height = 128;
+    map.rgb.assign(128 * 128 * 3, 0);
+    auto set = [&](int x, int y, int role) {
+        uint8_t* p = &map.rgb[(y * 128 + x) * 3];
+        p[0] = static_cast<uint8_t>(10 + role);
+        p[1] = 50;
+        p[2] = 90;
+    };
+    for (int role = 0; role < 16; ++role) {
+        set(role, 0, role);
+    }
+    for (int y = 1; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            set(x, y, 0);
+        }
+    }
+    for (int i = 21; i < 100; ++i) {
+        set(i, 20, 4);
+        set(i, 100, 4);
+        set(20, i, 5);
+        set(100, i, 5);
+    }
+    for (int x : {20, 100}) {
+        for (int y : {20, 100}) {
+            set(x, y, 7);
+        }
+    }
+    set(20, 60, 13);
+    set(102, 60, 10);
+    return map;
+}
+
+} // namespace
+
+TEST_F(RaceRules, ComputerDriversWinAWholeRace) {
+    SeedRandom(4242);
+    const RgbImage map = LoopMap();
+    g->BuildTrackFromImage(&map);
+    ASSERT_EQ(g->cornerStreets.count, 5);
+    for (int i = 0; i < kVehicleCount; ++i) {
+        g->driverRanges[i] = DriverRange{50.0f + 5 * i, 30.0f + 3 * i, 15.0f - i};
+    }
+    // The vehicles' Models are not loaded here, so they drive through each other and the
+    // race does not depend on crashes.
+    g->ResetRace(0);
+    const float start = g->raceStartTime;
+
+    int previousLaps[kVehicleCount] = {};
+    float lapStarted[kVehicleCount] = {start + 5, start + 5, start + 5, start + 5};
+    int winTick = -1;
+    for (int tick = 0; tick < 20000 && winTick < 0; ++tick) {
+        Tick();
+        for (int v = 1; v < kVehicleCount; ++v) {
+            if (g->lapCount[v] != previousLaps[v]) {
+                const float lapTime = g->frameTime - lapStarted[v];
+                EXPECT_GT(lapTime, 30) << "vehicle " << v;
+                EXPECT_LT(lapTime, 150) << "vehicle " << v;
+                lapStarted[v] = g->frameTime;
+                previousLaps[v] = g->lapCount[v];
+            }
+        }
+        if (g->raceState == 2) {
+            winTick = tick;
+        }
+    }
+    ASSERT_GE(winTick, 0) << "nobody finished";
+    EXPECT_GE(g->winner, 1);
+    EXPECT_EQ(g->lapCount[g->winner], 3);
+    EXPECT_EQ(g->lapCount[0], 0) << "the player stood still";
+    EXPECT_FLOAT_EQ(g->vehiclePosition[0].x, g->startPosition[0] + 3.64f);
+    EXPECT_NEAR(g->finishTime, g->frameTime - start - 5, 1e-3f);
+
+    // The result stays for 10 s while the race goes on, then a new countdown starts.
+    const int winner = g->winner;
+    const float finish = g->finishTime;
+    int pauseTicks = 0;
+    while (g->raceState == 2 && pauseTicks < 1000) {
+        Tick();
+        ++pauseTicks;
+    }
+    EXPECT_NEAR(pauseTicks, 10 / 0.03, 2);
+    EXPECT_EQ(g->raceState, 0);
+    EXPECT_EQ(g->winner, winner);
+    EXPECT_FLOAT_EQ(g->finishTime, finish);
+    for (int v = 0; v < kVehicleCount; ++v) {
+        EXPECT_EQ(g->lapCount[v], 0);
+        EXPECT_FLOAT_EQ(g->vehicleSpeed[v], 0);
+    }
+    EXPECT_FLOAT_EQ(g->vehiclePosition[3].z, g->startPosition[1] + 10);
+}
