@@ -1,0 +1,195 @@
+// What the HUD panel shows in each race state, read back from the panel's pixels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "display/game.h"
+
+namespace {
+
+constexpr int kPanelWidth = 160, kPanelHeight = 30;
+
+// Colour at panel (x, y), y downward, as 0x00BBGGRR; the rows are stored bottom-up in BGR.
+Colour PixelAt(const HudCanvas& canvas, int x, int y) {
+    const uint8_t* p = canvas.pixels + (kPanelHeight - 1 - y) * kPanelWidth * 3 + x * 3;
+    return MakeColour(p[2], p[1], p[0]);
+}
+
+bool SameRegion(const HudCanvas& a, const HudCanvas& b, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (PixelAt(a, x, y) != PixelAt(b, x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool AnyNonBlack(const HudCanvas& canvas, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (PixelAt(canvas, x, y) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class HudContents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g = std::make_unique<Game>();
+        ASSERT_TRUE(g->hud.Create(0, 450, 160, 480, 640, 480));
+        ASSERT_NE(g->hud.pixels, nullptr);
+        ASSERT_TRUE(reference.Create(0, 450, 160, 480, 640, 480));
+        g->frameDelta = 0.03f;
+        g->hud.SetColor(0xFF);
+        g->hud.ReplaceFont(10, 400);
+        reference.SetColor(0xFF);
+        reference.ReplaceFont(10, 400);
+    }
+    void TearDown() override {
+        g->hud.Destroy();
+        reference.Destroy();
+    }
+
+    // The reference panel with one line of text, drawn as the HUD draws its texts.
+    void ReferenceText(const char* text, int left, int top, int right, int bottom,
+                       uint32_t format) {
+        plat::DrawCanvasText(reference.dc, text, left, top, right, bottom,
+                             format | plat::kTextNoClip);
+        plat::FlushCanvas(reference.dc);
+    }
+
+    std::unique_ptr<Game> g;
+    HudCanvas reference;
+};
+
+} // namespace
+
+TEST_F(HudContents, StartingLamps) {
+    struct Case {
+        float timer;
+        Colour left, middle, right;
+    } cases[] = {
+        {4.9f, 0xFF, 0x2020, 0x4000}, {2.01f, 0xFF, 0x2020, 0x4000}, {2, 0x20, 0xFFFF, 0x2000},
+        {1.5f, 0x20, 0xFFFF, 0x2000}, {1, 0x20, 0x2020, 0xFF00},     {-0.01f, 0x20, 0x2020, 0xFF00},
+    };
+    g->raceState = 0;
+    for (const Case& c : cases) {
+        g->raceTimer = c.timer;
+        g->DrawHud();
+        EXPECT_EQ(PixelAt(g->hud, 30, 15), c.left) << c.timer;
+        EXPECT_EQ(PixelAt(g->hud, 80, 15), c.middle) << c.timer;
+        EXPECT_EQ(PixelAt(g->hud, 130, 15), c.right) << c.timer;
+        EXPECT_EQ(PixelAt(g->hud, 55, 15), 0u) << "between the lamps";
+        EXPECT_EQ(PixelAt(g->hud, 5, 15), 0u);
+        EXPECT_EQ(g->hud.color, 0xFFu) << "red again after the lamps";
+    }
+}
+
+TEST_F(HudContents, SpeedGauge) {
+    struct Case {
+        float speed, dt;
+        bool leftFilled, rightFilled;
+    } cases[] = {
+        {-30, 0.03f, false, false}, // reversing reads empty: a sliver at the left end
+        {0, 0.03f, false, false},
+        {50, 0.03f, true, false}, // half: the left side of the fan
+        {100, 0.05f, true, true}, // limited to a full gauge
+    };
+    g->raceState = 1;
+    for (const Case& c : cases) {
+        g->vehicleSpeed[0] = c.speed;
+        g->frameDelta = c.dt;
+        g->DrawHud();
+        // The fan's centre is (40, 28); these points lie 45 degrees up to either side.
+        EXPECT_EQ(PixelAt(g->hud, 30, 18), c.leftFilled ? 0xFFu : 0u) << c.speed;
+        EXPECT_EQ(PixelAt(g->hud, 50, 18), c.rightFilled ? 0xFFu : 0u) << c.speed;
+        EXPECT_EQ(PixelAt(g->hud, 1, 29), 0xFFFF00u) << "the dial's cyan frame";
+        EXPECT_EQ(g->hud.color, 0xFFu);
+    }
+}
+
+TEST_F(HudContents, RaceTimeAndLaps) {
+    g->raceState = 1;
+    g->raceStartTime = 100;
+    g->frameTime = 117.346f;
+    g->lapCount[0] = 3;
+    g->vehicleSpeed[0] = 50;
+    g->DrawHud();
+
+    ReferenceText("mph", 0, 0, 80, 10, plat::kTextCenter);
+    ReferenceText("time:12.35", 80, 0, 160, 10, plat::kTextLeft);
+    ReferenceText("laps:3", 80, 15, 160, 30, plat::kTextLeft);
+    EXPECT_TRUE(AnyNonBlack(g->hud, 80, 0, 160, 30));
+    EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 80, 10));
+    EXPECT_TRUE(SameRegion(g->hud, reference, 80, 0, 160, 30));
+
+    // The texts are told apart on the pixels.
+    reference.RestoreBackground();
+    ReferenceText("time:12.34", 80, 0, 160, 10, plat::kTextLeft);
+    ReferenceText("laps:2", 80, 15, 160, 30, plat::kTextLeft);
+    EXPECT_FALSE(SameRegion(g->hud, reference, 80, 0, 160, 10));
+    EXPECT_FALSE(SameRegion(g->hud, reference, 80, 15, 160, 30));
+}
+
+TEST_F(HudContents, ResultLineScrollsAcrossResets) {
+    g->ResetRace(0);
+    g->frameTime = 75;
+    g->winner = 2;
+    g->ResetRace(2); // 24-pixel bold font
+    reference.ReplaceFont(24, 700);
+    ASSERT_NEAR(g->finishTime, 70, 1e-4f);
+    g->finishTime = 61.5f;
+
+    g->DrawHud();
+    ReferenceText("YELLOW WINS! TIME:61.50", 0, 0, 160, 30, plat::kTextLeft);
+    EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
+    EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30)) << "the first finish starts at 0";
+    EXPECT_FLOAT_EQ(g->hudScrollX, -2.4f);
+
+    // Drawn at the position from before the move, truncated toward zero.
+    g->DrawHud();
+    reference.RestoreBackground();
+    ReferenceText("YELLOW WINS! TIME:61.50", -2, 0, 160, 30, plat::kTextLeft);
+    EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
+
+    int ticks = 2;
+    while (g->hudScrollX < 0 && ticks < 200) {
+        g->DrawHud();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 100);
+    EXPECT_LE(ticks, 101);
+    EXPECT_FLOAT_EQ(g->hudScrollX, 160);
+
+    // A restart keeps the scroll where it was.
+    g->DrawHud();
+    const float kept = g->hudScrollX;
+    g->ResetRace(0);
+    EXPECT_FLOAT_EQ(g->hudScrollX, kept);
+
+    // An unknown winner.
+    g->raceState = 2;
+    g->winner = 7;
+    g->hudScrollX = 0;
+    g->DrawHud();
+    reference.RestoreBackground();
+    reference.ReplaceFont(10, 400);
+    ReferenceText("OOPS!", 0, 0, 160, 30, plat::kTextLeft);
+    EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
+    EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
+}
+
+TEST(HudContentsWithoutCanvas, DrawsNothing) {
+    auto g = std::make_unique<Game>();
+    for (int state : {0, 1, 2}) {
+        g->raceState = state;
+        g->DrawHud();
+    }
+    EXPECT_EQ(g->hud.pixels, nullptr);
+}
