@@ -1,0 +1,258 @@
+// The Windows back end where it does more than call through: message boxes while a quit
+// message waits, path limits, file replacement, the dialog keyboard, the audio worker and
+// the hidden GL context.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/resources.h"
+#include "platform/audio.h"
+#include "platform/gl.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+struct BoxWatch {
+    const char* caption;
+    DWORD holdMs;        // how long the box must stay up before it is answered
+    bool found = false;  // the box appeared
+    bool stayed = false; // it was still there when answered
+};
+
+DWORD WINAPI AnswerBoxWithYes(LPVOID parameter) {
+    auto* watch = static_cast<BoxWatch*>(parameter);
+    HWND box = nullptr;
+    for (int i = 0; i < 500 && !box; ++i) {
+        box = FindWindowA(nullptr, watch->caption);
+        Sleep(10);
+    }
+    watch->found = box != nullptr;
+    if (!box) {
+        return 0;
+    }
+    Sleep(watch->holdMs);
+    watch->stayed = IsWindow(box) && IsWindowVisible(box);
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+    return 0;
+}
+
+// A waiting quit message ends a plain MessageBoxA at once; ours waits for the answer and
+// leaves the quit message in the queue for the main loop.
+TEST(Win32System, MessageBoxWaitsWhileAQuitMessageIsQueued) {
+    BoxWatch watch{"Trolvan quit test", 300};
+    plat::PostQuitMessage(7);
+    const HANDLE answerer = CreateThread(nullptr, 0, AnswerBoxWithYes, &watch, 0, nullptr);
+    ASSERT_NE(answerer, nullptr);
+    const int answer =
+        plat::ShowMessageBox("Still here?", watch.caption, plat::kMbYesNo | plat::kMbIconWarning);
+    WaitForSingleObject(answerer, INFINITE);
+    CloseHandle(answerer);
+    EXPECT_TRUE(watch.found);
+    EXPECT_TRUE(watch.stayed);
+    EXPECT_EQ(answer, plat::kIdYes);
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 7u);
+}
+
+TEST(Win32System, ExecutablePathRefusesATruncatedPath) {
+    char path[MAX_PATH] = {};
+    ASSERT_TRUE(plat::ExecutablePath(path, sizeof path));
+    const size_t length = std::strlen(path);
+    ASSERT_GT(length, 4u);
+    EXPECT_STRCASEEQ(path + length - 4, ".exe");
+
+    char exact[MAX_PATH];
+    EXPECT_TRUE(plat::ExecutablePath(exact, length + 1));
+    EXPECT_STREQ(exact, path);
+    char shortBuffer[MAX_PATH];
+    std::memset(shortBuffer, 'x', sizeof shortBuffer);
+    EXPECT_FALSE(plat::ExecutablePath(shortBuffer, length));
+    EXPECT_EQ(shortBuffer[0], '\0');
+}
+
+TEST(Win32System, LastSeparatorIndexFindsTheLastBackslash) {
+    const struct {
+        const char* path;
+        int index;
+    } cases[] = {
+        {"C:\\games\\trolvan.exe", 8},
+        {"trolvan.exe", -1},
+        {"", -1},
+        {"C:\\games\\", 8},
+        {"a/b/c", -1}, // forward slashes are not separators here
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::LastSeparatorIndex(c.path), c.index) << c.path;
+    }
+}
+
+TEST(Win32System, ReplaceFileWithReplacesAnExistingFile) {
+    const char* kTarget = "win32-replace-target.txt";
+    const char* kTemporary = "win32-replace-target.txt.new";
+    for (const char* name : {kTarget, kTemporary}) {
+        FILE* f = std::fopen(name, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(name == kTarget ? "old" : "new", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(plat::ReplaceFileWith(kTemporary, kTarget));
+    FILE* f = std::fopen(kTarget, "rb");
+    ASSERT_NE(f, nullptr);
+    char text[8] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_STREQ(text, "new");
+    EXPECT_EQ(GetFileAttributesA(kTemporary), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(plat::ReplaceFileWith(kTemporary, kTarget)) << "nothing left to move";
+    std::remove(kTarget);
+}
+
+// The Options dialog's keyboard: focus starts on "Windowed", Space toggles it, Tab goes on to
+// the next tab stop (OK: the radio buttons are not tab stops), Enter is OK, Escape sends 2.
+struct KeyboardRun {
+    WPARAM finalKey = VK_RETURN;
+    int focusAtStart = 0;
+    bool windowedChecked = false;
+    int focusAfterTab = 0;
+    int commands[8] = {};
+    int commandCount = 0;
+};
+KeyboardRun* run = nullptr;
+
+constexpr UINT kStepToggle = WM_APP + 1;
+constexpr UINT kStepTab = WM_APP + 2;
+constexpr UINT kStepFinish = WM_APP + 3;
+
+void PostKey(HWND target, WPARAM key) {
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+intptr_t KeyboardDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+    const HWND hwnd = reinterpret_cast<HWND>(dialog);
+    switch (message) {
+    case WM_INITDIALOG:
+        PostMessageA(hwnd, kStepToggle, 0, 0); // runs once the dialog manager set the focus
+        return TRUE;
+    case kStepToggle:
+        run->focusAtStart = GetDlgCtrlID(GetFocus());
+        PostKey(GetFocus(), VK_SPACE);
+        PostMessageA(hwnd, kStepTab, 0, 0);
+        return TRUE;
+    case kStepTab:
+        run->windowedChecked = plat::IsDialogButtonChecked(dialog, kControlWindowed);
+        PostKey(GetFocus(), VK_TAB);
+        PostMessageA(hwnd, kStepFinish, 0, 0);
+        return TRUE;
+    case kStepFinish:
+        run->focusAfterTab = GetDlgCtrlID(GetFocus());
+        PostKey(GetFocus(), run->finalKey);
+        return TRUE;
+    case WM_COMMAND:
+        if (run->commandCount < 8) {
+            run->commands[run->commandCount++] = LOWORD(wParam);
+        }
+        if (LOWORD(wParam) == kControlOk || LOWORD(wParam) == IDCANCEL) {
+            plat::EndDialog(dialog, LOWORD(wParam));
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST(Win32System, OptionsDialogKeyboard) {
+    const struct {
+        WPARAM finalKey;
+        intptr_t result;
+    } cases[] = {{VK_RETURN, kControlOk}, {VK_ESCAPE, IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finalKey == VK_RETURN ? "Enter" : "Escape");
+        KeyboardRun keyboard;
+        keyboard.finalKey = c.finalKey;
+        run = &keyboard;
+        EXPECT_EQ(plat::RunModalDialog(kDialogOptions, nullptr, KeyboardDialogProc), c.result);
+        run = nullptr;
+        EXPECT_EQ(keyboard.focusAtStart, kControlWindowed);
+        EXPECT_TRUE(keyboard.windowedChecked);
+        EXPECT_EQ(keyboard.focusAfterTab, kControlOk);
+        ASSERT_EQ(keyboard.commandCount, 2);
+        EXPECT_EQ(keyboard.commands[0], kControlWindowed);
+        EXPECT_EQ(keyboard.commands[1], c.result);
+    }
+}
+
+std::atomic<int> buffersDone{0};
+void CountBuffer(uint32_t message) {
+    if (message == plat::kAudioBufferDone) {
+        buffersDone.fetch_add(1);
+    }
+}
+
+// With a device every queued buffer comes back once; without one every call fails and
+// nothing comes back.
+TEST(Win32System, AudioReportsEachFinishedBufferOrFailsQuietly) {
+    static int16_t silence[2][2048] = {};
+    buffersDone = 0;
+    const int opened = plat::AudioOpen(CountBuffer);
+    int results = 0;
+    for (int b = 0; b < 2; ++b) {
+        results |= plat::AudioPrepareBuffer(b, silence[b], sizeof silence[b]);
+    }
+    for (int b = 0; b < 2; ++b) {
+        results |= plat::AudioWriteBuffer(b);
+    }
+    if (opened == 0) {
+        EXPECT_EQ(results, 0);
+        for (int i = 0; i < 200 && buffersDone.load() < 2; ++i) {
+            Sleep(5);
+        }
+        EXPECT_EQ(buffersDone.load(), 2);
+        EXPECT_EQ(plat::AudioReset(), 0);
+        EXPECT_EQ(plat::AudioUnprepareBuffer(0) | plat::AudioUnprepareBuffer(1), 0);
+        EXPECT_EQ(plat::AudioClose(), 0);
+    } else {
+        EXPECT_NE(plat::AudioPrepareBuffer(0, silence[0], sizeof silence[0]), 0);
+        EXPECT_NE(plat::AudioWriteBuffer(0), 0);
+        Sleep(300);
+        EXPECT_EQ(buffersDone.load(), 0);
+        EXPECT_NE(plat::AudioClose(), 0);
+    }
+    EXPECT_NE(plat::AudioPrepareBuffer(2, silence[0], 16), 0) << "only buffers 0 and 1 exist";
+}
+
+TEST(Win32System, HiddenGLContextRendersAndReadsBack) {
+    ASSERT_TRUE(plat::CreateHiddenGLContext(64, 32));
+    glViewport(0, 0, 64, 32);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glBegin(GL_TRIANGLES); // the right half
+    glVertex2f(0, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(0, -1);
+    glVertex2f(1, 1);
+    glVertex2f(0, 1);
+    glEnd();
+    glFinish();
+    unsigned char left[4] = {}, right[4] = {};
+    glReadPixels(8, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+    glReadPixels(56, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[2], 0);
+    EXPECT_EQ(right[0], 0);
+    EXPECT_EQ(right[2], 255);
+    plat::DestroyHiddenGLContext();
+}
+
+} // namespace
+#endif
