@@ -228,6 +228,79 @@ TEST(Win32System, AudioReportsEachFinishedBufferOrFailsQuietly) {
     EXPECT_NE(plat::AudioPrepareBuffer(2, silence[0], 16), 0) << "only buffers 0 and 1 exist";
 }
 
+intptr_t PlainWindowProc(plat::Window* window, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam) {
+    return plat::DefaultWindowProc(window, message, wParam, lParam);
+}
+
+// The game window through the whole creation and teardown sequence the shell runs: the
+// client area is exactly the size asked for, windowed it can be minimised but not resized or
+// maximised, fullscreen it is a bare popup shown only on request.
+TEST(Win32System, GameWindowLifecycle) {
+    const char kClass[] = "TrolvanGameWindowTest";
+    for (bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "fullscreen" : "windowed");
+        ASSERT_TRUE(plat::RegisterGameClass(kClass, PlainWindowProc));
+        plat::SaveDisplayMode();
+        plat::Window* window = plat::CreateGameWindow(kClass, "game", 320, 200, fullscreen);
+        ASSERT_NE(window, nullptr);
+        const HWND hwnd = reinterpret_cast<HWND>(window);
+        RECT client = {};
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(client.right - client.left, 320);
+        EXPECT_EQ(client.bottom - client.top, 200);
+        const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+        EXPECT_FALSE(style & WS_THICKFRAME);
+        EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+        EXPECT_EQ((style & WS_POPUP) != 0, fullscreen);
+        EXPECT_EQ((style & WS_MINIMIZEBOX) != 0, !fullscreen);
+        EXPECT_EQ(IsWindowVisible(hwnd) != 0, !fullscreen);
+
+        ASSERT_TRUE(plat::GetGLDeviceContext(window));
+        const int format = plat::ChooseGLPixelFormat(16);
+        ASSERT_NE(format, 0);
+        ASSERT_TRUE(plat::SetGLPixelFormat(format));
+        ASSERT_TRUE(plat::CreateGLContext());
+        ASSERT_TRUE(plat::MakeGLContextCurrent());
+        EXPECT_NE(glGetString(GL_VERSION), nullptr);
+        plat::ShowGameWindow(window);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_EQ(GetFocus(), hwnd);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        plat::SwapGLBuffers();
+
+        if (fullscreen) {
+            plat::RestoreDisplayMode(); // nothing was switched: must leave the desktop as it is
+        }
+        EXPECT_TRUE(plat::ReleaseGLContextCurrent());
+        EXPECT_TRUE(plat::DeleteGLContext());
+        EXPECT_TRUE(plat::ReleaseGLDeviceContext(window));
+        EXPECT_TRUE(plat::DestroyWindow(window));
+        EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
+    }
+}
+
+// The launcher's size is its outer size: frame and menu bar come out of it.
+TEST(Win32System, LauncherWindowHasTheOuterSizeAndTheMenu) {
+    const char kClass[] = "TrolvanLauncherTest";
+    ASSERT_TRUE(plat::RegisterLauncherClass(kClass, PlainWindowProc));
+    plat::Window* window = plat::CreateLauncherWindow(kClass, "launcher", 640, 480);
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = reinterpret_cast<HWND>(window);
+    RECT outer = {}, client = {};
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(outer.right - outer.left, 640);
+    EXPECT_EQ(outer.bottom - outer.top, 480);
+    EXPECT_LT(client.bottom, 480);
+    EXPECT_NE(GetMenu(hwnd), nullptr);
+    const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(plat::DestroyWindow(window));
+    EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
+}
+
 TEST(Win32System, HiddenGLContextRendersAndReadsBack) {
     ASSERT_TRUE(plat::CreateHiddenGLContext(64, 32));
     glViewport(0, 0, 64, 32);
