@@ -1,0 +1,19 @@
+// The Linux entry point: GTK for the launcher, dialogs and message boxes, SDL for the game
+// window, sound and joystick; then the game's own start-up.
+#include <SDL.h>
+#include <gtk/gtk.h>
+
+#include "app/shell.h"
+
+int main(int argc, char** argv) {
+    // Ctrl+C and kill end the program as usual, rather than becoming an SDL quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    gtk_init_check(&argc, &argv); // without a display the launcher cannot open: AppMain ends
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    // No sound card or joystick is an ordinary case: the game runs without them.
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    // SDL is not shut down: the game's resources are released at exit with the GL context
+    // still current.
+    return AppMain(plat::kShowNormal);
+}

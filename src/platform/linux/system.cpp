@@ -1,0 +1,132 @@
+// Clock, paths, file replacement and message boxes on Linux.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/system.h"
+
+namespace plat {
+
+const char kPathSeparator = '/';
+
+uint32_t MillisecondClock() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // Truncated to 32 bits, so it wraps like the Windows counter.
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec / 1000000);
+    return static_cast<uint32_t>(ms);
+}
+
+// The Linux scheduler already sleeps to the millisecond.
+void BeginFineTimer() {}
+void EndFineTimer() {}
+
+bool ExecutablePath(char* out, size_t capacity) {
+    if (!out || capacity == 0) {
+        return false;
+    }
+    const ssize_t length = readlink("/proc/self/exe", out, capacity);
+    // readlink does not terminate; a full buffer may be a path cut short.
+    if (length <= 0 || static_cast<size_t>(length) >= capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    out[length] = '\0';
+    return true;
+}
+
+int LastSeparatorIndex(const char* path) {
+    const char* last = std::strrchr(path, '/');
+    return last ? static_cast<int>(last - path) : -1;
+}
+
+bool ReplaceFileWith(const char* temporaryPath, const char* path) {
+    return std::rename(temporaryPath, path) == 0;
+}
+
+namespace {
+
+constexpr uint32_t kMbIconMask = 0xF0;
+constexpr uint32_t kMbTypeMask = 0x0F;
+
+GtkMessageType MessageTypeFor(uint32_t flags) {
+    switch (flags & kMbIconMask) {
+    case kMbIconStop:
+        return GTK_MESSAGE_ERROR;
+    case 0x20:
+        return GTK_MESSAGE_QUESTION;
+    case kMbIconExclamation:
+        return GTK_MESSAGE_WARNING;
+    case kMbIconInformation:
+        return GTK_MESSAGE_INFO;
+    default:
+        return GTK_MESSAGE_OTHER;
+    }
+}
+
+// Windows' message boxes answer the bare mnemonic letters Y and N too.
+gboolean OnMessageBoxKey(GtkWidget* box, GdkEventKey* event, gpointer yesNo) {
+    if (!yesNo || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+        return FALSE;
+    }
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    if (key == GDK_KEY_y) {
+        gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
+        return TRUE;
+    }
+    if (key == GDK_KEY_n) {
+        gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
+    if (!gdk_display_get_default()) {
+        // No display to ask on: say so where it can still be read, and answer like a box
+        // that could not be created.
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+        return 0;
+    }
+    const bool yesNo = (flags & kMbTypeMask) == kMbYesNo;
+    // The box runs its own loop on GTK's events; the game's queue (and a quit waiting in it)
+    // is not touched until the user has answered.
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeFor(flags),
+                                            GTK_BUTTONS_NONE, "%s", text ? text : "");
+    gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "Error");
+    gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    GtkWidget* first = nullptr;
+    if (yesNo) {
+        first = gtk_dialog_add_button(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES);
+        gtk_dialog_add_button(GTK_DIALOG(box), "_No", GTK_RESPONSE_NO);
+        gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
+    } else {
+        first = gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);
+        gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    }
+    g_signal_connect(box, "key-press-event", G_CALLBACK(OnMessageBoxKey),
+                     yesNo ? GINT_TO_POINTER(1) : nullptr);
+    gtk_widget_show_all(box);
+    // Return answers the default button, so it must hold the focus.
+    gtk_widget_grab_focus(first);
+    gtk_window_present(GTK_WINDOW(box));
+    const gint response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE); // let the box disappear before anything else happens
+    }
+    if (!yesNo) {
+        return kIdOk;
+    }
+    // Escape and the close box answer No, as on a Yes/No box without Cancel.
+    return response == GTK_RESPONSE_YES ? kIdYes : kIdNo;
+}
+
+} // namespace plat
