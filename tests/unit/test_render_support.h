@@ -32,7 +32,7 @@ inline bool WriteMediaFile(const char* name, const std::vector<uint8_t>& bytes) 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr)
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }
 
