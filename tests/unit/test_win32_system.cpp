@@ -94,6 +94,19 @@ TEST(Win32System, LastSeparatorIndexFindsTheLastBackslash) {
     }
 }
 
+// In code page 932 the second byte of many characters is 0x5C, the backslash: "\x95\x5C" is
+// one character. Wine takes the code page from the locale, so run the suite with
+// LC_ALL=ja_JP.UTF-8 to exercise this.
+TEST(Win32System, LastSeparatorIndexSkipsTrailBytes) {
+    if (GetACP() != 932) {
+        GTEST_SKIP() << "needs the Japanese code page (932), this system uses " << GetACP();
+    }
+    EXPECT_EQ(plat::LastSeparatorIndex("C:\\games\\\x95\x5C.exe"), 8);
+    EXPECT_EQ(plat::LastSeparatorIndex("C:\\\x95\x5Cx.exe"), 2);
+    // A lead byte at the very end has no trail byte to swallow the terminator.
+    EXPECT_EQ(plat::LastSeparatorIndex("C:\\a\x95"), 2);
+}
+
 TEST(Win32System, ReplaceFileWithReplacesAnExistingFile) {
     const char* kTarget = "win32-replace-target.txt";
     const char* kTemporary = "win32-replace-target.txt.new";
