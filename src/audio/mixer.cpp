@@ -133,6 +133,8 @@ void SoundClose() {
         // Waits for a handler in progress; every later completion (the reset's too) is ignored.
         std::lock_guard<std::mutex> lock(m.handlerLock);
         m.isOpen.store(false, std::memory_order_release);
+        m.listenerEye = nullptr; // not ours: they may not outlive the mixer
+        m.listenerTarget = nullptr;
     }
     const SoundDevice& device = Device();
     device.reset();

@@ -1,0 +1,320 @@
+// The mixer: opening and closing the device, the completion handler's buffers and ring, and
+// the per-frame mixing rules.
+#include <numeric>
+
+#include "test_audio_support.h"
+
+using namespace audio_test;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class MixerTest : public AudioTest {
+protected:
+    // A sound of samples made by fn(i); returns its number.
+    template <class Fn> int32_t LoadMade(int n, Fn fn) {
+        std::vector<int16_t> samples(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            samples[static_cast<size_t>(i)] = static_cast<int16_t>(fn(i));
+        }
+        return LoadSamples(samples);
+    }
+};
+
+TEST_F(MixerTest, OpenQueuesBothBuffersAndReturnsTheSumOfTheirResults) {
+    FakeDevice::results[0] = 50; // the open's own result is not counted
+    FakeDevice::results[1] = 1;
+    FakeDevice::results[2] = 2;
+    EXPECT_EQ(SoundOpen(300, &eye, &target), 6);
+    EXPECT_EQ(FakeDevice::Log(),
+              (Log{"open", "prepare 0 4096", "prepare 1 4096", "write 0", "write 1"}));
+    EXPECT_EQ(FakeDevice::callback, &SoundDeviceCallback);
+    EXPECT_EQ(FakeDevice::prepared[0], soundMixer.outputBuffer[0]);
+    EXPECT_EQ(FakeDevice::prepared[1], soundMixer.outputBuffer[1]);
+    EXPECT_TRUE(soundMixer.isOpen);
+    for (int i = 0; i < kBlockSamples; ++i) {
+        ASSERT_EQ(soundMixer.outputBuffer[0][i], 0);
+        ASSERT_EQ(soundMixer.outputBuffer[1][i], 0);
+    }
+}
+
+TEST_F(MixerTest, NoDeviceStillOpensSoCloseFreesEverything) {
+    for (int& r : FakeDevice::results) {
+        r = 2; // MMSYSERR_NODRIVER everywhere
+    }
+    EXPECT_EQ(SoundOpen(300, &eye, &target), 8);
+    EXPECT_TRUE(soundMixer.isOpen);
+    ASSERT_EQ(LoadSamples(std::vector<int16_t>(64, 5)), 0);
+    SoundClose();
+    EXPECT_FALSE(soundMixer.isOpen);
+    EXPECT_EQ(soundMixer.mixRing, nullptr);
+    EXPECT_EQ(soundMixer.outputBuffer[0], nullptr);
+    EXPECT_EQ(soundMixer.outputBuffer[1], nullptr);
+    EXPECT_EQ(soundMixer.voices[0].samples, nullptr);
+}
+
+TEST_F(MixerTest, SilenceAlternatesTheBuffersAndWalksTheRing) {
+    Open();
+    FakeDevice::Reset();
+    // Other messages (open, close) and completions while closed do nothing.
+    SoundDeviceCallback(0x3BB);
+    SoundDeviceCallback(0x3BC);
+    EXPECT_EQ(FakeDevice::Log(), Log{});
+
+    for (int k = 1; k <= 33; ++k) {
+        SCOPED_TRACE(k);
+        const int16_t* block = Complete();
+        EXPECT_EQ(FakeDevice::lastWritten, (k - 1) % 2);
+        EXPECT_EQ(soundMixer.ringCursor, static_cast<uint32_t>(k * kBlockSamples % kRingSamples));
+        EXPECT_EQ(std::count(block, block + kBlockSamples, 0), kBlockSamples);
+    }
+    EXPECT_EQ(FakeDevice::writes[0], 17);
+    EXPECT_EQ(FakeDevice::writes[1], 16);
+}
+
+TEST_F(MixerTest, MixesWithTheGainsAndStartsEachBlockOnTheLastSampleRead) {
+    Open();
+    const int32_t s = LoadMade(3000, [](int i) { return 2 * i; });
+    Vec3 ahead{0, 0, 150}; // half the fade, both ears
+    SoundPlayAt(s, &ahead, 1, false);
+
+    const uint32_t cursor = soundMixer.ringCursor;
+    const int16_t* first = Complete();
+    for (int f = 0; f < kBlockFrames; ++f) {
+        ASSERT_EQ(first[2 * f], f) << f;
+        ASSERT_EQ(first[2 * f + 1], f) << f;
+    }
+    // The block was cleared in the ring after it was copied out.
+    EXPECT_EQ(
+        std::count(soundMixer.mixRing + cursor, soundMixer.mixRing + cursor + kBlockSamples, 0),
+        kBlockSamples);
+    EXPECT_EQ(soundMixer.voices[s].playPosition, 1023u);
+
+    const int16_t* second = Complete();
+    EXPECT_EQ(second[0], 1023);
+    EXPECT_EQ(second[2 * 10], 1033);
+}
+
+TEST_F(MixerTest, NearEarReadsAheadAndFarEarFollowsTheAngle) {
+    Open();
+    const int32_t s = LoadMade(3000, [](int i) { return 4 * i; });
+    struct Case {
+        const char* name;
+        Vec3 source;
+        int leftLead, rightLead;
+        double leftGain, rightGain;
+    };
+    const Case cases[] = {
+        {"at the eye", {0, 0, 0}, 0, 16, 0.0, 1.0},
+        {"left side", {150, 0, 0}, 16, 0, 0.5, 0.0},
+        {"right side", {-150, 0, 0}, 0, 16, 0.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec3 source = c.source;
+        SoundPlayAt(s, &source, 1, false);
+        const int16_t* block = Complete();
+        for (int f = 0; f < 100; ++f) {
+            ASSERT_EQ(block[2 * f], static_cast<int>(4 * (f + c.leftLead) * c.leftGain)) << f;
+            ASSERT_EQ(block[2 * f + 1], static_cast<int>(4 * (f + c.rightLead) * c.rightGain)) << f;
+        }
+    }
+}
+
+TEST_F(MixerTest, BehindIsTheAverageOfTheLastSixteenAndARestartClearsIt) {
+    Open();
+    const int32_t s = LoadMade(5000, [](int) { return 1000; });
+    Vec3 behind{0, 0, -150}; // gain 0.5, fully muffled
+    const int expected[] = {31,  62,  93,  125, 156, 187, 218, 250, 281,
+                            312, 343, 375, 406, 437, 468, 500, 500};
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        SoundPlayAt(s, &behind, 1, true);
+        const int16_t* block = Complete();
+        for (int f = 0; f < 17; ++f) {
+            ASSERT_EQ(block[2 * f], expected[f]) << f;
+            ASSERT_EQ(block[2 * f + 1], expected[f]) << f;
+        }
+        // The history carries into the next block.
+        EXPECT_EQ(Complete()[0], 500);
+    }
+    const SoundVoice& v = soundMixer.voices[s];
+    const int sum = std::accumulate(v.historyLeft, v.historyLeft + 16, 0);
+    EXPECT_EQ(v.historySumLeft, sum);
+    EXPECT_EQ(sum, 16 * 500);
+}
+
+// One entry mixed straight into a block, gain 1 both ears, at rate 1 unless told.
+SoundVoice& GainOneVoice(SoundVoice& v, std::vector<int16_t>& samples, bool loop, float rate = 1) {
+    v.samples = samples.data();
+    v.sampleCount = static_cast<int32_t>(samples.size());
+    v.rate = rate;
+    v.gainLeft = v.gainRight = 1;
+    v.directWeight = 1;
+    v.looping = loop;
+    v.playing = 1;
+    return v;
+}
+
+TEST_F(MixerTest, SaturatesAfterEachEntry) {
+    struct Case {
+        std::vector<int> entries;
+        int expected;
+    };
+    const Case cases[] = {
+        {{30000, 30000}, 32767},
+        {{-30000, -30000}, -32767},
+        {{20000, 20000, -20000}, 12767}, // limited before the third entry is added
+        {{-32768}, -32767},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> block(kBlockSamples, 0);
+        for (int value : c.entries) {
+            std::vector<int16_t> samples(2000, static_cast<int16_t>(value));
+            SoundVoice v;
+            SoundMixVoice(GainOneVoice(v, samples, false), block.data());
+        }
+        EXPECT_EQ(block[0], c.expected);
+        EXPECT_EQ(block[kBlockSamples - 1], c.expected);
+    }
+}
+
+TEST_F(MixerTest, EndOfASound) {
+    // Sample i holds i + 1, so a frame that got nothing shows as 0.
+    auto ramp = [](int n) {
+        std::vector<int16_t> s(static_cast<size_t>(n));
+        std::iota(s.begin(), s.end(), int16_t{1});
+        return s;
+    };
+    struct Case {
+        const char* name;
+        int n;
+        bool loop;
+        float rate;
+        int framesWithSound; // of the block
+        bool playingAfter;
+        uint32_t positionAfter;
+    };
+    const Case cases[] = {
+        {"stops after reading n - 17", 100, false, 1, 84, false, 84},
+        {"half rate", 100, false, 0.5f, 168, false, 84},
+        {"running backwards: below 0 is the end", 100, false, -1, 1, false, 0xFFFFFFFFu},
+        {"loop without a silent frame", 100, true, 1, 1024, true, 1023 % 84},
+        {"16 samples are never mixed", 16, true, 1, 0, true, 0},
+        {"a short one-shot ends at once", 10, false, 1, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> samples = ramp(c.n);
+        std::vector<int16_t> block(kBlockSamples, 0);
+        SoundVoice v;
+        SoundMixVoice(GainOneVoice(v, samples, c.loop, c.rate), block.data());
+        int frames = 0;
+        for (int f = 0; f < kBlockFrames; ++f) {
+            frames += block[2 * f] != 0;
+        }
+        EXPECT_EQ(frames, c.framesWithSound);
+        EXPECT_EQ(v.playing != 0, c.playingAfter);
+        EXPECT_EQ(v.playPosition, c.positionAfter);
+        if (c.framesWithSound > 0 && c.framesWithSound < kBlockFrames) {
+            // The sound stops at one frame and the rest stays empty.
+            EXPECT_NE(block[2 * (c.framesWithSound - 1)], 0);
+        }
+    }
+
+    // The loop's seam: index 83 then index 0 in the very next frame.
+    std::vector<int16_t> samples = ramp(100);
+    std::vector<int16_t> block(kBlockSamples, 0);
+    SoundVoice v;
+    SoundMixVoice(GainOneVoice(v, samples, true), block.data());
+    EXPECT_EQ(block[2 * 83], 84);
+    EXPECT_EQ(block[2 * 84], 1);
+    EXPECT_EQ(block[2 * 85], 2);
+}
+
+TEST_F(MixerTest, OutOfRangeKeepsItsPlaceInTheLoop) {
+    Open();
+    const int32_t s = LoadMade(3000, [](int i) { return i == 1023 ? 30000 : 0; });
+    Vec3 source{0, 0, 305};
+    SoundPlayAt(s, &source, 1, true);
+    const int16_t* silent = Complete();
+    EXPECT_EQ(std::count(silent, silent + kBlockSamples, 0), kBlockSamples);
+    EXPECT_EQ(soundMixer.voices[s].playPosition, 1023u);
+
+    source.z = 295; // back in range, 10 units nearer: Doppler 2
+    const int16_t* back = Complete();
+    EXPECT_EQ(back[0], 500); // sample 1023 at 5/300 of full gain
+    EXPECT_EQ(back[2], 0);   // the next frame reads 1025
+    EXPECT_FLOAT_EQ(soundMixer.voices[s].rate, 2.0f);
+}
+
+TEST_F(MixerTest, CloseStopsTheDeviceAndIgnoresLaterCompletions) {
+    SoundClose(); // not open: nothing happens
+    EXPECT_EQ(FakeDevice::Log(), Log{});
+
+    Open();
+    const int32_t s = LoadMade(3000, [](int) { return 1000; });
+    Vec3 ahead{0, 0, 150};
+    SoundPlayAt(s, &ahead, 1, true);
+    Complete(); // buffer 1 refilled; buffer 2 is next
+    FakeDevice::Reset();
+    SoundClose();
+    EXPECT_EQ(FakeDevice::Log(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
+    EXPECT_EQ(soundMixer.soundCount, 0);
+    for (const SoundVoice& v : soundMixer.voices) {
+        EXPECT_EQ(v.samples, nullptr);
+        EXPECT_EQ(v.playing, 0);
+    }
+
+    SoundDeviceCallback(plat::kAudioBufferDone);
+    EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], 0);
+
+    // Reopened: the old sound is gone and buffer 1 is again the first refilled.
+    Open();
+    SoundPlayAt(s, &ahead, 1, true);
+    EXPECT_FALSE(SoundIsPlaying(s));
+    FakeDevice::Reset();
+    Complete();
+    EXPECT_EQ(FakeDevice::lastWritten, 0);
+}
+
+TEST_F(MixerTest, NumbersOutsideTheTableTouchNothing) {
+    Open();
+    const int32_t s = LoadMade(3000, [](int) { return 1000; });
+    Vec3 ahead{0, 0, 150};
+    for (int32_t bad : {-1, -6, -8, 1, 15, 16, 1000, INT32_MIN}) {
+        SCOPED_TRACE(bad);
+        SoundPlayAt(bad, &ahead, 1, true);
+        SoundSetBaseRate(bad, 3);
+        SoundUpdateVoice(bad);
+        EXPECT_FALSE(SoundIsPlaying(bad));
+    }
+    EXPECT_FALSE(SoundIsPlaying(s));
+    const int16_t* block = Complete();
+    EXPECT_EQ(std::count(block, block + kBlockSamples, 0), kBlockSamples);
+    for (const SoundVoice& v : soundMixer.voices) {
+        EXPECT_EQ(v.baseRate.load(), 0.0f);
+    }
+}
+
+TEST_F(MixerTest, OneShotEndsAndCanBeStartedAgain) {
+    Open();
+    const int32_t s = LoadMade(1500, [](int) { return 1000; });
+    Vec3 ahead{0, 0, 150};
+    SoundPlayAt(s, &ahead, 1, false);
+    Complete();
+    EXPECT_TRUE(SoundIsPlaying(s));
+    const int16_t* end = Complete(); // index 1023 .. 1483 are mixed, then it stops
+    EXPECT_FALSE(SoundIsPlaying(s));
+    EXPECT_EQ(end[2 * 460], 500);
+    EXPECT_EQ(end[2 * 461], 0);
+    EXPECT_EQ(soundMixer.voices[s].playPosition, 1484u);
+
+    SoundPlayAt(s, &ahead, 1, false);
+    EXPECT_TRUE(SoundIsPlaying(s));
+    EXPECT_EQ(soundMixer.voices[s].playPosition, 0u);
+    EXPECT_EQ(Complete()[2 * 1000], 500);
+}
+
+} // namespace

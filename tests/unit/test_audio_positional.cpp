@@ -1,0 +1,186 @@
+// Positional voices: the geometry of listener and source turned into gains, leads, weights
+// and the Doppler rate.
+#include <cmath>
+
+#include "test_audio_support.h"
+
+using namespace audio_test;
+
+namespace {
+
+class PositionalTest : public AudioTest {
+protected:
+    int32_t sound = -1;
+    void SetUp() override {
+        AudioTest::SetUp();
+        Open();
+        sound = LoadSamples(std::vector<int16_t>(4000, 100));
+        ASSERT_EQ(sound, 0);
+    }
+    SoundVoice& Voice() { return soundMixer.voices[sound]; }
+};
+
+TEST_F(PositionalTest, Geometry) {
+    struct Case {
+        const char* name;
+        Vec3 eye, target, source;
+        float gainLeft, gainRight;
+        int leadLeft, leadRight;
+        float behind;
+    };
+    const float att45 = static_cast<float>((300 - std::sqrt(2.0) * 100) / 300);
+    const float half = 0.5f;
+    const Case cases[] = {
+        {"at the eye: counts as on the right", {0, 0, 0}, {0, 0, 10}, {0, 0, 0}, 0, 1, 0, 16, 0},
+        {"ahead at 150", {0, 0, 0}, {0, 0, 10}, {0, 0, 150}, half, half, 0, 0, 0},
+        {"behind at 150", {0, 0, 0}, {0, 0, 10}, {0, 0, -150}, half, half, 0, 0, 1},
+        {"45 degrees front right",
+         {0, 0, 0},
+         {0, 0, 10},
+         {-100, 0, 100},
+         att45 * static_cast<float>(std::sqrt(0.5)),
+         att45,
+         0,
+         4,
+         0},
+        {"facing -z, +x is the right", {0, 0, 0}, {0, 0, -10}, {150, 0, 0}, 0, half, 0, 16, 0},
+        {"straight to the left", {0, 0, 0}, {0, 0, 10}, {150, 0, 0}, half, 0, 16, 0, 0},
+        {"45 degrees behind left",
+         {0, 0, 0},
+         {0, 0, 10},
+         {100, 0, -100},
+         att45,
+         att45 * static_cast<float>(std::sqrt(0.5)),
+         4,
+         0,
+         static_cast<float>(std::sqrt(0.5))},
+        {"looking straight down: all on the right",
+         {5, 50, 5},
+         {5, 0, 5},
+         {-145, 50, 5},
+         0,
+         half,
+         0,
+         16,
+         0},
+        {"looking straight down, source left of it",
+         {5, 50, 5},
+         {5, 0, 5},
+         {155, 50, 5},
+         0,
+         half,
+         0,
+         16,
+         0},
+        {"above the eye: height only fades", {0, 0, 0}, {0, 0, 10}, {0, 150, 0}, 0, half, 0, 16, 0},
+        {"eye and target anywhere",
+         {1000, 7, -20},
+         {1000, 7, 80},
+         {1000, 7, 130},
+         half,
+         half,
+         0,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eye = c.eye;
+        target = c.target;
+        Vec3 source = c.source;
+        SoundPlayAt(sound, &source, 1.5f, true);
+        SoundUpdateVoice(sound);
+        const SoundVoice& v = Voice();
+        EXPECT_NEAR(v.gainLeft, c.gainLeft, 1e-6);
+        EXPECT_NEAR(v.gainRight, c.gainRight, 1e-6);
+        EXPECT_EQ(v.leadLeft, c.leadLeft);
+        EXPECT_EQ(v.leadRight, c.leadRight);
+        EXPECT_NEAR(v.behindWeight, c.behind, 1e-6);
+        EXPECT_NEAR(v.directWeight, 1 - c.behind, 1e-6);
+        EXPECT_FLOAT_EQ(v.rate, 1.5f); // started here: no Doppler step
+    }
+}
+
+TEST_F(PositionalTest, OutOfRangeIsSilentAndKeepsTheRest) {
+    for (float distance : {300.0f, 301.0f, 5000.0f}) {
+        SCOPED_TRACE(distance);
+        Vec3 near{-100, 0, 100};
+        SoundPlayAt(sound, &near, 1, true);
+        SoundUpdateVoice(sound); // leads and weights of a 45-degree source
+        const SoundVoice& v = Voice();
+        ASSERT_EQ(v.leadRight, 4);
+        near = {0, 0, -distance};
+        SoundUpdateVoice(sound);
+        EXPECT_EQ(v.gainLeft, 0);
+        EXPECT_EQ(v.gainRight, 0);
+        EXPECT_EQ(v.leadRight, 4);
+        EXPECT_EQ(v.behindWeight, 0);
+        EXPECT_EQ(v.directWeight, 1);
+    }
+}
+
+TEST_F(PositionalTest, DopplerIsTheChangeOfDistancePerBlock) {
+    Vec3 source{0, 0, 100};
+    SoundPlayAt(sound, &source, 1, true);
+    SoundSetBaseRate(sound, 2);
+    struct Step {
+        float z;
+        float rate;
+    };
+    const Step steps[] = {
+        {100, 2},   // baseRate alone
+        {90, 3},    // 10 nearer: + 1
+        {90, 2},    // held still
+        {95, 1.5f}, // receding
+        {125, -1},  // receding fast: backwards
+        {145, 0},   // exactly 10 x baseRate: holds
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.z);
+        source.z = s.z;
+        SoundUpdateVoice(sound);
+        EXPECT_NEAR(Voice().rate, s.rate, 1e-5);
+        EXPECT_FLOAT_EQ(Voice().lastDistance, s.z);
+        EXPECT_EQ(Voice().baseRate.load(), 2.0f); // the term is never written back
+    }
+}
+
+TEST_F(PositionalTest, StartingResetsTheVoice) {
+    Vec3 source{0, 0, -150};
+    SoundPlayAt(sound, &source, 1, false);
+    SoundDeviceCallback(plat::kAudioBufferDone); // fills history, leads, weights, position
+    SoundVoice& v = Voice();
+    ASSERT_NE(v.historySumLeft, 0);
+    ASSERT_GT(v.playPosition, 0u);
+
+    eye = {0, 30, 0};
+    Vec3 other{40, 0, 0};
+    SoundPlayAt(sound, &other, 0.75f, true);
+    EXPECT_EQ(v.playing, 1);
+    EXPECT_EQ(v.looping, 1);
+    EXPECT_EQ(v.source, &other);
+    EXPECT_EQ(v.baseRate.load(), 0.75f);
+    EXPECT_EQ(v.rate, 0.75f);
+    EXPECT_EQ(v.playPosition, 0u);
+    EXPECT_EQ(v.directWeight, 1);
+    EXPECT_EQ(v.behindWeight, 0);
+    EXPECT_EQ(v.leadLeft + v.leadRight, 0);
+    EXPECT_EQ(v.historyIndexLeft + v.historyIndexRight, 0);
+    EXPECT_EQ(v.historySumLeft + v.historySumRight, 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(v.historyLeft[i], 0);
+        EXPECT_EQ(v.historyRight[i], 0);
+    }
+    EXPECT_FLOAT_EQ(v.lastDistance, 50); // three-dimensional: (40, -30, 0)
+}
+
+TEST_F(PositionalTest, StartsWithTheMixerClosed) {
+    SoundClose();
+    ASSERT_EQ(LoadSamples(std::vector<int16_t>(100, 1)), 0);
+    Vec3 source{3, 4, 0};
+    SoundPlayAt(0, &source, 1, true);
+    EXPECT_TRUE(SoundIsPlaying(0));
+    EXPECT_FLOAT_EQ(soundMixer.voices[0].lastDistance, 5); // no listener yet: the origin
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// Helpers of the audio tests: WAV files built byte by byte, and a recording stand-in for the
+// audio device so that no real output runs while a test drives the mixer by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+
+namespace audio_test {
+
+// The pieces of a WAV file, each replaceable to build a broken one.
+struct WavSpec {
+    std::string riff = "RIFF";
+    std::string wave = "WAVE";
+    std::string fmt = "fmt ";
+    int32_t formatSize = 16;
+    int32_t formatExtraBytes = -1; // written after the 16 bytes; -1: formatSize - 16
+    uint16_t formatTag = 1;
+    uint16_t channels = 1;
+    uint16_t bits = 16;
+    std::vector<uint8_t> chunksBeforeData; // whole chunks (id, size, body)
+    std::string dataId = "data";
+    std::vector<int16_t> samples;
+    int64_t declaredDataBytes = -1; // -1: the size of samples
+};
+
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+}
+
+inline void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void PutTag(std::vector<uint8_t>& out, const std::string& tag) {
+    for (size_t i = 0; i < 4; ++i) {
+        out.push_back(i < tag.size() ? static_cast<uint8_t>(tag[i]) : 0);
+    }
+}
+
+inline std::vector<uint8_t> Chunk(const std::string& id, const std::vector<uint8_t>& body,
+                                  int32_t declared) {
+    std::vector<uint8_t> out;
+    PutTag(out, id);
+    Put32(out, static_cast<uint32_t>(declared));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+inline std::vector<uint8_t> BuildWav(const WavSpec& spec) {
+    std::vector<uint8_t> out;
+    PutTag(out, spec.riff);
+    Put32(out, 0); // the reader ignores the RIFF size
+    PutTag(out, spec.wave);
+    PutTag(out, spec.fmt);
+    Put32(out, static_cast<uint32_t>(spec.formatSize));
+    Put16(out, spec.formatTag);
+    Put16(out, spec.channels);
+    Put32(out, 11025);
+    Put32(out, 11025u * spec.channels * (spec.bits / 8));
+    Put16(out, static_cast<uint16_t>(spec.channels * (spec.bits / 8)));
+    Put16(out, spec.bits);
+    const int32_t extra = spec.formatExtraBytes >= 0 ? spec.formatExtraBytes : spec.formatSize - 16;
+    for (int32_t i = 0; i < extra; ++i) {
+        out.push_back(0xEE);
+    }
+    out.insert(out.end(), spec.chunksBeforeData.begin(), spec.chunksBeforeData.end());
+    PutTag(out, spec.dataId);
+    const int64_t bytes = spec.declaredDataBytes >= 0
+                              ? spec.declaredDataBytes
+                              : static_cast<int64_t>(spec.samples.size() * 2);
+    Put32(out, static_cast<uint32_t>(bytes));
+    for (int16_t s : spec.samples) {
+        Put16(out, static_cast<uint16_t>(s));
+    }
+    return out;
+}
+
+inline int32_t LoadSamples(const std::vector<int16_t>& samples) {
+    WavSpec spec;
+    spec.samples = samples;
+    std::vector<uint8_t> bytes = BuildWav(spec);
+    return SoundLoadWavBytes(bytes.data(), bytes.size());
+}
+
+// A device that records the calls the mixer makes and answers with chosen results. Only the
+// counters are touched from the handler's thread.
+struct FakeDevice {
+    static constexpr int kLogCapacity = 64;
+    static inline std::string log[kLogCapacity];
+    static inline int logCount = 0;
+    static inline int results[6] = {}; // open, prepare, write, reset, unprepare, close
+    static inline std::atomic<int> writes[2] = {0, 0};
+    static inline std::atomic<int> lastWritten{-1};
+    static inline int16_t* prepared[2] = {nullptr, nullptr};
+    static inline plat::AudioCallbackFn callback = nullptr;
+    static inline bool logWrites = true; // off while another thread runs the handler
+
+    static void Reset() {
+        logCount = 0;
+        std::memset(results, 0, sizeof results);
+        writes[0] = writes[1] = 0;
+        lastWritten = -1;
+        prepared[0] = prepared[1] = nullptr;
+        callback = nullptr;
+        logWrites = true;
+    }
+    static void Note(const std::string& entry) {
+        if (logCount < kLogCapacity) {
+            log[logCount++] = entry;
+        }
+    }
+    static std::vector<std::string> Log() { return std::vector<std::string>(log, log + logCount); }
+
+    static int Open(plat::AudioCallbackFn fn) {
+        callback = fn;
+        Note("open");
+        return results[0];
+    }
+    static int Prepare(int buffer, int16_t* samples, uint32_t bytes) {
+        prepared[buffer & 1] = samples;
+        Note("prepare " + std::to_string(buffer) + " " + std::to_string(bytes));
+        return results[1];
+    }
+    static int Write(int buffer) {
+        writes[buffer & 1].fetch_add(1);
+        lastWritten = buffer;
+        if (logWrites) {
+            Note("write " + std::to_string(buffer));
+        }
+        return results[2];
+    }
+    static int ResetDevice() {
+        Note("reset");
+        return results[3];
+    }
+    static int Unprepare(int buffer) {
+        Note("unprepare " + std::to_string(buffer));
+        return results[4];
+    }
+    static int Close() {
+        Note("close");
+        return results[5];
+    }
+
+    static const SoundDevice* Device() {
+        static const SoundDevice device = {Open, Prepare, Write, ResetDevice, Unprepare, Close};
+        return &device;
+    }
+};
+
+// Every audio test starts with a closed mixer, an empty table and the fake device.
+class AudioTest : public ::testing::Test {
+protected:
+    Vec3 eye{0, 0, 0};
+    Vec3 target{0, 0, 10}; // facing +z: the listener's right is -x
+
+    void SetUp() override {
+        SoundClose();
+        SoundUnloadAll();
+        FakeDevice::Reset();
+        SoundUseDevice(FakeDevice::Device());
+    }
+    void TearDown() override {
+        SoundClose();
+        SoundUnloadAll();
+        SoundUseDevice(nullptr);
+    }
+    void Open() { SoundOpen(300, &eye, &target); }
+    // One completion; returns the block that was queued.
+    const int16_t* Complete() {
+        const int buffer = soundMixer.refillFirst ? 0 : 1;
+        SoundDeviceCallback(plat::kAudioBufferDone);
+        return soundMixer.outputBuffer[buffer];
+    }
+};
+
+} // namespace audio_test

@@ -1,0 +1,102 @@
+// The handler on its own thread while the game thread starts sounds, re-pitches the engines
+// and moves everything, then closes the mixer under a running handler. Meant to be run under
+// ThreadSanitizer as well.
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "test_audio_support.h"
+
+using namespace audio_test;
+
+namespace {
+
+std::atomic<int> loudBlocks{0};
+
+// Counts the blocks that carry sound; runs on the handler's thread, inside the handler.
+int CountingWrite(int buffer) {
+    const int16_t* block = FakeDevice::prepared[buffer & 1];
+    for (int i = 0; i < kBlockSamples; ++i) {
+        if (block[i] != 0) {
+            loudBlocks.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
+    }
+    return FakeDevice::Write(buffer);
+}
+
+class AudioThreadTest : public AudioTest {};
+
+TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
+    static const SoundDevice device = {FakeDevice::Open,      FakeDevice::Prepare,
+                                       CountingWrite,         FakeDevice::ResetDevice,
+                                       FakeDevice::Unprepare, FakeDevice::Close};
+    SoundUseDevice(&device);
+    FakeDevice::logWrites = false;
+    loudBlocks = 0;
+
+    Open();
+    Vec3 vehicles[4];
+    int32_t engines[4];
+    for (int k = 0; k < 4; ++k) {
+        engines[k] = LoadSamples(std::vector<int16_t>(11025, static_cast<int16_t>(1000 + k)));
+        vehicles[k] = {static_cast<float>(10 * k), 0, 20};
+        SoundPlayAt(engines[k], &vehicles[k], 1, true);
+    }
+    const int32_t crash = LoadSamples(std::vector<int16_t>(600, 5000));
+    ASSERT_EQ(crash, 4);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> handlerRuns{0};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            SoundDeviceCallback(plat::kAudioBufferDone);
+            handlerRuns.fetch_add(1);
+            std::this_thread::yield(); // a device leaves gaps between completions
+        }
+    });
+
+    // At least 2000 ticks, and on until the one-shot has ended by itself a few times.
+    int crashStarts = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int tick = 0;
+         tick < 2000 || (crashStarts < 4 && std::chrono::steady_clock::now() < deadline); ++tick) {
+        const float t = static_cast<float>(tick) * 0.01f;
+        for (int k = 0; k < 4; ++k) {
+            SoundPublishPosition(&vehicles[k], Vec3{std::sin(t + k) * 80, 0, std::cos(t) * 80});
+            SoundSetBaseRate(engines[k], 0.25f + static_cast<float>(tick % 16) * 0.2f);
+        }
+        SoundPublishPosition(&eye, Vec3{std::sin(t) * 5, 2, 0});
+        SoundPublishPosition(&target, Vec3{std::cos(t) * 5, 2, 10});
+        if (!SoundIsPlaying(crash)) {
+            SoundPlayAt(crash, &vehicles[tick % 4], 1.1f, false);
+            ++crashStarts;
+        }
+        if (tick % 5000 == 4999) {
+            SoundPlayAt(engines[0], &vehicles[0], 1, true); // restart while it plays
+        }
+        if (tick % 64 == 0) {
+            std::this_thread::yield();
+        }
+    }
+    while (handlerRuns.load() < 50) {
+        std::this_thread::yield();
+    }
+
+    SoundClose(); // the handler keeps being called
+    const int writesAtClose = FakeDevice::writes[0] + FakeDevice::writes[1];
+    const int runsAtClose = handlerRuns.load();
+    while (handlerRuns.load() < runsAtClose + 50) {
+        std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], writesAtClose);
+    EXPECT_GT(writesAtClose, 50);
+    EXPECT_GT(loudBlocks.load(), 0);
+    EXPECT_GE(crashStarts, 4); // the one-shot ended by itself on the other thread
+    EXPECT_EQ(soundMixer.soundCount, 0);
+}
+
+} // namespace
