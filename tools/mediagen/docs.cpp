@@ -1,0 +1,243 @@
+// The help page and the program's icons.
+#include <algorithm>
+
+#include "media.h"
+
+namespace media {
+
+namespace {
+
+const char kHelpPage[] = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Trolvan Races - Help</title>
+<style>
+body { font-family: Verdana, Arial, sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em;
+       background: #fbf8ef; color: #2a2a2a; line-height: 1.45; }
+h1 { color: #1f5fc8; border-bottom: 3px solid #e8c020; padding-bottom: .2em; }
+h2 { color: #2e7a3a; margin-top: 1.6em; }
+table { border-collapse: collapse; margin: .5em 0; }
+td, th { border: 1px solid #c8c0a0; padding: .3em .7em; text-align: left; vertical-align: top; }
+th { background: #efe6c8; }
+kbd { background: #fff; border: 1px solid #999; border-radius: 3px; padding: 0 .35em;
+      font-family: inherit; box-shadow: 0 1px 0 #999; }
+.van { display: inline-block; width: .9em; height: .9em; border-radius: 2px; margin-right: .3em;
+       vertical-align: -0.1em; }
+</style>
+</head>
+<body>
+<h1>Trolvan Races</h1>
+
+<p>Four passenger vans race three laps round a sunny lowland village: past the nipa huts on
+their stilts, the sari-sari store, the water tower, the waiting sheds and the coconut palms, and
+round the grey carabao that grazes beside the road on the far side of the village.</p>
+
+<p>You drive the <span class="van" style="background:#1f5fc8"></span>blue van. The computer
+drives the <span class="van" style="background:#2e9a3a"></span>green, the
+<span class="van" style="background:#e8c020"></span>yellow and the
+<span class="van" style="background:#7a3ab0"></span>purple one.</p>
+
+<h2>Starting a race</h2>
+<p>Choose <b>File &gt; Start</b> in the launcher window, or press <kbd>Enter</kbd>. The race
+window opens and the race begins at once.</p>
+
+<h2>Driving</h2>
+<p>The keyboard does not steer: the <b>mouse</b> does. Where the mouse pointer stands over the
+race window sets both the steering and the throttle:</p>
+<ul>
+<li><b>Left and right</b>: the pointer's distance from the middle of the window sets how hard
+the van steers. At the left edge it steers fully left, at the right edge fully right.</li>
+<li><b>Up and down</b>: above the middle the van accelerates, the higher the faster (full
+throttle at the top edge); below the middle it brakes and then reverses (full reverse at the
+bottom edge). With the pointer in the middle the van rolls out.</li>
+</ul>
+<p>A <b>joystick</b> can be used instead: turn on <i>Joystick</i> in the options. The stick's
+left and right steer (gently near the middle, sharply at the ends); forward accelerates and back
+brakes and reverses. While a joystick is read, it overrides the mouse.</p>
+<p>Stay on the road: rough ground beside it slows the van, heavy ground (the rice fields and
+the thicket) slows it much more. Huts, sheds, fences, walls, palms and the buildings are solid;
+hitting one throws the van back. Vans that touch bump each other apart.</p>
+
+<h2>Keys</h2>
+<table>
+<tr><th>Key</th><th>What it does</th></tr>
+<tr><td><kbd>Enter</kbd></td><td>start the race (in the launcher window)</td></tr>
+<tr><td><kbd>P</kbd></td><td>pause; press again to go on</td></tr>
+<tr><td><kbd>R</kbd></td><td>restart the race from the start line</td></tr>
+<tr><td><kbd>Q</kbd> or <kbd>Esc</kbd></td><td>quit the game</td></tr>
+<tr><td><kbd>Alt</kbd>+<kbd>?</kbd> or <kbd>Alt</kbd>+<kbd>/</kbd></td><td>open the About box</td></tr>
+</table>
+
+<h2>The race</h2>
+<ol>
+<li>The four vans line up at the start. A <b>5-second countdown</b> runs on the starting light;
+the vans stand still until it is over.</li>
+<li>The race is <b>three laps</b>. A lap counts when a van comes back to the start
+<b>after passing the carabao</b> on the far side of the village; cutting across without passing
+it counts nothing.</li>
+<li>The first van to finish its third lap wins. The panel at the bottom of the window shows
+the winner and the race time, the vans may still drive, and after <b>10 seconds</b> the race
+starts over.</li>
+</ol>
+<p>The panel also shows the starting light, a speed gauge, the race time and the laps.</p>
+
+<h2>Options</h2>
+<p><b>File &gt; Options ...</b> in the launcher window opens the Options dialog:</p>
+<table>
+<tr><th>Setting</th><th>Meaning</th></tr>
+<tr><td>Windowed</td><td>race in a window instead of full screen</td></tr>
+<tr><td>Window Size</td><td>640 x 480, 800 x 600 or 1024 x 768</td></tr>
+<tr><td>Background Music</td><td>kept with the settings</td></tr>
+<tr><td>Lights</td><td>draw the village with lighting</td></tr>
+<tr><td>Joystick</td><td>drive with a joystick instead of the mouse</td></tr>
+<tr><td>High Quality Textures</td><td>keep the textures' full colour (uses more video
+memory)</td></tr>
+</table>
+<p>The settings are saved when the dialog is closed with <b>OK</b>, in the file
+<code>options.opt</code> in the <code>media</code> folder beside the program, and they take
+effect at the next start. The file holds the six settings as six 4-byte numbers in the order of
+the table (the window size as its width). Deleting the file brings back the built-in settings:
+640 x 480, full screen, no lights, no music, no joystick, low-quality textures.</p>
+
+<h2>Files</h2>
+<p>Everything the game reads lives in the <code>media</code> folder beside the program: the
+track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures and pictures
+(<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>) and this
+page.</p>
+
+<h2>About</h2>
+<p><b>Help &gt; About ...</b> shows the version. Trolvan Races, GLTrolvan Version 1.0,
+Tarnwick Software.</p>
+</body>
+</html>
+)";
+
+// The icon: the blue van from the side on a sunny disc, drawn large and filtered down.
+RgbImage IconPicture(int size, std::vector<uint8_t>& alpha) {
+    const int k = 8, big = size * k;
+    Canvas c(big, big);
+    std::vector<uint8_t> cover(static_cast<size_t>(big) * big, 0);
+    auto paint = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
+        for (int y = static_cast<int>(y0 * big); y < y1 * big; ++y)
+            for (int x = static_cast<int>(x0 * big); x < x1 * big; ++x) {
+                c.Set(x, y, Hex(colour));
+                cover[static_cast<size_t>(y) * big + x] = 1;
+            }
+    };
+    auto disc = [&](float cx, float cy, float r, uint32_t colour) {
+        for (int y = 0; y < big; ++y)
+            for (int x = 0; x < big; ++x) {
+                const float dx = (x + 0.5f) / big - cx, dy = (y + 0.5f) / big - cy;
+                if (dx * dx + dy * dy <= r * r) {
+                    c.Set(x, y, Hex(colour));
+                    cover[static_cast<size_t>(y) * big + x] = 1;
+                }
+            }
+    };
+    disc(0.5f, 0.5f, 0.49f, 0xF2C230);
+    disc(0.5f, 0.5f, 0.43f, 0xF8DA60);
+    paint(0.06f, 0.66f, 0.94f, 0.74f, 0x5E5F63); // road
+    paint(0.1f, 0.3f, 0.86f, 0.68f, 0x1F5FC8);   // body
+    paint(0.86f, 0.44f, 0.95f, 0.68f, 0x1F5FC8); // bonnet
+    paint(0.15f, 0.35f, 0.8f, 0.47f, 0x2D4A63);  // windows
+    paint(0.4f, 0.35f, 0.44f, 0.47f, 0x1F5FC8);
+    paint(0.6f, 0.35f, 0.64f, 0.47f, 0x1F5FC8);
+    paint(0.1f, 0.52f, 0.95f, 0.55f, 0xF2F2F2); // stripe
+    paint(0.16f, 0.25f, 0.8f, 0.28f, 0xC9CDD2); // roof rail
+    paint(0.9f, 0.47f, 0.95f, 0.52f, 0xFFF6C8);
+    for (float x : {0.27f, 0.76f}) {
+        disc(x, 0.68f, 0.1f, 0x1E1E20);
+        disc(x, 0.68f, 0.045f, 0xB9BDC2);
+    }
+    RgbImage small;
+    small.width = small.height = size;
+    small.rgb.resize(static_cast<size_t>(size) * size * 3);
+    alpha.assign(static_cast<size_t>(size) * size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float sum[3] = {}, covered = 0;
+            for (int j = 0; j < k; ++j)
+                for (int i = 0; i < k; ++i) {
+                    const int bx = x * k + i, by = y * k + j;
+                    if (!cover[static_cast<size_t>(by) * big + bx])
+                        continue;
+                    const Rgb p = c.Get(bx, by);
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
+                    covered += 1;
+                }
+            const size_t at = static_cast<size_t>(y) * size + x;
+            for (int ch = 0; ch < 3; ++ch)
+                small.rgb[at * 3 + ch] =
+                    static_cast<uint8_t>(covered > 0 ? std::lround(sum[ch] / covered * 255) : 0);
+            alpha[at] = static_cast<uint8_t>(std::lround(covered / (k * k) * 255));
+        }
+    return small;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A Windows icon file with one 32-bit image and its AND mask.
+std::vector<uint8_t> EncodeIcon(const RgbImage& picture, const std::vector<uint8_t>& alpha) {
+    const int n = picture.width;
+    const int maskRow = ((n + 31) / 32) * 4;
+    const uint32_t imageBytes = 40 + n * n * 4 + maskRow * n;
+    std::vector<uint8_t> out;
+    Put16(out, 0);
+    Put16(out, 1); // icon
+    Put16(out, 1); // one image
+    out.push_back(static_cast<uint8_t>(n));
+    out.push_back(static_cast<uint8_t>(n));
+    out.push_back(0); // no palette
+    out.push_back(0);
+    Put16(out, 1);  // planes
+    Put16(out, 32); // bits per pixel
+    Put32(out, imageBytes);
+    Put32(out, 22); // offset of the image
+    Put32(out, 40);
+    Put32(out, n);
+    Put32(out, n * 2); // colour rows and mask rows
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, 0);
+    Put32(out, n * n * 4 + maskRow * n);
+    for (int i = 0; i < 4; ++i)
+        Put32(out, 0);
+    for (int y = n - 1; y >= 0; --y) // bottom-up, B G R A
+        for (int x = 0; x < n; ++x) {
+            const size_t at = static_cast<size_t>(y) * n + x;
+            out.push_back(picture.rgb[at * 3 + 2]);
+            out.push_back(picture.rgb[at * 3 + 1]);
+            out.push_back(picture.rgb[at * 3]);
+            out.push_back(alpha[at]);
+        }
+    for (int y = n - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(maskRow, 0);
+        for (int x = 0; x < n; ++x)
+            if (alpha[static_cast<size_t>(y) * n + x] < 128)
+                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); // 1: see-through
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+} // namespace
+
+void MakeDocuments(MediaFiles& out) {
+    out.files["help.htm"] = std::vector<uint8_t>(kHelpPage, kHelpPage + sizeof(kHelpPage) - 1);
+    for (const auto& [name, size] : {std::pair{"icon107", 32}, std::pair{"icon108", 16}}) {
+        std::vector<uint8_t> alpha;
+        const RgbImage picture = IconPicture(size, alpha);
+        out.files[std::string(name) + ".ico"] = EncodeIcon(picture, alpha);
+        out.AddPicture(std::string(name) + ".bmp", picture);
+    }
+}
+
+} // namespace media
