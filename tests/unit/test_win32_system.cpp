@@ -128,13 +128,15 @@ TEST(Win32System, ReplaceFileWithReplacesAnExistingFile) {
     std::remove(kTarget);
 }
 
-// The Options dialog's keyboard: focus starts on "Windowed", Space toggles it, Tab goes on to
-// the next tab stop (OK: the radio buttons are not tab stops), Enter is OK, Escape sends 2.
+// The Options dialog's keyboard: focus starts on "Windowed", Space toggles it, Tab goes on
+// through the tab stops, Enter is OK, Escape sends 2. The radio buttons are no tab stops of
+// their own, but Windows makes the checked one a tab stop, as the dialog shows it checked.
 struct KeyboardRun {
     WPARAM finalKey = VK_RETURN;
     int focusAtStart = 0;
     bool windowedChecked = false;
-    int focusAfterTab = 0;
+    int focusAfterTabs[2] = {};
+    int tabs = 0;
     int commands[8] = {};
     int commandCount = 0;
 };
@@ -153,6 +155,7 @@ intptr_t KeyboardDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wP
     const HWND hwnd = reinterpret_cast<HWND>(dialog);
     switch (message) {
     case WM_INITDIALOG:
+        plat::CheckDialogButton(dialog, kControl800, true);
         PostMessageA(hwnd, kStepToggle, 0, 0); // runs once the dialog manager set the focus
         return TRUE;
     case kStepToggle:
@@ -161,12 +164,19 @@ intptr_t KeyboardDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wP
         PostMessageA(hwnd, kStepTab, 0, 0);
         return TRUE;
     case kStepTab:
-        run->windowedChecked = plat::IsDialogButtonChecked(dialog, kControlWindowed);
-        PostKey(GetFocus(), VK_TAB);
-        PostMessageA(hwnd, kStepFinish, 0, 0);
+        if (run->tabs == 0) {
+            run->windowedChecked = plat::IsDialogButtonChecked(dialog, kControlWindowed);
+        } else {
+            run->focusAfterTabs[run->tabs - 1] = GetDlgCtrlID(GetFocus());
+        }
+        if (run->tabs++ < 2) {
+            PostKey(GetFocus(), VK_TAB);
+            PostMessageA(hwnd, kStepTab, 0, 0);
+        } else {
+            PostMessageA(hwnd, kStepFinish, 0, 0);
+        }
         return TRUE;
     case kStepFinish:
-        run->focusAfterTab = GetDlgCtrlID(GetFocus());
         PostKey(GetFocus(), run->finalKey);
         return TRUE;
     case WM_COMMAND:
@@ -195,7 +205,8 @@ TEST(Win32System, OptionsDialogKeyboard) {
         run = nullptr;
         EXPECT_EQ(keyboard.focusAtStart, kControlWindowed);
         EXPECT_TRUE(keyboard.windowedChecked);
-        EXPECT_EQ(keyboard.focusAfterTab, kControlOk);
+        EXPECT_EQ(keyboard.focusAfterTabs[0], kControl800) << "the checked radio button";
+        EXPECT_EQ(keyboard.focusAfterTabs[1], kControlOk);
         ASSERT_EQ(keyboard.commandCount, 2);
         EXPECT_EQ(keyboard.commands[0], kControlWindowed);
         EXPECT_EQ(keyboard.commands[1], c.result);
