@@ -14,6 +14,7 @@
 #include "app/resources.h"
 #include "platform/audio.h"
 #include "platform/gl.h"
+#include "platform/joystick.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -211,6 +212,27 @@ TEST(Win32System, OptionsDialogKeyboard) {
         EXPECT_EQ(keyboard.commands[0], kControlWindowed);
         EXPECT_EQ(keyboard.commands[1], c.result);
     }
+}
+
+// Results come through as the driver gives them; a failed read keeps the last reading.
+TEST(Win32System, JoystickReadPassesResultsThrough) {
+    plat::JoystickInfo info;
+    info.size = 52;
+    info.flags = plat::kJoyReturnAll;
+    info.xPos = 12345;
+    info.yPos = 54321;
+    const uint32_t result = plat::JoystickGetPosition(0, &info);
+    if (result == plat::kJoyErrNoError) {
+        plat::JoystickCaps caps;
+        ASSERT_EQ(plat::JoystickGetCaps(0, &caps), plat::kJoyErrNoError);
+        EXPECT_GE(info.xPos, caps.xMin);
+        EXPECT_LE(info.xPos, caps.xMax);
+    } else {
+        EXPECT_EQ(info.xPos, 12345u);
+        EXPECT_EQ(info.yPos, 54321u);
+    }
+    // An id no driver knows is an error of its own, not a read.
+    EXPECT_NE(plat::JoystickGetPosition(1000, &info), plat::kJoyErrNoError);
 }
 
 std::atomic<int> buffersDone{0};

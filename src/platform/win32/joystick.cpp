@@ -33,7 +33,7 @@ uint32_t JoystickGetCaps(uint32_t id, JoystickCaps* caps) {
 }
 
 uint32_t JoystickGetPosition(uint32_t id, JoystickInfo* info) {
-    // Start from the caller's last reading, so a failed read leaves it as it was.
+    // A failed read leaves the caller's last reading as it was.
     JOYINFOEX reading = {};
     reading.dwSize = info->size;
     reading.dwFlags = info->flags;
@@ -49,6 +49,9 @@ uint32_t JoystickGetPosition(uint32_t id, JoystickInfo* info) {
     reading.dwReserved1 = info->reserved1;
     reading.dwReserved2 = info->reserved2;
     const MMRESULT result = joyGetPosEx(id, &reading);
+    if (result != JOYERR_NOERROR) {
+        return result;
+    }
     info->xPos = reading.dwXpos;
     info->yPos = reading.dwYpos;
     info->zPos = reading.dwZpos;
