@@ -396,47 +396,73 @@ RgbImage PaintCornerStreet() {
     return c.image;
 }
 
-Mesh StreetTile() {
+Mesh StreetTile(bool apron) {
     Mesh m;
     const Uv top{0, 0, 1, 1};
     const Uv edge{0, 0, 0.03f, 1};
     // Surface at y 0; u runs along x and t along z, so the picture's top row is the -z edge.
     m.Quad({-6, 0, 6}, {6, 0, 6}, {6, 0, -6}, {-6, 0, -6}, top);
     // A skirt down to the ground hides the gap under the raised tiles.
-    const float d = -0.4f;
+    const float d = -0.6f;
     m.Quad({6, d, 6}, {6, d, -6}, {6, 0, -6}, {6, 0, 6}, edge);
     m.Quad({-6, d, -6}, {-6, d, 6}, {-6, 0, 6}, {-6, 0, -6}, edge);
     m.Quad({-6, d, 6}, {6, d, 6}, {6, 0, 6}, {-6, 0, 6}, edge);
     m.Quad({6, d, -6}, {-6, d, -6}, {-6, 0, -6}, {6, 0, -6}, edge);
+    if (apron) {
+        // The start cell carries no tile of its own; a lower apron reaching half a cell on
+        // along the street paves it from both neighbours. Under a neighbouring straight it
+        // shows the same picture, under a corner it is hidden by the corner.
+        const float y = -0.45f;
+        m.Quad({-6, y, 12}, {6, y, 12}, {6, y, 6}, {-6, y, 6}, {0, 1, 1, 1.5f});
+        m.Quad({-6, y, -6}, {6, y, -6}, {6, y, -12}, {-6, y, -12}, {0, -0.5f, 1, 0});
+    }
     return m;
 }
 
 // ---- sky ---------------------------------------------------------------------------------
+
+// Value noise on a lattice that wraps round in x, so the dome has no seam.
+float WrappedNoise(const std::vector<float>& lattice, int cells, int period, float x, float y) {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto at = [&](int xi, int yi) {
+        xi = ((xi % period) + period) % period;
+        yi = std::clamp(yi, 0, cells - 1);
+        return lattice[static_cast<size_t>(yi) * cells + xi];
+    };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
 
 RgbImage PaintSky() {
     const int w = 256, h = 128;
     Canvas c(w, h);
     Rng rng(5);
     const Rgb zenith = Hex(0x2F6FC8), mid = Hex(0x6FA6E0), haze = Hex(0xC9DCE8);
-    // Cloud cover as a sum of waves that wrap round the dome without a seam.
-    std::vector<float> phase(24);
-    for (float& p : phase)
-        p = rng.Unit() * 6.2831853f;
+    const int cells = 64;
+    std::vector<float> lattice(static_cast<size_t>(cells) * cells);
+    for (float& v : lattice)
+        v = rng.Unit();
     for (int y = 0; y < h; ++y) {
         const float t = y / (h - 1.0f); // 0 zenith, 1 horizon
         Rgb sky = t < 0.6f ? Mix(zenith, mid, t / 0.6f) : Mix(mid, haze, (t - 0.6f) / 0.4f);
         for (int x = 0; x < w; ++x) {
             const float u = x / static_cast<float>(w) * 6.2831853f;
-            float cloud = 0;
-            for (int k = 0; k < 8; ++k) {
-                const int f = 2 + k * 3;
-                cloud += std::sin(u * f + phase[k] + y * 0.09f * (k % 3 + 1)) *
-                         std::sin(y * (0.11f + 0.05f * k) + phase[k + 8]) / (1 + k * 0.5f);
+            // Fair-weather cumulus: a few octaves, flattened toward the horizon.
+            float cloud = 0, amp = 0.5f;
+            for (int o = 0; o < 4; ++o) {
+                const float scale = static_cast<float>(1 << o);
+                cloud += amp * WrappedNoise(lattice, cells, 8 << o, x / 256.0f * 8 * scale,
+                                            y / 128.0f * 5 * scale * (0.6f + t));
+                amp *= 0.5f;
             }
-            // Clouds gather in a band above the horizon.
-            const float band = std::exp(-std::pow((t - 0.72f) / 0.2f, 2.0f));
-            float amount = std::clamp((cloud * 0.5f + 0.2f) * band * 1.6f, 0.0f, 1.0f);
-            Rgb col = Mix(sky, Mix(Hex(0xFFFFFF), Hex(0xD5DCE6), 0.3f * (1 - cloud)), amount);
+            const float band = std::exp(-std::pow((t - 0.62f) / 0.3f, 2.0f));
+            const float amount = std::clamp((cloud - 0.44f) * 3.5f * band, 0.0f, 1.0f);
+            const Rgb cloudColour = Mix(Hex(0xFFFFFF), Hex(0xB8C4D4),
+                                        std::clamp((0.75f - cloud) * 2, 0.0f, 1.0f) * 0.7f);
+            Rgb col = Mix(sky, cloudColour, amount);
             // Distant tree line just above the rim, fading into the ground colour.
             const float hill = 0.955f - 0.02f * (std::sin(u * 5 + 1) + 0.5f * std::sin(u * 13 + 2) +
                                                  0.3f * std::sin(u * 31));
@@ -921,9 +947,9 @@ void MakeModels(MediaFiles& out) {
     out.files["skyDome.a3f"] = EncodeA3f(out.models["skyDome.a3f"]);
 
     out.AddPicture("street.bmp", PaintStraightStreet());
-    out.AddModel("sstreet.a3f", StreetTile(), "street.bmp", 0);
+    out.AddModel("sstreet.a3f", StreetTile(true), "street.bmp", 0);
     out.AddPicture("corner.bmp", PaintCornerStreet());
-    out.AddModel("lstreet.a3f", StreetTile(), "corner.bmp", 0);
+    out.AddModel("lstreet.a3f", StreetTile(false), "corner.bmp", 0);
 
     out.AddPicture("trolvan.bmp", PaintVan(Hex(0x1F5FC8), Hex(0xF2F2F2), 1));
     out.AddPicture("trolva2.bmp", PaintVan(Hex(0x2E9A3A), Hex(0xF4E04A), 2));

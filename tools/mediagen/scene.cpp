@@ -130,7 +130,7 @@ void MakeTitlePicture(MediaFiles& out) {
     const std::unique_ptr<Game> g = BuildVillage(out);
     const float sx = g->startPosition[0], sz = g->startPosition[1];
     const RgbImage view =
-        RenderView(out, *g, 202, 139, {sx + 16, 4.2f, sz + 27}, {sx - 1, 3.2f, sz + 3}, 0.8f);
+        RenderView(out, *g, 202, 139, {sx - 23, 9.5f, sz + 31}, {sx + 4, 4.0f, sz}, 0.75f);
     Canvas c(202, 139);
     Blit(c, view, 0, 0);
     const char* title = "Trolvan Races";

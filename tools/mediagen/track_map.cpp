@@ -1,5 +1,7 @@
 // map.bmp: the village track, and the check that the waypoint walk follows its whole lap.
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "media.h"
@@ -46,15 +48,19 @@ struct Placement {
 
 // The village round the road.
 const Placement kVillage[] = {
-    // Home straight: the store, the house, the water tower, huts behind a fence, palms.
-    {32, 66, kRoleStore},
-    {35, 76, kRoleHouse},
-    {37, 86, kRoleWaterTower},
+    // Home straight: the store, the house and the water tower just before the start, huts
+    // behind a fence beyond it, palms on both sides.
+    {33, 54, kRoleStore},
+    {36, 46, kRoleHouse},
+    {39, 53, kRoleWaterTower},
+    {35, 50, kRolePalm},
+    {36, 57, kRoleKubo},
     {25, 61, kRoleKubo},
     {25, 69, kRoleKubo},
     {24, 77, kRoleKubo},
     {25, 47, kRoleKubo},
-    {34, 50, kRoleKubo},
+    {34, 68, kRoleKubo},
+    {35, 78, kRoleKubo},
     {28, 64, kRoleFence},
     {28, 65, kRoleFence},
     {28, 66, kRoleFence},
@@ -66,7 +72,7 @@ const Placement kVillage[] = {
     {28, 38, kRolePalm},
     {32, 42, kRolePalm},
     {28, 50, kRolePalm},
-    {32, 56, kRolePalm},
+    {32, 58, kRolePalm},
     {28, 58, kRolePalm},
     {32, 70, kRolePalm},
     {28, 80, kRolePalm},
@@ -152,6 +158,60 @@ const struct {
     {29, 54, 29, 64}, {31, 54, 31, 72}, {36, 92, 48, 92}, {56, 106, 72, 106}, {68, 32, 82, 32},
 };
 
+// More huts, sheds, walls and fences along the roads, wherever the ground is still empty, up to
+// what the game's lists hold (the legend's own pixels take one place in each).
+void FillRoadsides(TrackLayout& t) {
+    int counts[kRoleCount] = {};
+    for (int c = 0; c < kMapSize; ++c)
+        for (int r = 0; r < kMapSize; ++r)
+            ++counts[t.role[c][r]];
+    const int capacity[kRoleCount] = {0, 0, 0, 0, 0, 0, 0, 0, 32, 32, 0, 0, 32, 0, 32, 32};
+    auto roomy = [&](int c, int r) {
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int cc = c + dc, rr = r + dr;
+                if (cc < 0 || rr < 1 || cc >= kMapSize || rr >= kMapSize)
+                    return false;
+                const int role = t.role[cc][rr];
+                const bool open = role == kRoleRoughGround || role == kRoleHeavyGround;
+                if (!open && (dc == 0 && dr == 0 ? true : !IsRoadRole(role)))
+                    return false;
+            }
+        return true;
+    };
+    auto place = [&](int c, int r, int role) {
+        if (counts[role] >= capacity[role] || !roomy(c, r))
+            return false;
+        t.role[c][r] = role;
+        ++counts[role];
+        return true;
+    };
+    Rng rng(77);
+    const int n = sizeof(kLapCorners) / sizeof(kLapCorners[0]);
+    for (int i = 0; i < n; ++i) {
+        const Cell a = kLapCorners[i], b = kLapCorners[(i + 1) % n];
+        const int dc = (b.c > a.c) - (b.c < a.c), dr = (b.r > a.r) - (b.r < a.r);
+        const int length = std::abs(b.c - a.c) + std::abs(b.r - a.r);
+        for (int k = 4; k + 4 < length; k += 5) {
+            const int c = a.c + dc * k, r = a.r + dr * k;
+            const int side = rng.Next() % 2 ? 1 : -1;
+            if (dc == 0) { // a road along z: walls and fences run beside it
+                const int role = rng.Next() % 3 == 0 ? kRoleKubo
+                                 : (k / 5) % 2       ? kRoleWall
+                                                     : kRoleFence;
+                const int off = role == kRoleKubo ? 3 : 2;
+                if (place(c + side * off, r, role) && role != kRoleKubo)
+                    place(c + side * off, r + 1, role);
+            } else { // a road along x: sheds open to -z, so they stand on the +z side
+                if (rng.Next() % 2 == 0)
+                    place(c, r + 1, kRoleShelter);
+                else
+                    place(c, r + side * 3, kRoleKubo);
+            }
+        }
+    }
+}
+
 } // namespace
 
 uint32_t LegendColour(int role) {
@@ -189,6 +249,7 @@ void LayOutTrack(TrackLayout& t) {
     t.role[kStart.c][kStart.r] = kRoleStart;
     for (const Placement& p : kVillage)
         t.role[p.c][p.r] = p.role;
+    FillRoadsides(t);
     for (int i = 0; i < kRoleCount; ++i) // the legend's own pixels are cells too
         t.role[i][0] = i;
 }
