@@ -27,8 +27,17 @@ struct Glyph {
     int advance = 0;
     int left = 0, top = 0; // ink box relative to the cell's top-left corner
     int width = 0, height = 0;
-    size_t offset = 0; // into FontData::masks, width * height bytes, 1 = ink
+    size_t offset = 0; // into FontData::masks, width * height bytes of ink, 0 .. 255
 };
+
+// Text is smoothed the way GDI smooths it on a DIB: coverage in 17 steps, the two faintest
+// dropped, the rest blended by this ramp (measured from GDI's own output, a gamma of 2.3).
+constexpr uint8_t kInkRamp[17] = {0,   0,   104, 124, 140, 154, 167, 178, 189,
+                                  199, 208, 217, 225, 233, 240, 248, 255};
+
+uint8_t InkFromCoverage(unsigned coverage) {
+    return kInkRamp[coverage * 17 / 256];
+}
 
 // A font is its glyphs for the 224 printable characters of the ANSI code page, rendered when
 // the font is made, so drawing text allocates nothing and needs no cairo context.
@@ -103,8 +112,9 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
         face && *face ? face : "sans", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
         weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_font_options_t* options = cairo_font_options_create();
-    // Plain one-bit glyphs like GDI's default quality without font smoothing: crisp at 10 px.
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    // Grey coverage, turned into GDI's smoothing steps below; full hinting keeps the 10-pixel
+    // HUD text on the pixel grid and readable.
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
 
@@ -174,7 +184,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
             int minX = w, minY = h, maxX = -1, maxY = -1;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    if (src[y * srcStride + x] >= 128) {
+                    if (InkFromCoverage(src[y * srcStride + x])) {
                         minX = std::min(minX, x);
                         maxX = std::max(maxX, x);
                         minY = std::min(minY, y);
@@ -190,7 +200,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
                 for (int y = 0; y < g.height; ++y)
                     for (int x = 0; x < g.width; ++x)
                         data->masks[g.offset + static_cast<size_t>(y) * g.width + x] =
-                            src[(minY + y) * srcStride + minX + x] >= 128 ? 1 : 0;
+                            InkFromCoverage(src[(minY + y) * srcStride + minX + x]);
             }
             cairo_destroy(cr);
             cairo_surface_destroy(surface);
@@ -281,6 +291,17 @@ struct Target {
         p[0] = static_cast<uint8_t>(colour >> 16); // blue
         p[1] = static_cast<uint8_t>(colour >> 8);  // green
         p[2] = static_cast<uint8_t>(colour);       // red
+    }
+    // Mixes colour into the pixel by ink / 255.
+    void Blend(int x, int y, uint32_t colour, uint8_t ink) const {
+        if (ink == 0 || x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        uint8_t* p = Row(y) + 3 * static_cast<size_t>(x);
+        const int channel[3] = {static_cast<int>(colour >> 16 & 0xFF),
+                                static_cast<int>(colour >> 8 & 0xFF),
+                                static_cast<int>(colour & 0xFF)};
+        for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<uint8_t>(p[k] + ((channel[k] - p[k]) * ink + 127) / 255);
     }
     // Pixels x0..x1 inclusive of row y.
     void Span(int x0, int x1, int y, uint32_t colour) const {
@@ -836,8 +857,8 @@ void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right
                 continue;
             for (int gx = 0; gx < g.width; ++gx) {
                 int px = penX + g.left + gx;
-                if (px >= clipL && px < clipR && mask[gy * g.width + gx])
-                    target.Plot(px, py, dc->textColour);
+                if (px >= clipL && px < clipR)
+                    target.Blend(px, py, dc->textColour, mask[gy * g.width + gx]);
             }
         }
         penX += g.advance;

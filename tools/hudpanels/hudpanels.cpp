@@ -1,0 +1,162 @@
+// Draws the HUD's reference panels with the game's own HudCanvas and writes each as a BMP, so
+// the panels of the Windows and the Linux build can be compared pixel for pixel.
+//
+//   hudpanels OUT_DIR            writes the panels into OUT_DIR
+//   hudpanels --compare A B      compares the panels of two folders; exit 1 when they differ
+//                                more than the limits allow
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hud/hud_canvas.h"
+#include "render/bmp.h"
+
+namespace {
+
+constexpr Colour kRed = MakeColour(255, 0, 0);
+
+enum class PanelKind { Shape, Text };
+
+struct Panel {
+    const char* name;
+    PanelKind kind;
+};
+
+// The dial at five fractions, the first countdown phase, and the HUD's texts in both fonts.
+constexpr Panel kPanels[] = {
+    {"dial_000", PanelKind::Shape},      {"dial_025", PanelKind::Shape},
+    {"dial_050", PanelKind::Shape},      {"dial_075", PanelKind::Shape},
+    {"dial_100", PanelKind::Shape},      {"lamps_phase1", PanelKind::Shape},
+    {"text_mph_10", PanelKind::Text},    {"text_mph_24", PanelKind::Text},
+    {"text_time_10", PanelKind::Text},   {"text_time_24", PanelKind::Text},
+    {"text_laps_10", PanelKind::Text},   {"text_laps_24", PanelKind::Text},
+    {"text_winner_10", PanelKind::Text}, {"text_winner_24", PanelKind::Text},
+};
+
+struct HudText {
+    const char* tag;
+    const char* text;
+    int left, top, right, bottom;
+    uint32_t format;
+};
+
+constexpr HudText kTexts[] = {
+    {"mph", "mph", 0, 0, 80, 10, plat::kTextCenter | plat::kTextNoClip},
+    {"time", "time:12.35", 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip},
+    {"laps", "laps:3", 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip},
+    {"winner", "BLUE WINS! TIME:61.50", 0, 0, 160, 30, plat::kTextLeft | plat::kTextNoClip},
+};
+
+RgbImage PanelImage(const HudCanvas& hud) {
+    RgbImage image;
+    image.width = hud.Width();
+    image.height = hud.Height();
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    const int rowBytes = (image.width * 3 + 3) & ~3;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = hud.pixels + static_cast<size_t>(image.height - 1 - y) * rowBytes;
+        for (int x = 0; x < image.width; ++x) {
+            uint8_t* out = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+            out[0] = row[x * 3 + 2];
+            out[1] = row[x * 3 + 1];
+            out[2] = row[x * 3 + 0];
+        }
+    }
+    return image;
+}
+
+void DrawPanel(HudCanvas& hud, const std::string& name) {
+    hud.RestoreBackground();
+    hud.SetColor(kRed);
+    if (name.rfind("dial_", 0) == 0) {
+        float fraction = static_cast<float>(std::stoi(name.substr(5))) / 100.0f;
+        hud.DrawDial(0, 10, 80, 30, fraction);
+    } else if (name == "lamps_phase1") {
+        // More than two seconds of countdown left: red lit, yellow and green dark.
+        plat::Ellipse(hud.dc, 15, 0, 45, 30);
+        hud.SetColor(0x2020);
+        plat::Ellipse(hud.dc, 65, 0, 95, 30);
+        hud.SetColor(0x4000);
+        plat::Ellipse(hud.dc, 115, 0, 145, 30);
+        hud.SetColor(kRed);
+    } else {
+        for (const HudText& t : kTexts) {
+            std::string prefix = std::string("text_") + t.tag + "_";
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            bool large = name.substr(prefix.size()) == "24";
+            hud.ReplaceFont(large ? 24 : 10, large ? 700 : 400);
+            plat::DrawCanvasText(hud.dc, t.text, t.left, t.top, t.right, t.bottom, t.format);
+        }
+    }
+    plat::FlushCanvas(hud.dc);
+}
+
+int WritePanels(const char* folder) {
+    HudCanvas hud;
+    if (!hud.Create(0, 450, 160, 480, 640, 480) || !hud.pixels) {
+        std::fprintf(stderr, "hudpanels: cannot create the HUD canvas\n");
+        return 1;
+    }
+    int failures = 0;
+    for (const Panel& panel : kPanels) {
+        DrawPanel(hud, panel.name);
+        std::string path = std::string(folder) + "/" + panel.name + ".bmp";
+        if (!WriteBmp24File(path.c_str(), PanelImage(hud))) {
+            std::fprintf(stderr, "hudpanels: cannot write %s\n", path.c_str());
+            ++failures;
+        }
+    }
+    hud.Destroy();
+    return failures ? 1 : 0;
+}
+
+// Agreement over the whole panel (what the limits apply to) and over the pixels that either
+// build drew (a stricter figure that the black background does not pad).
+int Compare(const char* folderA, const char* folderB) {
+    int failures = 0;
+    std::printf("%-16s %6s %9s %9s %7s %s\n", "panel", "kind", "panel %", "drawn %", "limit",
+                "result");
+    for (const Panel& panel : kPanels) {
+        RgbImage a, b;
+        std::string pathA = std::string(folderA) + "/" + panel.name + ".bmp";
+        std::string pathB = std::string(folderB) + "/" + panel.name + ".bmp";
+        if (ReadBmpFile(pathA.c_str(), a) != BmpResult::Ok ||
+            ReadBmpFile(pathB.c_str(), b) != BmpResult::Ok || a.width != b.width ||
+            a.height != b.height) {
+            std::printf("%-16s missing or of different sizes\n", panel.name);
+            ++failures;
+            continue;
+        }
+        int same = 0, drawn = 0, drawnSame = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                uint32_t pa = a.PixelRgb(x, y), pb = b.PixelRgb(x, y);
+                same += pa == pb;
+                if (pa || pb) {
+                    ++drawn;
+                    drawnSame += pa == pb;
+                }
+            }
+        double panelShare = 100.0 * same / (a.width * a.height);
+        double drawnShare = drawn ? 100.0 * drawnSame / drawn : 100.0;
+        double limit = panel.kind == PanelKind::Shape ? 99.0 : 90.0;
+        bool ok = panelShare >= limit;
+        failures += !ok;
+        std::printf("%-16s %6s %9.2f %9.2f %7.0f %s\n", panel.name,
+                    panel.kind == PanelKind::Shape ? "shape" : "text", panelShare, drawnShare,
+                    limit, ok ? "ok" : "DIFFERENT");
+    }
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+        return Compare(argv[2], argv[3]);
+    if (argc == 2)
+        return WritePanels(argv[1]);
+    std::fprintf(stderr, "usage: hudpanels OUT_DIR | hudpanels --compare DIR_A DIR_B\n");
+    return 2;
+}
