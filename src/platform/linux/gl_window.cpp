@@ -440,8 +440,8 @@ void ShowCursor(bool show) {
 }
 
 bool CreateHiddenGLContext(int width, int height) {
-    if (hiddenWindow) {
-        return false;
+    if (hiddenContext) {
+        return SDL_GL_MakeCurrent(hiddenWindow, hiddenContext) == 0; // one for the whole run
     }
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
