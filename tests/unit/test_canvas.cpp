@@ -292,7 +292,8 @@ TEST_F(CanvasTest, TextIsDrawnOnAnOpaqueBoxInsideItsRectangle) {
         int shift = c.left >= kWidth ? 70 : 0;
         plat::DrawCanvasText(dc, c.text, c.left - shift, c.top, c.right - shift, c.bottom,
                              c.format);
-        int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1, inked = 0, boxed = 0;
+        // Smoothed edges may mix the text colour into the box: shades of red, nothing else.
+        int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1, inked = 0, full = 0, boxed = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 uint32_t p = Pixel(x, y);
@@ -302,10 +303,16 @@ TEST_F(CanvasTest, TextIsDrawnOnAnOpaqueBoxInsideItsRectangle) {
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
-                inked += p == red;
+                if (p != 0) {
+                    ASSERT_EQ(p & 0xFFFF00u, 0u)
+                        << "a colour that is not the text's at " << x << "," << y;
+                    ++inked;
+                }
+                full += p == red;
                 boxed += p == 0;
             }
         EXPECT_GT(inked, 10);
+        EXPECT_GT(full, 0);
         EXPECT_GT(boxed, inked) << "the box is larger than the ink";
         EXPECT_EQ(minY, c.top) << "the box starts on the top line";
         EXPECT_LE(maxY, c.top + 11);
