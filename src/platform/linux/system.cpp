@@ -68,6 +68,22 @@ GtkMessageType MessageTypeFor(uint32_t flags) {
     }
 }
 
+// GTK no longer draws an icon for the message type by itself; Windows' boxes show one.
+const char* IconNameFor(uint32_t flags) {
+    switch (flags & kMbIconMask) {
+    case kMbIconStop:
+        return "dialog-error";
+    case 0x20:
+        return "dialog-question";
+    case kMbIconExclamation:
+        return "dialog-warning";
+    case kMbIconInformation:
+        return "dialog-information";
+    default:
+        return nullptr;
+    }
+}
+
 // Windows' message boxes answer the bare mnemonic letters Y and N too.
 gboolean OnMessageBoxKey(GtkWidget* box, GdkEventKey* event, gpointer yesNo) {
     if (!yesNo || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
@@ -102,6 +118,12 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
     gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "Error");
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    if (const char* icon = IconNameFor(flags)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box),
+                                     gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
     GtkWidget* first = nullptr;
     if (yesNo) {
         first = gtk_dialog_add_button(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES);
