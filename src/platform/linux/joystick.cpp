@@ -18,6 +18,13 @@ SDL_Joystick* gJoystick = nullptr;
 bool OpenFirstJoystick() {
     if (gJoystick && SDL_JoystickGetAttached(gJoystick))
         return true;
+    // The stick is read whichever window has the focus, as on Windows; SDL would otherwise
+    // freeze it while none of its windows has the focus.
+    static bool backgroundAllowed = false;
+    if (!backgroundAllowed) {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        backgroundAllowed = true;
+    }
     if (gJoystick) {
         SDL_JoystickClose(gJoystick);
         gJoystick = nullptr;
