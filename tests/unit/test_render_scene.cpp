@@ -1,0 +1,233 @@
+// The scene pass: draw order, instance lists, culling switches, lighting and the burst.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/random.h"
+#include "display/game.h"
+#include "platform/gl.h"
+#include "render/matrix.h"
+#include "test_render_feedback.h"
+#include "test_render_support.h"
+
+namespace {
+
+// Every Model gets its own one-triangle list whose red channel names it.
+enum Id {
+    kSky = 1,
+    kStraight,
+    kCorner,
+    kWheel,
+    kStore,
+    kHouse,
+    kCarabao,
+    kTower,
+    kFence,
+    kWall,
+    kKubo,
+    kVehicle0,
+    kVehicle1,
+    kVehicle2,
+    kVehicle3,
+    kRoof,
+    kLeaf,
+    kPalm,
+};
+constexpr uint32_t kFirstList = 700;
+
+class SceneTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+
+    void SetUp() override {
+        REQUIRE_GL();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_CULL_FACE);
+        for (auto [model, id] : Slots())
+            Give(*model, id);
+        for (Matrix4& m : game->wheelMatrices)
+            MakeTranslation(m, 0, 0, 0);
+    }
+    void TearDown() override {
+        if (RenderTestContext())
+            glDeleteLists(kFirstList, 32);
+        game->particles.Free();
+    }
+
+    std::vector<std::pair<Model*, int>> Slots() {
+        Game& g = *game;
+        return {{&g.skyDomeModel, kSky},
+                {&g.straightStreetModel, kStraight},
+                {&g.cornerStreetModel, kCorner},
+                {&g.wheelModel, kWheel},
+                {&g.storeModel, kStore},
+                {&g.houseModel, kHouse},
+                {&g.carabaoModel, kCarabao},
+                {&g.waterTowerModel, kTower},
+                {&g.fenceModel, kFence},
+                {&g.wallModel, kWall},
+                {&g.kuboModel, kKubo},
+                {&g.vehicleModels[0], kVehicle0},
+                {&g.vehicleModels[1], kVehicle1},
+                {&g.vehicleModels[2], kVehicle2},
+                {&g.vehicleModels[3], kVehicle3},
+                {&g.roofModel, kRoof},
+                {&g.palmLeafModel, kLeaf},
+                {&g.palmModel, kPalm}};
+    }
+    // Counter-clockwise (front-facing) or clockwise triangle near the centre.
+    void Give(Model& model, int id, bool front = true) {
+        const uint32_t list = kFirstList + static_cast<uint32_t>(id);
+        glNewList(list, GL_COMPILE);
+        glColor3f(static_cast<float>(id) / 255.0f, 0, 0);
+        const float sign = front ? 1.0f : -1.0f;
+        glVertex3f(-0.1f, -0.1f, 0);
+        glVertex3f(0.1f * sign, -0.1f * sign, 0);
+        glVertex3f(-0.1f * sign, 0.1f * sign, 0);
+        glEndList();
+        model.displayList = list;
+        model.loaded = 1;
+        MakeTranslation(model.matrix, 0, 0, 0);
+    }
+    std::vector<int> DrawnIds() {
+        std::vector<int> ids;
+        for (const FeedbackPrimitive& p : RecordFeedback([&] { game->DrawScene(); }))
+            ids.push_back(p.point ? -1 : static_cast<int>(std::lround(p.r * 255)));
+        return ids;
+    }
+};
+
+template <int N> void Fill(InstanceList<N>& list, int count) {
+    list.count = count;
+    for (int i = 0; i < N; ++i)
+        MakeTranslation(list.items[i], 0.001f * static_cast<float>(i), 0, 0);
+}
+
+TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
+    Game& g = *game;
+    Fill(g.straightStreets, 2);
+    Fill(g.cornerStreets, 1);
+    Fill(g.fences, 2);
+    Fill(g.roofs, 2); // six shelter walls
+    Fill(g.walls, 1);
+    Fill(g.kubos, 3);
+    Fill(g.palmTrunks, 1);
+    for (int i = 0; i < 96; ++i)
+        MakeTranslation(g.shelterWalls[i], 0, 0, 0);
+    // Only palm 0's four leaves are in view: any other entry drawn would be clipped away.
+    for (int i = 0; i < 128; ++i)
+        MakeTranslation(g.palmLeaves[i], i % 32 == 0 ? 0.0f : 50.0f, 0, 0);
+
+    std::vector<int> expected = {kSky, kStraight, kStraight, kCorner};
+    expected.insert(expected.end(), 16, kWheel);
+    for (int id : {kStore, kHouse, kCarabao, kTower, kFence, kFence})
+        expected.push_back(id);
+    expected.insert(expected.end(), 6, kFence);
+    for (int id : {kWall, kKubo, kKubo, kKubo, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kRoof,
+                   kRoof, kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
+        expected.push_back(id);
+    EXPECT_EQ(DrawnIds(), expected);
+
+    // Each instanced Model is left holding the last entry it drew.
+    EXPECT_EQ(g.kuboModel.matrix[12], g.kubos.items[2][12]);
+    EXPECT_EQ(g.straightStreetModel.matrix[12], g.straightStreets.items[1][12]);
+    EXPECT_EQ(g.fenceModel.matrix[12], g.shelterWalls[5][12]);
+    EXPECT_EQ(g.palmLeafModel.matrix[12], g.palmLeaves[96][12]);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneTest, EmptyListsStillShowSkyBuildingsVehiclesAndWheels) {
+    std::vector<int> expected = {kSky};
+    expected.insert(expected.end(), 16, kWheel);
+    for (int id : {kStore, kHouse, kCarabao, kTower, kVehicle0, kVehicle1, kVehicle2, kVehicle3})
+        expected.push_back(id);
+    EXPECT_EQ(DrawnIds(), expected);
+}
+
+TEST_F(SceneTest, UnloadedModelsAreSkippedButStillTakeTheirPlacements) {
+    Game& g = *game;
+    Fill(g.kubos, 3);
+    Fill(g.walls, 2);
+    g.kuboModel.loaded = 0;
+    g.wheelModel.loaded = 0;
+    g.skyDomeModel.loaded = 0;
+    MakeTranslation(g.wheelMatrices[15], 0.3f, 0, 0);
+    std::vector<int> expected;
+    for (int id : {kStore, kHouse, kCarabao, kTower, kWall, kWall, kVehicle0, kVehicle1, kVehicle2,
+                   kVehicle3})
+        expected.push_back(id);
+    EXPECT_EQ(DrawnIds(), expected);
+    EXPECT_EQ(g.kuboModel.matrix[12], g.kubos.items[2][12]);
+    EXPECT_EQ(g.wheelModel.matrix[12], 0.3f);
+}
+
+TEST_F(SceneTest, OnlyHutsVehiclesAndRoofsShowTheirBackFaces) {
+    Game& g = *game;
+    for (auto [model, id] : Slots())
+        Give(*model, id, false);
+    Fill(g.straightStreets, 1);
+    Fill(g.cornerStreets, 1);
+    Fill(g.fences, 1);
+    Fill(g.roofs, 1);
+    Fill(g.walls, 1);
+    Fill(g.kubos, 1);
+    Fill(g.palmTrunks, 1);
+    EXPECT_EQ(DrawnIds(),
+              (std::vector<int>{kKubo, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kRoof}));
+}
+
+TEST_F(SceneTest, LightingFollowsTheLightsOption) {
+    Game& g = *game;
+    Fill(g.straightStreets, 1);
+    g.options.lights = 0;
+    glEnable(GL_LIGHTING);
+    g.DrawScene();
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING)); // lights off: the scene is not lit by nothing
+
+    g.options.lights = 1;
+    const std::vector<FeedbackPrimitive> drawn = RecordFeedback([&] { g.DrawScene(); });
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(std::lround(drawn[0].r * 255), kSky); // the dome is never lit
+    EXPECT_NE(std::lround(drawn[1].r * 255), kStraight);
+    glDisable(GL_LIGHTING);
+}
+
+TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
+    Game& g = *game;
+    const float orange[4] = {1, 0.5f, 0, 1};
+    g.particles.Init(100, 3, orange, 0.15f, 0.25f, 3, false);
+    g.burstOrigin = {0, 0.5f, 0};
+    g.frameDelta = 0.125f;
+
+    // Idle burst: the three drift values are the only random numbers taken.
+    SeedRandom(11);
+    for (int i = 0; i < 3; ++i)
+        RandomInt();
+    const int fourth = RandomInt();
+    SeedRandom(11);
+    g.DrawScene();
+    EXPECT_EQ(RandomInt(), fourth);
+
+    // Second frame of a burst: the 50 points come after every model.
+    g.particles.StartBurst();
+    g.DrawScene();
+    std::vector<int> ids = DrawnIds();
+    ASSERT_EQ(ids.size(), 25u + 50u);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i] == -1, i >= 25) << i;
+    // Velocities were drift plus spread: all within 0.1 + 0.15 per axis.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_LE(std::fabs(g.particles.particles[i].velocity[0]), 0.25f * 1.0001f);
+}
+
+} // namespace
