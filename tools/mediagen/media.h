@@ -110,8 +110,10 @@ struct Mesh {
     // Axis-aligned box; faces listed in the order side (+-x), end (+-z), top, bottom.
     void Box(V3 min, V3 max, Uv side, Uv end, Uv top, Uv bottom);
     void Box(V3 min, V3 max, Uv all) { Box(min, max, all, all, all, all); }
-    // A tapered prism from a (radius r0) to b (radius r1); r1 = 0 makes a cone.
-    void Tube(V3 a, V3 b, float r0, float r1, int sides, Uv side, Uv cap, bool caps);
+    // A tapered prism from a (radius r0) to b (radius r1); r1 = 0 makes a cone. The first
+    // corner sits at angle phase (by default half a side, so a square beam lies flat).
+    void Tube(V3 a, V3 b, float r0, float r1, int sides, Uv side, Uv cap, bool caps,
+              float phase = -1);
     // Appends another mesh turned by yaw about y and moved by offset.
     void Append(const Mesh& part, float yaw, V3 offset);
     // Turns the whole mesh: axis y to axis x (for the wheel).

@@ -58,7 +58,8 @@ void Mesh::Box(V3 lo, V3 hi, Uv side, Uv end, Uv top, Uv bottom) {
     Quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, bottom); // -y
 }
 
-void Mesh::Tube(V3 a, V3 b, float r0, float r1, int sides, Uv side, Uv cap, bool caps) {
+void Mesh::Tube(V3 a, V3 b, float r0, float r1, int sides, Uv side, Uv cap, bool caps,
+                float phase) {
     // Frame (e1, axis, e2) is right-handed like (x, y, z), so the rings run the same way as
     // round the y axis and the sides face outwards.
     const V3 axis = Normalise(b - a);
@@ -67,7 +68,7 @@ void Mesh::Tube(V3 a, V3 b, float r0, float r1, int sides, Uv side, Uv cap, bool
     const V3 e1 = Normalise(Cross(axis, e2));
     const float step = 6.2831853f / sides;
     auto at = [&](int i, V3 centre, float r) {
-        const float ang = step * i + step / 2;
+        const float ang = step * i + (phase < 0 ? step / 2 : phase);
         return centre + e1 * (r * std::sin(ang)) + e2 * (r * std::cos(ang));
     };
     for (int i = 0; i < sides; ++i) {
@@ -82,7 +83,7 @@ void Mesh::Tube(V3 a, V3 b, float r0, float r1, int sides, Uv side, Uv cap, bool
         if (caps) {
             const float cu = (cap.u0 + cap.u1) / 2, ct = (cap.t0 + cap.t1) / 2;
             const float hu = (cap.u1 - cap.u0) / 2, ht = (cap.t1 - cap.t0) / 2;
-            const float a0 = step * i + step / 2, a1 = a0 + step;
+            const float a0 = step * i + (phase < 0 ? step / 2 : phase), a1 = a0 + step;
             if (r1 > 0)
                 Tri(b, at(i, b, r1), at(i + 1, b, r1), cu, ct, cu + hu * std::sin(a0),
                     ct + ht * std::cos(a0), cu + hu * std::sin(a1), ct + ht * std::cos(a1));

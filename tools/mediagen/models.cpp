@@ -273,8 +273,8 @@ Mesh VanMesh() {
     for (float side : {1.0f, -1.0f}) {
         const float x0 = side > 0 ? 0.95f : -1.5f;
         Box6(m, {x0, 1.72f, kVanFront}, {x0 + 0.55f, 1.98f, kVanFront + 0.05f}, AllFaces(kVanLamp));
-        const float mx = side > 0 ? w : -w - 0.22f;
-        Box6(m, {mx, 2.25f, 6.45f}, {mx + 0.22f, 2.5f, 6.6f}, AllFaces(kVanDark));
+        const float mx = side > 0 ? w : -w - 0.12f;
+        Box6(m, {mx, 2.25f, 6.45f}, {mx + 0.12f, 2.5f, 6.6f}, AllFaces(kVanDark));
         // roof rail: a bar on three posts
         const float rx = side * 1.25f;
         m.tint = Hex(0xC8C8C8);
@@ -314,16 +314,16 @@ Mesh WheelMesh() {
     // Built round the y axis, then turned so the axle runs along x.
     const Atlas a{64, 64};
     const Uv tread = a(0, 0, 32, 32), wall = a(32, 0, 64, 32), rim = a(16, 32, 48, 64);
-    const int sides = 14;
+    const int sides = 16;
     Mesh m;
-    m.Tube({0, -0.25f, 0}, {0, 0.25f, 0}, 0.76f, 0.76f, sides, tread, rim, false);
+    m.Tube({0, -0.25f, 0}, {0, 0.25f, 0}, 0.76f, 0.76f, sides, tread, rim, false, 0);
     m.tint = Hex(0xD0D0D0);
     for (float s : {1.0f, -1.0f}) {
         // Sidewall ring from the tread down to the rim, then the rim set slightly in.
         Mesh ring;
         const float step = 2 * kPi / sides;
         for (int i = 0; i < sides; ++i) {
-            const float a0 = step * i + step / 2, a1 = a0 + step;
+            const float a0 = step * i, a1 = a0 + step;
             auto p = [&](float ang, float r, float y) {
                 return V3{r * std::sin(ang), y, r * std::cos(ang)};
             };
@@ -333,7 +333,7 @@ Mesh WheelMesh() {
             // The wall of the rim's recess, facing the axle.
             ring.Quad(p(a1, 0.5f, 0.17f), p(a0, 0.5f, 0.17f), i0, i1, wall);
         }
-        ring.Tube({0, 0.1f, 0}, {0, 0.17f, 0}, 0.5f, 0.5f, sides, rim, rim, true);
+        ring.Tube({0, 0.1f, 0}, {0, 0.17f, 0}, 0.5f, 0.5f, sides, rim, rim, true, 0);
         ring.Tube({0, 0.17f, 0}, {0, 0.27f, 0}, 0.13f, 0.1f, 6, rim, rim, true);
         if (s < 0) {
             // Mirror through y = 0 by a half turn about z (keeps the winding).
@@ -491,8 +491,11 @@ Mesh SkyDomeMesh() {
                         u1 = static_cast<float>(i + 1) / around;
             const float t0 = 1 - static_cast<float>(j + 1) / rings,
                         t1 = 1 - static_cast<float>(j) / rings;
-            // Seen from inside: the outward quad's order reversed.
-            m.Quad(p(i + 1, j), p(i, j), p(i, j + 1), p(i + 1, j + 1), {u1, t0, u0, t1});
+            // Seen from inside: the outward quad's order reversed; the top ring meets in a point.
+            if (j + 1 < rings)
+                m.Quad(p(i + 1, j), p(i, j), p(i, j + 1), p(i + 1, j + 1), {u1, t0, u0, t1});
+            else
+                m.Tri(p(i + 1, j), p(i, j), p(i, j + 1), u1, t1, u0, t1, (u0 + u1) / 2, t0);
         }
     // Keep the filter off the picture's wrapped top and bottom rows.
     for (A3fVertex& v : m.vertices)
@@ -772,7 +775,7 @@ Mesh WaterTowerMesh() {
     const float base = 3.0f, top = 1.9f, h = 9.0f;
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
-            Strut(m, {sx * base, 0, sz * base}, {sx * top, h, sz * top}, 0.16f, steel);
+            Strut(m, {sx * base, 0.06f, sz * base}, {sx * top, h, sz * top}, 0.16f, steel);
     // Braces round the legs, crossed on each side.
     for (float y : {3.0f, 6.0f}) {
         const float r = base + (top - base) * y / h;
@@ -861,11 +864,12 @@ Mesh PalmMesh() {
     const Atlas a{64, 64};
     const Uv bark = a(0, 0, 64, 48), nut = a(0, 48, 32, 64), fibre = a(32, 48, 64, 64);
     Mesh m;
-    const V3 points[] = {{-2.6f, -23, 0}, {-1.6f, -15, 0}, {-0.6f, -7, 0}, {0, 0, 0}};
-    const float radii[] = {1.7f, 1.45f, 1.25f, 1.05f};
-    for (int i = 0; i < 3; ++i)
-        m.Tube(points[i], points[i + 1], radii[i], radii[i + 1], 7,
-               {bark.u0, bark.t0, bark.u1, bark.t1}, fibre, i == 2);
+    // The foot stands upright so the trunk meets the ground flat.
+    const V3 points[] = {
+        {-2.4f, -23, 0}, {-2.4f, -19, 0}, {-1.3f, -11, 0}, {-0.4f, -5, 0}, {0, 0, 0}};
+    const float radii[] = {1.8f, 1.6f, 1.4f, 1.2f, 1.05f};
+    for (int i = 0; i < 4; ++i)
+        m.Tube(points[i], points[i + 1], radii[i], radii[i + 1], 7, bark, fibre, i == 3);
     m.Tube({0, -1.2f, 0}, {0, 0.4f, 0}, 1.3f, 0.8f, 7, fibre, fibre, true);
     for (int i = 0; i < 3; ++i) {
         const float ang = 2.1f * i;
