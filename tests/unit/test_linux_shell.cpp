@@ -622,6 +622,57 @@ TEST(LinuxGL, HiddenContextRendersAndReadsBack) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST(LinuxGL, GameWindowLifecycle) {
+    REQUIRE_DISPLAY();
+    lb::ClearQueue();
+    received.clear();
+    ASSERT_TRUE(RegisterGameClass("game-test", RecordingProc));
+    SaveDisplayMode();
+    Window* window = CreateGameWindow("game-test", "Trolvan Races", 320, 200, false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(GetGLDeviceContext(window));
+    const int format = ChooseGLPixelFormat(16);
+    ASSERT_NE(format, 0);
+    ASSERT_TRUE(SetGLPixelFormat(format));
+    ASSERT_TRUE(CreateGLContext());
+    ASSERT_TRUE(MakeGLContextCurrent());
+    ShowGameWindow(window);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->sdlWindow, &width, &height);
+    EXPECT_EQ(width, 320); // the client area, exactly
+    EXPECT_EQ(height, 200);
+    EXPECT_FALSE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_RESIZABLE);
+    GLint depth = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    EXPECT_GE(depth, 16);
+    SwapGLBuffers();
+
+    ASSERT_TRUE(ReleaseGLContextCurrent());
+    ASSERT_TRUE(DeleteGLContext());
+    ASSERT_TRUE(ReleaseGLDeviceContext(window));
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(CountOf(kMsgDestroy), 1);
+    EXPECT_TRUE(UnregisterWindowClass("game-test"));
+
+    // A fullscreen switch is offered only for a mode the display has.
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    EXPECT_TRUE(ChangeToFullscreenMode(desktop.w, desktop.h, 16));
+    bool has640 = false;
+    for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
+        SDL_DisplayMode mode{};
+        SDL_GetDisplayMode(0, i, &mode);
+        has640 = has640 || (mode.w == 640 && mode.h == 480);
+    }
+    EXPECT_EQ(ChangeToFullscreenMode(640, 480, 16), has640);
+    EXPECT_FALSE(ChangeToFullscreenMode(desktop.w + 1, desktop.h, 16));
+    RestoreDisplayMode();
+    lb::ClearQueue();
+    // Leave the run's shared hidden context current for the render tests.
+    EXPECT_TRUE(CreateHiddenGLContext(64, 64));
+}
+
 } // namespace
 
 #endif // _WIN32
