@@ -24,6 +24,10 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 
+#if !defined(_WIN32)
+#include <SDL.h>
+#endif
+
 namespace {
 
 uint32_t scriptedMs = 0;
@@ -285,6 +289,13 @@ int RunLoopBench(int seconds, const char* outPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    // What the Linux entry point does before the game starts; GTK is not needed here.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+#endif
     if (argc >= 5 && std::strcmp(argv[1], "race") == 0) {
         std::string driver = argc >= 6 ? argv[5] : "autopilot";
         return RunRaces(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)),
