@@ -556,6 +556,9 @@ TEST(LinuxLauncher, KeysMenuPaintAndClose) {
     std::vector<uint32_t> order;
     while (PeekQueuedMessage(&m, true)) {
         order.push_back(m.message);
+        if (m.message == kMsgSysChar) {
+            EXPECT_EQ(m.wParam, static_cast<uintptr_t>('?'));
+        }
         if (!TranslateAcceleratorKey(m.window, table, &m)) {
             TranslateKeyMessage(&m);
             DispatchQueuedMessage(&m);
@@ -651,8 +654,51 @@ TEST(LinuxGL, GameWindowLifecycle) {
     ASSERT_TRUE(ReleaseGLContextCurrent());
     ASSERT_TRUE(DeleteGLContext());
     ASSERT_TRUE(ReleaseGLDeviceContext(window));
-    ASSERT_TRUE(DestroyWindow(window));
-    EXPECT_EQ(CountOf(kMsgDestroy), 1);
+
+    // SDL's events become the window's messages: Alt and the key whose text is "?" on this
+    // layout (the text wins over the US guess "/"), then the close box.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(window->sdlWindow);
+    key.key.keysym.sym = SDLK_SLASH;
+    key.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = key.key.windowID;
+    text.text.text[0] = '?';
+    SDL_PushEvent(&text);
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    AcceleratorTable* table = LoadAcceleratorTable(kAcceleratorTable);
+    Message m;
+    std::vector<uint32_t> order;
+    while (PeekQueuedMessage(&m, true)) {
+        if (m.message == kMsgPaint || m.message == kMsgSize || m.message == kMsgMouseMove) {
+            continue; // the window system's own
+        }
+        order.push_back(m.message);
+        if (m.message == kMsgSysChar) {
+            EXPECT_EQ(m.wParam, static_cast<uintptr_t>('?'));
+        }
+        if (!TranslateAcceleratorKey(m.window, table, &m)) {
+            TranslateKeyMessage(&m);
+            DispatchQueuedMessage(&m);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{kMsgSysKeyDown, kMsgSysChar, kMsgSysKeyUp}));
+    ASSERT_EQ(CountOf(kMsgCommand), 1);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = key.key.windowID;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    EXPECT_FALSE(PeekQueuedMessage(&m, true));
+    EXPECT_EQ(CountOf(kMsgClose), 1);
+    EXPECT_EQ(CountOf(kMsgDestroy), 1); // the default procedure destroyed it
+    EXPECT_FALSE(DestroyWindow(window));
     EXPECT_TRUE(UnregisterWindowClass("game-test"));
 
     // A fullscreen switch is offered only for a mode the display has.
