@@ -198,6 +198,27 @@ TEST_F(CanvasTest, DialFanFollowsTheRadialEnd) {
     EXPECT_EQ(Pixel(60, 18), kBrush);
 }
 
+// Coordinates far outside the bitmap: only what falls inside is drawn, and promptly.
+TEST_F(CanvasTest, FarCoordinatesDrawOnlyWhatFallsInside) {
+    plat::Rectangle(dc, -1000000, -1000000, 1000000, 1000000);
+    EXPECT_EQ(Pixel(0, 0), kBrush);
+    EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), kBrush);
+
+    // Radial points far away still only give directions: right, then left, is the upper half.
+    Fill(0);
+    const int far = 1 << 30;
+    plat::Pie(dc, 2, 14, 78, 42, far, 28, -far, 28);
+    EXPECT_EQ(Pixel(40, 20), kBrush);
+    EXPECT_EQ(Pixel(40, 35), 0u);
+
+    Fill(0);
+    plat::Rectangle(dc, 200000, 200000, 300000, 300000);
+    plat::Ellipse(dc, -500000, -500000, -400000, -400000);
+    plat::DrawCanvasText(dc, "far", 1 << 30, 1 << 30, (1 << 30) + 80, (1 << 30) + 10,
+                         plat::kTextLeft | plat::kTextNoClip);
+    EXPECT_EQ(CountDrawn(0, 0, kWidth, kHeight), 0);
+}
+
 TEST_F(CanvasTest, SelectObjectReturnsTheObjectItReplaced) {
     plat::CanvasObject* otherPen = plat::CreateSolidPen(1, 0xFFFFFF);
     EXPECT_EQ(plat::SelectObject(dc, otherPen), pen);

@@ -497,11 +497,24 @@ bool NormaliseBox(int l, int t, int r, int b, Box* box) {
         std::swap(t, b);
     if (l == r || t == b)
         return false;
-    // Keep the point arrays bounded; nothing this large fits any bitmap.
-    if (r - l > 4096 || b - t > 4096)
+    // Keep the point arrays bounded: curves larger than this, or this far out, are not drawn.
+    constexpr int64_t kFar = int64_t{1} << 24;
+    if (int64_t{r} - l > 4096 || int64_t{b} - t > 4096 || l < -kFar || t < -kFar || r > kFar ||
+        b > kFar) {
         return false;
+    }
     *box = {l, t, r, b};
     return true;
+}
+
+// A radial's direction from the centre, scaled down until it is small enough to multiply.
+Point RadialDirection(int x, int y, int cx, int cy) {
+    int64_t dx = int64_t{x} - cx, dy = int64_t{y} - cy;
+    while (dx > (1 << 20) || dx < -(1 << 20) || dy > (1 << 20) || dy < -(1 << 20)) {
+        dx /= 2;
+        dy /= 2;
+    }
+    return {static_cast<int>(dx), static_cast<int>(dy)};
 }
 
 // Fills between the outermost outline pixels of every row: the inside of a convex outline.
@@ -764,13 +777,25 @@ void SetBackgroundColour(CanvasDC* dc, uint32_t colour) {
 
 void Rectangle(CanvasDC* dc, int left, int top, int right, int bottom) {
     Target target(dc);
-    Box box;
-    if (!target.Valid() || !NormaliseBox(left, top, right, bottom, &box))
+    if (!target.Valid())
         return;
-    int r = box.right - 1, b = box.bottom - 1;
-    for (int y = box.top + 1; y < b; ++y)
-        target.Span(box.left + 1, r - 1, y, dc->brush->colour);
-    Point corners[4] = {{r, b}, {r, box.top}, {box.left, box.top}, {box.left, b}};
+    int64_t l = std::min(left, right), r = std::max(left, right);
+    int64_t t = std::min(top, bottom), b = std::max(top, bottom);
+    if (l == r || t == b)
+        return;
+    // The outermost pixels; edges beyond the bitmap (and the pen) are pulled in to just
+    // outside it, which leaves every visible pixel where it was.
+    const int64_t margin = dc->pen->penWidth + 1;
+    auto clampX = [&](int64_t x) {
+        return static_cast<int>(std::clamp<int64_t>(x, -margin, target.width + margin));
+    };
+    auto clampY = [&](int64_t y) {
+        return static_cast<int>(std::clamp<int64_t>(y, -margin, target.height + margin));
+    };
+    const int x0 = clampX(l), x1 = clampX(r - 1), y0 = clampY(t), y1 = clampY(b - 1);
+    for (int y = std::max(y0 + 1, 0); y < std::min(y1, target.height); ++y)
+        target.Span(x0 + 1, x1 - 1, y, dc->brush->colour);
+    Point corners[4] = {{x1, y1}, {x1, y0}, {x0, y0}, {x0, y1}};
     PenPolygon(target, dc->pen, corners, 4);
 }
 
@@ -801,7 +826,8 @@ void Pie(CanvasDC* dc, int left, int top, int right, int bottom, int x1, int y1,
     if (!target.Valid() || !NormaliseBox(left, top, right, bottom, &box))
         return;
     int cx = box.left + (box.right - box.left) / 2, cy = box.top + (box.bottom - box.top) / 2;
-    int count = ArcPoints(box, {x1 - cx, y1 - cy}, {x2 - cx, y2 - cy}, gOutline);
+    int count =
+        ArcPoints(box, RadialDirection(x1, y1, cx, cy), RadialDirection(x2, y2, cx, cy), gOutline);
     gOutline[count++] = {cx, cy};
     if (count < 2)
         return;
@@ -817,17 +843,18 @@ void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right
     if (!target.Valid() || !text || !dc->font || !dc->font->font)
         return;
     const FontData& font = *dc->font->font;
-    int length = 0, width = 0;
+    // One line: the text up to its first line break.
+    int64_t length = 0, width = 0;
     while (text[length] && text[length] != '\n' && text[length] != '\r') {
         unsigned char c = static_cast<unsigned char>(text[length]);
         if (c >= 32)
             width += font.glyphs[c - 32].advance;
         ++length;
     }
-    int x = left;
+    int64_t x = left;
     if (format & kTextCenter)
-        x = left + (right - left - width) / 2;
-    int y = top;
+        x = left + (int64_t{right} - left - width) / 2;
+    const int64_t y = top;
 
     // Without kTextNoClip the text is cut at the rectangle.
     int clipL = 0, clipT = 0, clipR = target.width, clipB = target.height;
@@ -841,24 +868,29 @@ void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right
         return;
 
     // The opaque box: the text's cell.
-    for (int row = std::max(y, clipT); row < std::min(y + font.cellHeight, clipB); ++row)
-        target.Span(std::max(x, clipL), std::min(x + width, clipR) - 1, row, dc->backgroundColour);
+    const int boxLeft = static_cast<int>(std::max<int64_t>(x, clipL));
+    const int boxRight = static_cast<int>(std::min<int64_t>(x + width, clipR));
+    for (int64_t row = std::max<int64_t>(y, clipT);
+         row < std::min<int64_t>(y + font.cellHeight, clipB); ++row) {
+        target.Span(boxLeft, boxRight - 1, static_cast<int>(row), dc->backgroundColour);
+    }
 
-    int penX = x;
-    for (int i = 0; i < length; ++i) {
+    int64_t penX = x;
+    for (int64_t i = 0; i < length && penX < clipR; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 32)
             continue;
         const Glyph& g = font.glyphs[c - 32];
         const uint8_t* mask = font.masks.data() + g.offset;
         for (int gy = 0; gy < g.height; ++gy) {
-            int py = y + g.top + gy;
+            int64_t py = y + g.top + gy;
             if (py < clipT || py >= clipB)
                 continue;
             for (int gx = 0; gx < g.width; ++gx) {
-                int px = penX + g.left + gx;
+                int64_t px = penX + g.left + gx;
                 if (px >= clipL && px < clipR)
-                    target.Blend(px, py, dc->textColour, mask[gy * g.width + gx]);
+                    target.Blend(static_cast<int>(px), static_cast<int>(py), dc->textColour,
+                                 mask[gy * g.width + gx]);
             }
         }
         penX += g.advance;
