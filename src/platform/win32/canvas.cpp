@@ -1,6 +1,8 @@
 // The HUD canvas is GDI itself: a memory DC with a DIB section.
 #include <windows.h>
 
+#include <cmath>
+
 #include "platform/canvas.h"
 
 namespace {
@@ -16,6 +18,48 @@ HGDIOBJ ToObject(plat::CanvasObject* object) {
 }
 plat::CanvasObject* FromObject(HGDIOBJ object) {
     return reinterpret_cast<plat::CanvasObject*>(object);
+}
+
+// Where the radial through (x, y) meets the ellipse of the box.
+void EllipsePoint(double cx, double cy, double rx, double ry, int x, int y, double& px,
+                  double& py) {
+    const double dx = x - cx, dy = y - cy;
+    const double t = 1.0 / std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+    px = cx + t * dx;
+    py = cy + t * dy;
+}
+
+// GDI may pick its arc ends from the ellipse's outline pixels: two radials that meet the
+// outline within a pixel of each other then look equal to it, and it draws the whole ellipse
+// for what is a wedge of a fraction of a degree (the speed gauge at rest). Such a wedge is
+// the two radii, drawn here with the pen.
+bool DrawThinWedge(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x2,
+                   int y2) {
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    if (rx <= 0 || ry <= 0 || (x1 == cx && y1 == cy) || (x2 == cx && y2 == cy)) {
+        return false;
+    }
+    // Counter-clockwise as the screen shows it, so with y up.
+    const double kTurn = 2.0 * 3.14159265358979323846;
+    const double start = std::atan2(cy - y1, x1 - cx);
+    const double end = std::atan2(cy - y2, x2 - cx);
+    const double sweep = std::fmod(end - start + 2.0 * kTurn, kTurn);
+    if (sweep <= 0.0 || sweep >= kTurn / 2) {
+        return false; // the same radial (the whole ellipse) or a wide wedge: GDI's own
+    }
+    double sx, sy, ex, ey;
+    EllipsePoint(cx, cy, rx, ry, x1, y1, sx, sy);
+    EllipsePoint(cx, cy, rx, ry, x2, y2, ex, ey);
+    if (std::hypot(ex - sx, ey - sy) >= 1.5) {
+        return false;
+    }
+    const POINT wedge[3] = {
+        {static_cast<LONG>(std::floor(cx)), static_cast<LONG>(std::floor(cy))},
+        {static_cast<LONG>(std::lround(sx)), static_cast<LONG>(std::lround(sy))},
+        {static_cast<LONG>(std::lround(ex)), static_cast<LONG>(std::lround(ey))},
+    };
+    return ::Polygon(dc, wedge, 3) != 0;
 }
 
 } // namespace
@@ -95,7 +139,9 @@ void Ellipse(CanvasDC* dc, int left, int top, int right, int bottom) {
 }
 
 void Pie(CanvasDC* dc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
-    ::Pie(ToHdc(dc), left, top, right, bottom, x1, y1, x2, y2);
+    if (!DrawThinWedge(ToHdc(dc), left, top, right, bottom, x1, y1, x2, y2)) {
+        ::Pie(ToHdc(dc), left, top, right, bottom, x1, y1, x2, y2);
+    }
 }
 
 void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right, int bottom,
