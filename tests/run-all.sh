@@ -48,7 +48,7 @@ step build-linux make --no-print-directory linux
 step build-windows make --no-print-directory windows
 
 step unit-linux bash -c "cd build/linux && ctest --output-on-failure"
-step unit-windows bash tests/e2e/wine-env.sh wine build/windows/tests/trolvan_tests.exe
+step unit-windows bash -c "cd build/windows/tests && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_tests.exe"
 
 step build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
     -DTROLVAN_SANITIZE=address,undefined >/dev/null && cmake --build build/asan -j $JOBS --target trolvan_tests"
