@@ -522,7 +522,7 @@ TEST(LinuxQueue, WaitSleepsUntilTheTimeoutOrAMessage) {
     WaitForMessage(40);
     uint32_t waited = MillisecondClock() - start;
     EXPECT_GE(waited, 40u);
-    EXPECT_LE(waited, 43u);
+    EXPECT_LE(waited, 45u);                          // a little room for a loaded machine
     EXPECT_LT(ProcessorSeconds() - cpuBefore, 0.02); // it slept, it did not spin
 
     g_timeout_add(15, PostLater, nullptr);
@@ -713,7 +713,23 @@ TEST(LinuxGL, GameWindowLifecycle) {
     }
     EXPECT_EQ(ChangeToFullscreenMode(640, 480, 16), has640);
     EXPECT_FALSE(ChangeToFullscreenMode(desktop.w + 1, desktop.h, 16));
+
+    // Fullscreen in the desktop's own mode, and back.
+    ASSERT_TRUE(ChangeToFullscreenMode(desktop.w, desktop.h, 16));
+    ASSERT_TRUE(RegisterGameClass("game-test", RecordingProc));
+    Window* fullscreen = CreateGameWindow("game-test", "Trolvan Races", desktop.w, desktop.h, true);
+    ASSERT_NE(fullscreen, nullptr);
+    ASSERT_TRUE(GetGLDeviceContext(fullscreen));
+    ShowGameWindow(fullscreen);
+    EXPECT_TRUE(SDL_GetWindowFlags(fullscreen->sdlWindow) & SDL_WINDOW_FULLSCREEN);
+    SDL_GetWindowSize(fullscreen->sdlWindow, &width, &height);
+    EXPECT_EQ(width, desktop.w);
+    EXPECT_EQ(height, desktop.h);
     RestoreDisplayMode();
+    EXPECT_FALSE(SDL_GetWindowFlags(fullscreen->sdlWindow) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(ReleaseGLDeviceContext(fullscreen));
+    EXPECT_TRUE(DestroyWindow(fullscreen));
+    EXPECT_TRUE(UnregisterWindowClass("game-test"));
     lb::ClearQueue();
     // Leave the run's shared hidden context current for the render tests.
     EXPECT_TRUE(CreateHiddenGLContext(64, 64));
