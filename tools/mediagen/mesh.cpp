@@ -28,9 +28,12 @@ void Mesh::Tri(V3 a, V3 b, V3 c, float sa, float ta, float sb, float tb, float s
         v.colour[3] = 1;
         v.texCoord[0] = st[i][0];
         v.texCoord[1] = st[i][1];
-        v.normal[0] = n.x;
-        v.normal[1] = n.y;
-        v.normal[2] = n.z;
+        // Walls lean their normals upward a little, so the high sun of the game's light
+        // still reaches the sides of things.
+        const V3 lit = n.y > -0.5f ? Normalise(n + V3{0, 0.5f, 0}) : n;
+        v.normal[0] = lit.x;
+        v.normal[1] = lit.y;
+        v.normal[2] = lit.z;
         v.position[0] = p[i].x;
         v.position[1] = p[i].y;
         v.position[2] = p[i].z;

@@ -387,7 +387,7 @@ RgbImage PaintCornerStreet() {
             const float angle = std::atan2(wz + 6, 6 - wx); // 0 along the top edge
             if (r > 11.75f || r < 0.25f)
                 c.Set(x, y, Scale(kShoulder, 1 + 0.1f * rng.Signed()));
-            else if ((r > 10.5f && r < 10.8f) || (r > 0.5f && r < 0.8f))
+            else if ((r > 11.2f && r < 11.5f) || (r > 0.5f && r < 0.8f)) // as on the straight
                 c.Set(x, y, kLaneWhite);
             else if (std::fabs(r - 6) < 0.14f &&
                      std::fmod(angle * 6 / kPi * 2 + 0.25f, 1.0f) < 0.5f)
@@ -399,22 +399,27 @@ RgbImage PaintCornerStreet() {
 Mesh StreetTile(bool apron) {
     Mesh m;
     const Uv top{0, 0, 1, 1};
-    const Uv edge{0, 0, 0.03f, 1};
+    const Uv edge{0, 0, 0.03f, 1};      // the verge's colour along the sides
+    const Uv across{0.3f, 0, 0.32f, 1}; // plain asphalt where tiles meet end to end
     // Surface at y 0; u runs along x and t along z, so the picture's top row is the -z edge.
     m.Quad({-6, 0, 6}, {6, 0, 6}, {6, 0, -6}, {-6, 0, -6}, top);
     // A skirt down to the ground hides the gap under the raised tiles.
     const float d = -0.6f;
     m.Quad({6, d, 6}, {6, d, -6}, {6, 0, -6}, {6, 0, 6}, edge);
     m.Quad({-6, d, -6}, {-6, d, 6}, {-6, 0, 6}, {-6, 0, -6}, edge);
-    m.Quad({-6, d, 6}, {6, d, 6}, {6, 0, 6}, {-6, 0, 6}, edge);
-    m.Quad({6, d, -6}, {-6, d, -6}, {-6, 0, -6}, {6, 0, -6}, edge);
+    m.Quad({-6, d, 6}, {6, d, 6}, {6, 0, 6}, {-6, 0, 6}, across);
+    m.Quad({6, d, -6}, {-6, d, -6}, {-6, 0, -6}, {6, 0, -6}, across);
     if (apron) {
-        // The start cell carries no tile of its own; a lower apron reaching half a cell on
-        // along the street paves it from both neighbours. Under a neighbouring straight it
-        // shows the same picture, under a corner it is hidden by the corner.
-        const float y = -0.45f;
-        m.Quad({-6, y, 12}, {6, y, 12}, {6, y, 6}, {-6, y, 6}, {0, 1, 1, 1.5f});
-        m.Quad({-6, y, -6}, {6, y, -6}, {6, y, -12}, {-6, y, -12}, {0, -0.5f, 1, 0});
+        // The start cell carries no tile of its own; an apron reaching half a cell on along
+        // the street paves it from both neighbours. It ramps down at once to lie below a
+        // neighbouring corner; under a neighbouring straight it shows the same picture.
+        const float y = -0.45f, ramp = 1.5f;
+        const float tr = ramp / 12;
+        m.Quad({-6, y, 6 + ramp}, {6, y, 6 + ramp}, {6, 0, 6}, {-6, 0, 6}, {0, 1, 1, 1 + tr});
+        m.Quad({-6, y, 12}, {6, y, 12}, {6, y, 6 + ramp}, {-6, y, 6 + ramp}, {0, 1 + tr, 1, 1.5f});
+        m.Quad({-6, 0, -6}, {6, 0, -6}, {6, y, -6 - ramp}, {-6, y, -6 - ramp}, {0, -tr, 1, 0});
+        m.Quad({-6, y, -6 - ramp}, {6, y, -6 - ramp}, {6, y, -12}, {-6, y, -12},
+               {0, -0.5f, 1, -tr});
     }
     return m;
 }
