@@ -38,6 +38,12 @@ void SetGLAttributes(int bits) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+// SDL drops joystick input while it has windows and none of them has the keyboard focus;
+// the Windows joystick is read whatever has the focus.
+void KeepJoystickWithoutFocus() {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
 void SetWindowIcon(SDL_Window* window) {
     char path[4200];
     std::snprintf(path, sizeof(path), "%sicon%d.ico", linux_backend::MediaFolder(), kIconLarge);
@@ -334,6 +340,7 @@ Window* CreateGameWindow(const char* className, const char* title, int width, in
     }
     // The visual is chosen when the window is made, so the pixel format is asked for now.
     SetGLAttributes(16);
+    KeepJoystickWithoutFocus();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN;
@@ -447,6 +454,7 @@ bool CreateHiddenGLContext(int width, int height) {
         return false;
     }
     SetGLAttributes(24);
+    KeepJoystickWithoutFocus();
     hiddenWindow = SDL_CreateWindow("", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!hiddenWindow) {
         return false;
