@@ -873,8 +873,12 @@ Mesh PalmMesh() {
     const V3 points[] = {
         {-2.4f, -23, 0}, {-2.4f, -19, 0}, {-1.3f, -11, 0}, {-0.4f, -5, 0}, {0, 0, 0}};
     const float radii[] = {1.8f, 1.6f, 1.4f, 1.2f, 1.05f};
-    for (int i = 0; i < 4; ++i)
-        m.Tube(points[i], points[i + 1], radii[i], radii[i + 1], 7, bark, fibre, i == 3);
+    for (int i = 0; i < 4; ++i) {
+        // Each piece reaches a little into the next, closing the crack where the trunk bends.
+        const V3 end =
+            i < 3 ? points[i + 1] + Normalise(points[i + 1] - points[i]) * 0.4f : points[i + 1];
+        m.Tube(points[i], end, radii[i], radii[i + 1], 7, bark, fibre, i == 3);
+    }
     m.Tube({0, -1.2f, 0}, {0, 0.4f, 0}, 1.3f, 0.8f, 7, fibre, fibre, true);
     for (int i = 0; i < 3; ++i) {
         const float ang = 2.1f * i;
