@@ -197,12 +197,6 @@ gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
-    // Without a window manager nobody else gives a new dialog the keyboard.
-    gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
-    return FALSE;
-}
-
 // "MS Shell Dlg" and "System" are Windows' names: fontconfig maps them (to a sans font here).
 void DialogFont(const DialogResource& resource, char* css, size_t cssCapacity, char* pango,
                 size_t pangoCapacity) {
@@ -371,7 +365,8 @@ void BuildDialog(Dialog* dialog, Window* owner) {
 
     g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnDialogKey), dialog);
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnDialogDelete), dialog);
-    g_signal_connect(toplevel, "map-event", G_CALLBACK(OnMapped), nullptr);
+    g_signal_connect(toplevel, "map-event", G_CALLBACK(linux_backend::TakeFocusWhenMapped),
+                     nullptr);
 }
 
 void DestroyDialog(Dialog* dialog) {
@@ -416,6 +411,12 @@ void GiveFocusBack(Window* owner) {
 } // namespace
 
 namespace linux_backend {
+
+int TakeFocusWhenMapped(_GtkWidget* widget, _GdkEventAny*, void*) {
+    // Without a window manager nobody else gives a new window the keyboard.
+    gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+    return FALSE;
+}
 
 int MulDiv(int a, int b, int c) {
     if (c == 0) {

@@ -182,6 +182,7 @@ Window* CreateLauncherWindow(const char* className, const char* title, int outer
     g_signal_connect(top, "key-press-event", G_CALLBACK(linux_backend::OnLauncherKey), window);
     g_signal_connect(top, "key-release-event", G_CALLBACK(linux_backend::OnLauncherKey), window);
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
+    g_signal_connect(top, "map-event", G_CALLBACK(linux_backend::TakeFocusWhenMapped), nullptr);
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), window);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(linux_backend::OnLauncherMotion),
                      window);

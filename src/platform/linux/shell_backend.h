@@ -10,6 +10,7 @@
 struct _GtkWidget;
 struct _GdkEventKey;
 struct _GdkEventMotion;
+struct _GdkEventAny;
 struct _cairo;
 struct SDL_Window;
 
@@ -86,6 +87,10 @@ void DestroyGameWindowWidgets(Window* window);
 void DestroyLauncherWidgets(Window* window);
 // Folder of the media beside the executable, with a trailing separator ("" when unknown).
 const char* MediaFolder();
+
+// "map-event" handler: a window that appears takes the keyboard focus, as a new active
+// window does on Windows.
+int TakeFocusWhenMapped(_GtkWidget* widget, _GdkEventAny* event, void* unused);
 
 // --- Dialogs ----------------------------------------------------------------------------
 struct DialogBaseUnits {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/linux/shell_backend.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -133,6 +134,7 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
         first = gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);
         gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     }
+    g_signal_connect(box, "map-event", G_CALLBACK(linux_backend::TakeFocusWhenMapped), nullptr);
     g_signal_connect(box, "key-press-event", G_CALLBACK(OnMessageBoxKey),
                      yesNo ? GINT_TO_POINTER(1) : nullptr);
     gtk_widget_show_all(box);
