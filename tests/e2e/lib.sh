@@ -11,7 +11,8 @@ note() { echo "  $*"; }
 
 # A private copy of one build (executable and media) in which a test may write options.opt.
 make_sandbox() { # make_sandbox BUILD NAME -> prints the folder
-    local build=$1 name=$2 dir="$E2E_OUT/$name-$1"
+    local build=$1 name=$2
+    local dir="$E2E_OUT/$name-$build"
     rm -rf "$dir"
     mkdir -p "$dir"
     if [ "$build" = linux ]; then
