@@ -28,10 +28,11 @@ make_sandbox() { # make_sandbox BUILD NAME -> prints the folder
 GAME_PID=""
 start_game() { # start_game BUILD SANDBOX
     local build=$1 dir=$2
+    # A session of its own, so that stopping it stops only what it started.
     if [ "$build" = linux ]; then
-        (cd "$dir" && exec ./trolvan >"$dir/stdout.log" 2>&1) &
+        (cd "$dir" && exec setsid ./trolvan >"$dir/stdout.log" 2>&1) &
     else
-        (cd "$dir" && exec bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe \
+        (cd "$dir" && exec setsid bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe \
             >"$dir/stdout.log" 2>&1) &
     fi
     GAME_PID=$!
@@ -48,15 +49,12 @@ wait_exit() { # wait_exit SECONDS
         fi
         sleep 0.1
     done
-    kill -9 "$GAME_PID" 2>/dev/null
-    pkill -9 -f trolvan.exe 2>/dev/null
+    kill -9 -- "-$GAME_PID" 2>/dev/null
     echo timeout
 }
 
 stop_game() {
-    [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null
-    pkill -9 -f 'trolvan.exe' 2>/dev/null
-    wineserver -k 2>/dev/null
+    [ -n "$GAME_PID" ] && kill -9 -- "-$GAME_PID" 2>/dev/null
     GAME_PID=""
 }
 
