@@ -48,19 +48,26 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
 
     std::atomic<bool> stop{false};
     std::atomic<int> handlerRuns{0};
+    std::atomic<bool> closing{false};
     std::thread audio([&] {
         while (!stop.load()) {
             SoundDeviceCallback(plat::kAudioBufferDone);
             handlerRuns.fetch_add(1);
-            std::this_thread::yield(); // a device leaves gaps between completions
+            // A device leaves gaps between completions (and the game thread gets the lock);
+            // around the close there are none, so the close meets a handler at work.
+            if (!closing.load()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         }
     });
 
-    // At least 2000 ticks, and on until the one-shot has ended by itself a few times.
+    // Ticks go on until a few hundred blocks were mixed under them and the one-shot has ended
+    // by itself a few times.
     int crashStarts = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int tick = 0;
-         tick < 2000 || (crashStarts < 4 && std::chrono::steady_clock::now() < deadline); ++tick) {
+    auto busy = [&] { return handlerRuns.load() < 300 || crashStarts < 4; };
+    for (int tick = 0; tick < 2000 || (busy() && std::chrono::steady_clock::now() < deadline);
+         ++tick) {
         const float t = static_cast<float>(tick) * 0.01f;
         for (int k = 0; k < 4; ++k) {
             SoundPublishPosition(&vehicles[k], Vec3{std::sin(t + k) * 80, 0, std::cos(t) * 80});
@@ -72,17 +79,18 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
             SoundPlayAt(crash, &vehicles[tick % 4], 1.1f, false);
             ++crashStarts;
         }
-        if (tick % 5000 == 4999) {
+        if (tick % 200 == 199) {
             SoundPlayAt(engines[0], &vehicles[0], 1, true); // restart while it plays
         }
         if (tick % 64 == 0) {
             std::this_thread::yield();
         }
     }
-    while (handlerRuns.load() < 50) {
+    closing = true;
+    const int runsBeforeClose = handlerRuns.load();
+    while (handlerRuns.load() < runsBeforeClose + 20) {
         std::this_thread::yield();
     }
-
     SoundClose(); // the handler keeps being called
     const int writesAtClose = FakeDevice::writes[0] + FakeDevice::writes[1];
     const int runsAtClose = handlerRuns.load();
@@ -93,7 +101,7 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
     audio.join();
 
     EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], writesAtClose);
-    EXPECT_GT(writesAtClose, 50);
+    EXPECT_GE(writesAtClose, 300);
     EXPECT_GT(loudBlocks.load(), 0);
     EXPECT_GE(crashStarts, 4); // the one-shot ended by itself on the other thread
     EXPECT_EQ(soundMixer.soundCount, 0);
