@@ -247,6 +247,26 @@ TEST_F(CanvasTest, SelectObjectReturnsTheObjectItReplaced) {
     EXPECT_EQ(Pixel(1, 1), kBrush);
 }
 
+// Many pens alive at once, more than a back end might keep ready: each keeps its own colour.
+TEST_F(CanvasTest, EveryLivePenKeepsItsColour) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        constexpr int kPens = 100;
+        plat::CanvasObject* pens[kPens];
+        for (int i = 0; i < kPens; ++i)
+            pens[i] = plat::CreateSolidPen(1, 0x010000u * (round + 1) + i);
+        for (int i = 0; i < kPens; ++i) {
+            plat::SelectObject(dc, pens[i]);
+            plat::Rectangle(dc, i, 0, i + 1, 2); // a column of two pixels
+        }
+        plat::SelectObject(dc, pen);
+        for (int i = 0; i < kPens; ++i) {
+            EXPECT_EQ(Pixel(i, 0), 0x010000u * (round + 1) + i) << i;
+            EXPECT_TRUE(plat::DeleteObject(pens[i]));
+        }
+    }
+}
+
 TEST(CanvasBitmap, RowsArePaddedAndStoredInTheRequestedOrder) {
     plat::CanvasDC* dc = plat::CreateMemoryCanvas();
     ASSERT_NE(dc, nullptr);

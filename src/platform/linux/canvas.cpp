@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace plat {
@@ -53,6 +54,7 @@ struct FontData {
 struct CanvasObject {
     Kind kind = Kind::Pen;
     bool stock = false;
+    bool pooled = false;        // a pen or brush from the pool below, not the heap
     bool deletePending = false; // deleted while selected: freed when it is deselected
     int selections = 0;
     uint32_t colour = 0;
@@ -247,9 +249,42 @@ CanvasObject* WhiteBrush() {
     return &brush;
 }
 
+// The HUD makes a new pen and brush for every colour change, several times a tick: they come
+// from a fixed pool so that drawing allocates nothing. Only the game thread draws.
+// The pool is raw storage, made on first use and never destroyed, so that a canvas released
+// during exit (the game's own is) still finds it.
+constexpr int kPoolSize = 64;
+alignas(CanvasObject) unsigned char gPoolStorage[kPoolSize][sizeof(CanvasObject)];
+CanvasObject* gFreePool[kPoolSize];
+int gFreeCount = -1; // -1 until the pool is first used
+
+CanvasObject* NewPenOrBrush(Kind kind, uint32_t colour) {
+    if (gFreeCount < 0) {
+        for (int i = 0; i < kPoolSize; ++i)
+            gFreePool[i] = new (gPoolStorage[kPoolSize - 1 - i]) CanvasObject;
+        gFreeCount = kPoolSize;
+    }
+    const bool pooled = gFreeCount > 0;
+    CanvasObject* object = pooled ? gFreePool[--gFreeCount] : new CanvasObject;
+    object->kind = kind;
+    object->stock = false;
+    object->pooled = pooled;
+    object->deletePending = false;
+    object->selections = 0;
+    object->colour = colour & 0xFFFFFF;
+    object->penWidth = 1;
+    return object;
+}
+
 void FreeObject(CanvasObject* object) {
-    if (object && !object->stock)
-        delete object;
+    if (!object || object->stock)
+        return;
+    if (object->pooled) {
+        object->pooled = false;
+        gFreePool[gFreeCount++] = object;
+        return;
+    }
+    delete object;
 }
 
 // Drops one selection of the object and frees it when it was deleted while selected.
@@ -690,18 +725,13 @@ CanvasObject* CreateCanvasBitmap(CanvasDC*, const CanvasBitmapInfo* info, uint8_
 }
 
 CanvasObject* CreateSolidPen(int width, uint32_t colour) {
-    auto* pen = new CanvasObject;
-    pen->kind = Kind::Pen;
+    CanvasObject* pen = NewPenOrBrush(Kind::Pen, colour);
     pen->penWidth = std::max(1, width);
-    pen->colour = colour & 0xFFFFFF;
     return pen;
 }
 
 CanvasObject* CreateSolidBrush(uint32_t colour) {
-    auto* brush = new CanvasObject;
-    brush->kind = Kind::Brush;
-    brush->colour = colour & 0xFFFFFF;
-    return brush;
+    return NewPenOrBrush(Kind::Brush, colour);
 }
 
 CanvasObject* CreateCanvasFont(int height, int weight, bool italic, const char* face) {
