@@ -38,19 +38,26 @@ start_game() { # start_game BUILD SANDBOX
     GAME_PID=$!
 }
 
-# Waits for the game to exit and prints its exit code; kills it after the timeout.
+# Waits for the game to exit and sets EXIT_CODE ("timeout" after the limit, when it is
+# killed). Not to be called in a subshell: only this shell can wait for its child.
+EXIT_CODE=""
 wait_exit() { # wait_exit SECONDS
     local limit=$1
     for _ in $(seq $((limit * 10))); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
             wait "$GAME_PID"
-            echo $?
+            EXIT_CODE=$?
             return
         fi
         sleep 0.1
     done
     kill -9 -- "-$GAME_PID" 2>/dev/null
-    echo timeout
+    EXIT_CODE=timeout
+}
+
+expect_exit() { # expect_exit SECONDS WHAT : the game must end with exit code 0
+    wait_exit "$1"
+    [ "$EXIT_CODE" = 0 ] || die "$build: $2 ended with $EXIT_CODE"
 }
 
 stop_game() {

@@ -53,8 +53,7 @@ for build in $(builds); do
     note "P pauses and resumes"
 
     keys "$gamewin" q
-    code=$(wait_exit 20)
-    [ "$code" = 0 ] || die "$build: Q ended with $code"
+    expect_exit 20 "Q"
     note "Q quits with 0"
 
     # Exit from the menu, and the launcher's close box.
@@ -62,14 +61,12 @@ for build in $(builds); do
     launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
     sleep 0.5
     keys "$launcher" alt+f x
-    code=$(wait_exit 20)
-    [ "$code" = 0 ] || die "$build: File > Exit ended with $code"
+    expect_exit 20 "File > Exit"
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
     sleep 0.5
     "$E2E_OUT/wm_close" "$launcher"
-    code=$(wait_exit 20)
-    [ "$code" = 0 ] || die "$build: the close box ended with $code"
+    expect_exit 20 "the close box"
     note "Exit and the close box quit with 0"
 
     # A saved width of 800, windowed, opens an 800 x 600 client area without the question.
@@ -86,7 +83,6 @@ for build in $(builds); do
     shot "$gamewin" "$E2E_OUT/$build-race-800.png"
     note "options.opt 800 windowed gives $size"
     keys "$gamewin" Escape
-    code=$(wait_exit 20)
-    [ "$code" = 0 ] || die "$build: Escape ended with $code"
+    expect_exit 20 "Escape"
 done
 echo "foundation end-to-end: ok"

@@ -79,8 +79,7 @@ for build in $(builds); do
     [ "$size" = 800x600 ] || die "$build: the game window is $size"
     note "800 x 600 chosen in the dialog opens $size"
     keys "$gamewin" q
-    code=$(wait_exit 20)
-    [ "$code" = 0 ] || die "$build: Q ended with $code"
+    expect_exit 20 "Q"
 done
 if [ -f "$E2E_OUT/linux-options.png" ] && [ -f "$E2E_OUT/windows-options.png" ]; then
     convert "$E2E_OUT/linux-options.png" "$E2E_OUT/windows-options.png" +append \

@@ -48,7 +48,7 @@ for build in $(builds); do
     awk -v b="$b" 'BEGIN { exit !(b > 0.15) }' || die "$build: the grid is dark with lights off ($b)"
     note "lights off: brightness $b"
     keys "$gamewin" q
-    [ "$(wait_exit 20)" = 0 ] || die "$build: Q failed"
+    expect_exit 20 "Q"
 
     # Lights on, the player standing still: the computer vans drive away.
     gamewin=$(start_race "$build" "$dir" 1)
@@ -83,6 +83,6 @@ for build in $(builds); do
     awk -v d="$d" 'BEGIN { exit !(d > 0.05) }' || die "$build: the player's van did not drive off ($d)"
     note "full throttle drives off: $d of the picture changed"
     keys "$gamewin" Escape
-    [ "$(wait_exit 20)" = 0 ] || die "$build: Escape failed"
+    expect_exit 20 "Escape"
 done
 echo "race end-to-end: ok"
