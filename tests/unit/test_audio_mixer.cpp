@@ -139,6 +139,13 @@ TEST_F(MixerTest, BehindIsTheAverageOfTheLastSixteenAndARestartClearsIt) {
         // The history carries into the next block.
         EXPECT_EQ(Complete()[0], 500);
     }
+    // The history runs while nothing is filtered too: turning away hears the full average.
+    Vec3 ahead{0, 0, 150};
+    SoundPlayAt(s, &ahead, 1, true);
+    EXPECT_EQ(Complete()[0], 500);
+    ahead.z = -150;
+    EXPECT_EQ(Complete()[0], 500);
+
     const SoundVoice& v = soundMixer.voices[s];
     const int sum = std::accumulate(v.historyLeft, v.historyLeft + 16, 0);
     EXPECT_EQ(v.historySumLeft, sum);
