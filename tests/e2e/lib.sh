@@ -110,6 +110,12 @@ keys() { # keys ID KEY... : focus the window and type the keys
     xdotool key --delay 80 "$@"
 }
 
+menu() { # menu ID POPUP-KEY ITEM-KEY : opens a menu with Alt and picks an item by mnemonic
+    keys "$1" "alt+$2"
+    sleep 0.8 # Wine's popup takes a moment to open
+    xdotool key "$3"
+}
+
 shot() { # shot ID FILE
     import -window "$1" "$2" 2>/dev/null || die "could not photograph window $1"
 }

@@ -24,7 +24,7 @@ for build in $(builds); do
     shot "$about" "$E2E_OUT/$build-about.png"
     keys "$about" Return
     wait_gone "$about" 10 || die "$build: OK did not close About"
-    keys "$launcher" alt+h a
+    menu "$launcher" h a
     about=$(wait_window "About" 10) || die "$build: Help > About opened no About box"
     keys "$about" Escape
     wait_gone "$about" 10 || die "$build: Escape did not close About"
@@ -60,7 +60,7 @@ for build in $(builds); do
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
     sleep 0.5
-    keys "$launcher" alt+f x
+    menu "$launcher" f x
     expect_exit 20 "File > Exit"
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"

@@ -18,7 +18,7 @@ write_options() { # write_options FILE N...
 }
 
 open_options() { # open_options LAUNCHER -> dialog id
-    keys "$1" alt+f o
+    menu "$1" f o
     wait_window "Options" 10 || die "$build: File > Options opened no dialog"
 }
 
