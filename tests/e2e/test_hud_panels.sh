@@ -2,7 +2,7 @@
 # Draws the HUD's reference panels with both builds' hudpanels (the Windows one under Wine)
 # and compares them: shapes must agree in at least 99 % of the panel's pixels, text in at
 # least 90 %.
-#   bash tests/e2e/compare_hud_panels.sh [LINUX_TOOLS_DIR [WINDOWS_TOOLS_DIR]]
+#   bash tests/e2e/test_hud_panels.sh [LINUX_TOOLS_DIR [WINDOWS_TOOLS_DIR]]
 # The folders default to build/linux/tools and build/windows/tools.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
