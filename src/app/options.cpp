@@ -41,7 +41,8 @@ bool MakeMediaPath(char* out, const char* name) {
 
 bool MakeMediaPathInPlace(char* buffer) {
     char name[kPathCapacity] = {};
-    std::strncpy(name, buffer, kPathCapacity - 1);
+    size_t length = strnlen(buffer, kPathCapacity - 1);
+    std::memcpy(name, buffer, length);
     return MakeMediaPath(buffer, name);
 }
 
