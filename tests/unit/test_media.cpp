@@ -295,6 +295,13 @@ TEST(Media, MapGivesOneClosedLapThatTheWaypointWalkFollows) {
             EXPECT_NE(map.PixelRgb(i, 0), map.PixelRgb(j, 0));
     auto game = std::make_unique<Game>();
     game->BuildTrackFromImage(&map);
+    // Every street pixel got its tile: the list holds 256, and a full list drops the rest.
+    int streetPixels = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            streetPixels += map.PixelRgb(x, y) == map.PixelRgb(4, 0) ||
+                            map.PixelRgb(x, y) == map.PixelRgb(5, 0);
+    EXPECT_EQ(game->straightStreets.count, streetPixels);
     const int lap = game->cornerStreets.count - 1; // the legend's corner is not on the lap
     ASSERT_GE(lap, 12);
     // Waypoints 0 .. lap-1: distinct corners, each a right angle from the one before.

@@ -20,6 +20,15 @@ std::string CheckWithGameBuilder(const RgbImage& map) {
                       track.cornerStreets.count, own.cornerCount);
         return why;
     }
+    int streets = 0;
+    for (int c = 0; c < kMapSize; ++c)
+        for (int r = 0; r < kMapSize; ++r)
+            streets += layout.role[c][r] == kRoleStreet || layout.role[c][r] == kRoleStreetTurned;
+    if (track.straightStreets.count != streets) {
+        std::snprintf(why, sizeof why, "the game's builder lays %d street tiles for %d pixels",
+                      track.straightStreets.count, streets);
+        return why;
+    }
     // The lap's corners are waypoint slots 0 .. count - 2, in driving order.
     const int lap = LapCornerCount();
     if (lap != track.cornerStreets.count - 1)

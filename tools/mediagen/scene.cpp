@@ -145,7 +145,7 @@ bool WriteContactSheet(const MediaFiles& media, const char* pngPath) {
                                   "palmleaf.a3f", "fence.a3f",      "wall.a3f",    "roof.a3f",
                                   "sstreet.a3f",  "lstreet.a3f",    "skyDome.a3f"};
     const int tile = 256, columns = 5;
-    Canvas sheet(columns * tile + 8 + 512, 4 * tile + 8);
+    Canvas sheet(columns * tile + 8 + 512, 5 * tile + 8);
     sheet.Fill(0, 0, sheet.image.width, sheet.image.height, Hex(0x303030));
     for (int i = 0; i < 15; ++i) {
         const A3fFile& m = media.models.at(models[i]);
@@ -199,6 +199,13 @@ bool WriteContactSheet(const MediaFiles& media, const char* pngPath) {
     const RgbImage chase = RenderView(media, *g, 2 * tile, tile, {sx + 3.5f, 3.1f, sz - 15},
                                       {sx + 3.5f, 3.1f, sz}, 0.9f);
     Blit(sheet, chase, 3 * tile, 3 * tile);
+    // Two more drivers' views: the carabao on the far side, the sheds on the south road.
+    const float cx = g->carabaoModel.position.x, cz = g->carabaoModel.position.z;
+    Blit(sheet,
+         RenderView(media, *g, 2 * tile, tile, {cx - 27, 3.1f, cz + 45}, {cx - 10, 2.5f, cz}, 0.9f),
+         0, 4 * tile);
+    Blit(sheet, RenderView(media, *g, 2 * tile, tile, {-150, 9, 296}, {-90, 1, 341}, 0.9f),
+         2 * tile, 4 * tile);
     // The map, four times enlarged, every role in its own colour.
     const Rgb roleColours[kRoleCount] = {
         Hex(0x1E3A10), Hex(0x5A7A30), Hex(0xD8D0A0), Hex(0x30A0FF), Hex(0x505050), Hex(0x707070),

@@ -36,8 +36,8 @@ struct Cell {
     int c, r;
 };
 const Cell kLapCorners[] = {
-    {30, 90}, {50, 90}, {50, 104}, {80, 104}, {80, 92}, {100, 92}, {100, 60},
-    {88, 60}, {88, 30}, {64, 30},  {64, 44},  {44, 44}, {44, 24},  {30, 24},
+    {30, 78}, {48, 78}, {48, 92}, {72, 92}, {72, 82}, {88, 82}, {88, 56},
+    {78, 56}, {78, 32}, {62, 32}, {62, 44}, {44, 44}, {44, 30}, {30, 30},
 };
 const Cell kStart{30, 60};
 
@@ -57,10 +57,10 @@ const Placement kVillage[] = {
     {36, 57, kRoleKubo},
     {25, 61, kRoleKubo},
     {25, 69, kRoleKubo},
-    {24, 77, kRoleKubo},
+    {24, 74, kRoleKubo},
     {25, 47, kRoleKubo},
     {34, 68, kRoleKubo},
-    {35, 78, kRoleKubo},
+    {36, 72, kRoleKubo},
     {28, 64, kRoleFence},
     {28, 65, kRoleFence},
     {28, 66, kRoleFence},
@@ -75,87 +75,84 @@ const Placement kVillage[] = {
     {32, 58, kRolePalm},
     {28, 58, kRolePalm},
     {32, 70, kRolePalm},
-    {28, 80, kRolePalm},
-    {32, 82, kRolePalm},
+    {26, 82, kRolePalm},
+    {33, 81, kRolePalm},
     {33, 34, kRoleWall},
     {33, 35, kRoleWall},
     {33, 36, kRoleWall},
     // The bend toward the rice fields: waiting sheds face the road from the south.
-    {38, 91, kRoleShelter},
-    {46, 91, kRoleShelter},
-    {34, 94, kRoleKubo},
-    {42, 95, kRoleKubo},
-    {36, 88, kRolePalm},
-    {44, 88, kRolePalm},
+    {38, 79, kRoleShelter},
+    {45, 79, kRoleShelter},
+    {34, 83, kRoleKubo},
+    {42, 84, kRoleKubo},
+    {36, 76, kRolePalm},
+    {44, 75, kRolePalm},
     // The south road: huts and palms on both sides.
-    {58, 105, kRoleShelter},
-    {70, 105, kRoleShelter},
-    {54, 108, kRoleKubo},
-    {63, 108, kRoleKubo},
-    {74, 108, kRoleKubo},
-    {55, 101, kRolePalm},
-    {66, 102, kRolePalm},
-    {76, 101, kRolePalm},
-    {60, 107, kRolePalm},
-    {48, 100, kRoleFence},
-    {48, 101, kRoleFence},
-    {48, 102, kRoleFence},
-    {82, 97, kRoleFence},
-    {82, 98, kRoleFence},
-    {82, 99, kRoleFence},
-    {86, 94, kRoleKubo},
-    {94, 95, kRoleKubo},
-    {90, 89, kRolePalm},
+    {56, 93, kRoleShelter},
+    {66, 93, kRoleShelter},
+    {53, 96, kRoleKubo},
+    {61, 96, kRoleKubo},
+    {70, 96, kRoleKubo},
+    {52, 89, kRolePalm},
+    {62, 89, kRolePalm},
+    {69, 89, kRolePalm},
+    {58, 95, kRolePalm},
+    {46, 86, kRoleFence},
+    {46, 87, kRoleFence},
+    {46, 88, kRoleFence},
+    {74, 86, kRoleFence},
+    {74, 87, kRoleFence},
+    {74, 88, kRoleFence},
+    {80, 86, kRoleKubo},
+    {86, 86, kRoleKubo},
+    {84, 88, kRolePalm},
     // The far side: the carabao grazes beside the road, with walls and palms.
-    {102, 76, kRoleCarabao},
-    {103, 70, kRolePalm},
-    {104, 83, kRolePalm},
-    {107, 66, kRoleKubo},
-    {107, 78, kRoleKubo},
-    {98, 66, kRoleWall},
-    {98, 67, kRoleWall},
-    {98, 68, kRoleWall},
-    {98, 84, kRoleWall},
-    {98, 85, kRoleWall},
-    {98, 86, kRoleWall},
-    {102, 88, kRoleFence},
-    {102, 89, kRoleFence},
-    {102, 90, kRoleFence},
-    {94, 57, kRolePalm},
+    {90, 70, kRoleCarabao},
+    {91, 64, kRolePalm},
+    {92, 78, kRolePalm},
+    {95, 62, kRoleKubo},
+    {95, 74, kRoleKubo},
+    {86, 64, kRoleWall},
+    {86, 65, kRoleWall},
+    {86, 66, kRoleWall},
+    {86, 72, kRoleWall},
+    {86, 73, kRoleWall},
+    {86, 74, kRoleWall},
+    {91, 84, kRoleFence},
+    {91, 85, kRoleFence},
+    {91, 86, kRoleFence},
+    {84, 52, kRolePalm},
     // The north: sheds along the top road, huts behind them.
-    {70, 31, kRoleShelter},
-    {80, 31, kRoleShelter},
-    {74, 26, kRoleKubo},
-    {82, 26, kRoleKubo},
-    {66, 27, kRolePalm},
-    {86, 34, kRolePalm},
-    {90, 44, kRolePalm},
-    {86, 48, kRoleWall},
-    {86, 49, kRoleWall},
-    {86, 50, kRoleWall},
-    {86, 51, kRoleWall},
-    {62, 38, kRoleKubo},
-    {56, 46, kRoleShelter},
+    {68, 33, kRoleShelter},
+    {74, 33, kRoleShelter},
+    {70, 28, kRoleKubo},
+    {76, 28, kRoleKubo},
+    {64, 28, kRolePalm},
+    {80, 36, kRolePalm},
+    {81, 44, kRolePalm},
+    {76, 46, kRoleWall},
+    {76, 47, kRoleWall},
+    {76, 48, kRoleWall},
+    {76, 49, kRoleWall},
+    {59, 38, kRoleKubo},
+    {56, 45, kRoleShelter},
     {48, 47, kRolePalm},
-    {42, 30, kRoleKubo},
+    {40, 27, kRoleKubo},
     {46, 36, kRolePalm},
-    {38, 21, kRolePalm},
-    {36, 27, kRoleFence},
-    {37, 27, kRoleFence},
-    {40, 27, kRoleFence},
-    {41, 27, kRoleFence},
+    {38, 26, kRolePalm},
     // In the middle of the fields.
     {60, 70, kRoleKubo},
     {62, 72, kRolePalm},
-    {72, 64, kRolePalm},
-    {76, 80, kRolePalm},
+    {66, 60, kRolePalm},
+    {58, 56, kRolePalm},
 };
 
 // Open ground: the start area and the yards in front of the store and the sheds.
 const struct {
     int c0, r0, c1, r1; // inclusive
 } kClearAreas[] = {
-    {29, 54, 29, 64}, {31, 54, 31, 72}, {36, 92, 48, 92}, {56, 106, 72, 106}, {68, 32, 82, 32},
+    {29, 54, 29, 64},
+    {31, 50, 31, 72},
 };
 
 // More huts, sheds, walls and fences along the roads, wherever the ground is still empty, up to
@@ -227,10 +224,10 @@ void LayOutTrack(TrackLayout& t) {
     for (int c = 0; c < kMapSize; ++c)
         for (int r = 0; r < kMapSize; ++r)
             t.role[c][r] = kRoleRoughGround;
-    for (int c = 54; c <= 84; ++c) // the rice fields inside the lap
-        for (int r = 52; r <= 86; ++r)
+    for (int c = 52; c <= 70; ++c) // the rice fields inside the lap
+        for (int r = 50; r <= 76; ++r)
             t.role[c][r] = kRoleHeavyGround;
-    for (int c = 108; c < 128; ++c) // thicket beyond the far side
+    for (int c = 100; c < 128; ++c) // thicket beyond the far side
         for (int r = 0; r < 128; ++r)
             t.role[c][r] = kRoleHeavyGround;
     for (const auto& a : kClearAreas)
@@ -265,6 +262,15 @@ std::string CheckLayout(const TrackLayout& t) {
             std::snprintf(why, sizeof why, "an object covers the corner at (%d, %d)", p.c, p.r);
             return why;
         }
+    }
+    // Every street pixel must get its tile: the game's list holds 256 of them.
+    int streets = 0;
+    for (int c = 0; c < kMapSize; ++c)
+        for (int r = 0; r < kMapSize; ++r)
+            streets += t.role[c][r] == kRoleStreet || t.role[c][r] == kRoleStreetTurned;
+    if (streets > 256) {
+        std::snprintf(why, sizeof why, "%d street pixels, more than the game's 256 tiles", streets);
+        return why;
     }
     // The start lies on a street along z, with streets along z before and after it.
     if (t.role[kStart.c][kStart.r - 1] != kRoleStreet ||
