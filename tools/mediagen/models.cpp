@@ -212,8 +212,10 @@ RgbImage PaintVan(Rgb body, Rgb trim, uint32_t seed) {
     c.Fill(0, 44, 48, 46, trim);
     c.Fill(1, 43, 8, 49, Hex(0xC81E1E));
     c.Fill(40, 43, 47, 49, Hex(0xC81E1E));
-    c.Fill(17, 46, 31, 50, Hex(0xF2F2F2));
-    c.Fill(0, 50, 48, 64, dark);
+    c.Fill(0, 50, 48, 64, Scale(body, 0.8f));
+    c.Fill(0, 61, 48, 64, dark);
+    c.Fill(18, 52, 30, 57, Hex(0xF2F2F2)); // number plate
+    c.Text(19, 52, "TR", 1, Hex(0x202020));
     // Windscreen with a wiper, the roof, and flat swatches.
     c.Fill(48, 0, 88, 32, kGlass);
     for (int i = 0; i < 12; ++i)
@@ -237,10 +239,16 @@ Mesh VanMesh() {
     const float w = kVanHalfWidth;
     // Chassis between the wheels, then the skirts that leave the wheel arches open.
     m.tint = Hex(0xD0D0D0);
-    Box6(m, {-1.1f, kVanFloor, kVanRear}, {1.1f, 1.55f, kVanFront}, AllFaces(kVanDark));
+    Box6(m, {-1.1f, kVanFloor, -0.9f}, {1.1f, 1.55f, 6.95f}, AllFaces(kVanDark));
     m.tint = {1, 1, 1};
     ElevationBox(m, {-w, kVanFloor, 0.95f}, {w, 1.55f, 5.19f}, kVanSide, kVanFrontView,
                  kVanRearView, kVanPaint, kVanDark);
+    // Panels below the body at both ends, clear of the wheel arches.
+    ElevationBox(m, {-w, kVanFloor, kVanRear}, {w, 1.55f, -0.95f}, kVanSide, kVanFrontView,
+                 kVanRearView, kVanPaint, kVanDark);
+    m.tint = Hex(0xC8C8C8);
+    Box6(m, {-w, kVanFloor, 6.98f}, {w, 1.55f, kVanFront}, AllFaces(kVanPaint));
+    m.tint = {1, 1, 1};
     // Body, window band, roof.
     ElevationBox(m, {-w, 1.55f, kVanRear}, {w, 2.16f, 6.2f}, kVanSide, kVanFrontView, kVanRearView,
                  kVanPaint, kVanDark);
