@@ -101,8 +101,8 @@ void LookAt(const Vec3& eye, const Vec3& lookAtPoint, const Vec3& up) {
         f.y /= length;
         f.z /= length;
     }
-    // The side vector is left unnormalised: the camera looks nearly level, so it is close
-    // to unit length anyway, and the game's picture was tuned with it like this.
+    // The side vector is not normalised: with the camera looking nearly level it is close
+    // to unit length, and the view keeps the slight stretch otherwise.
     const Vec3 s = Cross(f, up);
     const Vec3 u = Cross(s, f);
     Matrix4 m;

@@ -38,9 +38,11 @@ void Game::DrawScene() {
 
     DrawInstances(fenceModel, fences);
     // Three walls per shelter, and a shelter is counted by its roof.
+    const int shelterWallCapacity =
+        static_cast<int>(sizeof(shelterWalls) / sizeof(shelterWalls[0]));
     int shelterWallCount = roofs.count * 3;
-    if (shelterWallCount > 96)
-        shelterWallCount = 96;
+    if (shelterWallCount > shelterWallCapacity)
+        shelterWallCount = shelterWallCapacity;
     DrawInstances(fenceModel, shelterWalls, shelterWallCount);
     DrawInstances(wallModel, walls);
 
