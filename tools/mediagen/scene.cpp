@@ -204,7 +204,7 @@ bool WriteContactSheet(const MediaFiles& media, const char* pngPath) {
     Blit(sheet,
          RenderView(media, *g, 2 * tile, tile, {cx - 27, 3.1f, cz + 45}, {cx - 10, 2.5f, cz}, 0.9f),
          0, 4 * tile);
-    Blit(sheet, RenderView(media, *g, 2 * tile, tile, {-150, 9, 296}, {-90, 1, 341}, 0.9f),
+    Blit(sheet, RenderView(media, *g, 2 * tile, tile, {-165, 3.1f, 333}, {-135, 3.1f, 333}, 0.9f),
          2 * tile, 4 * tile);
     // The map, four times enlarged, every role in its own colour.
     const Rgb roleColours[kRoleCount] = {

@@ -189,7 +189,7 @@ void FillRoadsides(TrackLayout& t) {
         const Cell a = kLapCorners[i], b = kLapCorners[(i + 1) % n];
         const int dc = (b.c > a.c) - (b.c < a.c), dr = (b.r > a.r) - (b.r < a.r);
         const int length = std::abs(b.c - a.c) + std::abs(b.r - a.r);
-        for (int k = 4; k + 4 < length; k += 5) {
+        for (int k = 4; k + 4 < length; k += 4) {
             const int c = a.c + dc * k, r = a.r + dr * k;
             const int side = rng.Next() % 2 ? 1 : -1;
             if (dc == 0) { // a road along z: walls and fences run beside it
@@ -200,10 +200,9 @@ void FillRoadsides(TrackLayout& t) {
                 if (place(c + side * off, r, role) && role != kRoleKubo)
                     place(c + side * off, r + 1, role);
             } else { // a road along x: sheds open to -z, so they stand on the +z side
-                if (rng.Next() % 2 == 0)
+                if (rng.Next() % 3 != 0)
                     place(c, r + 1, kRoleShelter);
-                else
-                    place(c, r + side * 3, kRoleKubo);
+                place(c + 2, r - 3, kRoleKubo);
             }
         }
     }
