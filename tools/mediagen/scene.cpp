@@ -228,7 +228,7 @@ bool WriteContactSheet(const MediaFiles& media, const char* pngPath) {
     for (int i = 0; i + 1 < g->cornerStreets.count; ++i) {
         const int px = columns * tile + 8 + static_cast<int>((g->waypoints[i][0] + 768) / 12) * 4;
         const int py = static_cast<int>((g->waypoints[i][1] + 768) / 12) * 4;
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "%d", i);
         sheet.Text(px + 5, py - 8, label, 1, Hex(0xFFFFFF));
     }
