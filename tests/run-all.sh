@@ -58,7 +58,7 @@ step unit-asan-ubsan env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$
 
 step build-tsan bash -c "cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
     -DTROLVAN_SANITIZE=thread >/dev/null && cmake --build build/tsan -j $JOBS --target trolvan_tests"
-step unit-tsan-audio bash -c "cd build/tsan/tests && ./trolvan_tests --gtest_filter='*Audio*:*Sound*:*Mixer*'"
+step unit-tsan-audio bash -c "cd build/tsan/tests && ./trolvan_tests --gtest_filter='*Audio*:*Sound*:*Mixer*:*Wav*:*Positional*:*Joystick*'"
 
 step build-fuzz bash -c "cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROLVAN_FUZZ=ON -DTROLVAN_SANITIZE=address,undefined \
