@@ -25,15 +25,15 @@ differing() { # differing A B -> share of pixels that differ by more than 10 %
     awk -v a="$ae" -v n=$((w * h)) 'BEGIN { printf "%.4f", a / n }'
 }
 
-start_race() { # start_race BUILD DIR LIGHTS -> game window id
+GAMEWIN=""
+start_race() { # start_race BUILD DIR LIGHTS : sets GAMEWIN (not in a subshell: it starts the game)
     le32_file "$2/media/options.opt" 640 1 "$3" 0 0 1
     start_game "$1" "$2"
     local launcher
     launcher=$(wait_window "$TITLE" 60) || die "$1: no launcher"
     sleep 0.5
-    # Park the pointer on the launcher's centre so the first mouse move is not a surprise.
     keys "$launcher" Return
-    wait_window "$TITLE" 30 "$launcher" || die "$1: no game window"
+    GAMEWIN=$(wait_window "$TITLE" 30 "$launcher") || die "$1: no game window"
 }
 
 for build in $(builds); do
@@ -41,7 +41,8 @@ for build in $(builds); do
     dir=$(make_sandbox "$build" race)
 
     # Lights off: the start grid must still be lit by the scene's own colours.
-    gamewin=$(start_race "$build" "$dir" 0)
+    start_race "$build" "$dir" 0
+    gamewin=$GAMEWIN
     sleep 2
     shot "$gamewin" "$E2E_OUT/$build-grid-lights-off.png"
     b=$(brightness "$E2E_OUT/$build-grid-lights-off.png")
@@ -51,7 +52,8 @@ for build in $(builds); do
     expect_exit 20 "Q"
 
     # Lights on, the player standing still: the computer vans drive away.
-    gamewin=$(start_race "$build" "$dir" 1)
+    start_race "$build" "$dir" 1
+    gamewin=$GAMEWIN
     xdotool mousemove --window "$gamewin" 320 240
     sleep 2
     shot "$gamewin" "$E2E_OUT/$build-grid-lights-on.png"
