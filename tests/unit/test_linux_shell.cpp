@@ -386,8 +386,9 @@ TEST(LinuxDialog, ClicksTogglesTabOrderAndEnter) {
 
     EXPECT_EQ(result, kControlOk); // Enter on a check box presses the default button
     EXPECT_EQ(state.focusAtStart, kControlWindowed);
+    // The checked radio button is a Tab stop, as Windows' buttons make it.
     EXPECT_EQ(state.focusAfterTabs,
-              (std::vector<int>{kControlOk, kControlCancel, kControlOk, kControlWindowed}));
+              (std::vector<int>{kControl800, kControlOk, kControl800, kControlWindowed}));
     // The programmatic checks of the initialisation sent nothing.
     EXPECT_EQ(state.commands,
               (std::vector<int>{kControl800, kControl800, kControlWindowed, kControlOk}));
@@ -408,7 +409,7 @@ TEST(LinuxDialog, EnterOnAFocusedButtonEscapeAndMnemonic) {
         intptr_t result;
     };
     const Case cases[] = {
-        {{GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Return}, kControlCancel}, // focus on Cancel
+        {{GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Return}, kControlCancel}, // on Cancel
         {{GDK_KEY_Escape}, 2},
         {{GDK_KEY_c}, kControlCancel}, // the mnemonic letter without Alt
     };

@@ -118,6 +118,15 @@ int FocusedControlIndex(Dialog* dialog) {
     return -1;
 }
 
+// As Windows' buttons do, a radio button is a Tab stop while it is checked.
+bool IsTabStop(const DialogControl& control) {
+    if (control.flags & kControlTabStop) {
+        return true;
+    }
+    return control.kind == ControlKind::AutoRadioButton && control.widget &&
+           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control.widget));
+}
+
 void MoveFocus(Dialog* dialog, bool forward) {
     const int count = dialog->controlCount;
     const int start = FocusedControlIndex(dialog);
@@ -125,7 +134,7 @@ void MoveFocus(Dialog* dialog, bool forward) {
         const int i =
             ((start < 0 ? (forward ? -1 : 0) : start) + (forward ? step : -step) + 2 * count) %
             count;
-        if (dialog->controls[i].flags & kControlTabStop) {
+        if (IsTabStop(dialog->controls[i])) {
             gtk_widget_grab_focus(dialog->controls[i].widget);
             return;
         }
