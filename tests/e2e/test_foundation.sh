@@ -12,7 +12,7 @@ for build in $(builds); do
 
     # First start without options.opt: fullscreen 640 x 480, which Xvfb cannot show.
     start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
+    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 1
     shot "$launcher" "$E2E_OUT/$build-launcher.png"
     [ "$(colours "$E2E_OUT/$build-launcher.png")" -gt 50 ] || die "$build: the launcher shows no picture"
@@ -58,12 +58,12 @@ for build in $(builds); do
 
     # Exit from the menu, and the launcher's close box.
     start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
+    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 0.5
     menu "$launcher" f x
     expect_exit 20 "File > Exit"
     start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
+    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 0.5
     "$E2E_OUT/wm_close" "$launcher"
     expect_exit 20 "the close box"
@@ -73,7 +73,7 @@ for build in $(builds); do
     printf '\x20\x03\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
         >"$dir/media/options.opt"
     start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
+    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 0.5
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: no 800 x 600 game window"

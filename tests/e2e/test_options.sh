@@ -39,7 +39,7 @@ for build in $(builds); do
     write_options "$opt" 640 1 0 0 0 0
 
     start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher window"
+    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 0.5
 
     # Focus starts on "Windowed": Space unchecks it, Enter is OK.

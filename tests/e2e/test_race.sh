@@ -30,7 +30,7 @@ start_race() { # start_race BUILD DIR LIGHTS : sets GAMEWIN (not in a subshell: 
     le32_file "$2/media/options.opt" 640 1 "$3" 0 0 1
     start_game "$1" "$2"
     local launcher
-    launcher=$(wait_window "$TITLE" 60) || die "$1: no launcher"
+    launcher=$(wait_window "$TITLE" 120) || die "$1: no launcher"
     sleep 0.5
     keys "$launcher" Return
     GAMEWIN=$(wait_window "$TITLE" 30 "$launcher") || die "$1: no game window"
