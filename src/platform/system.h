@@ -17,6 +17,9 @@ void EndFineTimer();
 // Processor time the process has used so far, user and system, in seconds (benchmarks).
 double ProcessCpuSeconds();
 
+// The process's resident memory (working set) in bytes, 0 when it cannot be read (tests).
+size_t ProcessResidentBytes();
+
 // The separator between folders in a path on this system.
 extern const char kPathSeparator;
 

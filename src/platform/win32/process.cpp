@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <psapi.h>
+
 #include "platform/system.h"
 
 namespace plat {
@@ -16,6 +18,15 @@ double ProcessCpuSeconds() {
         return static_cast<double>(v.QuadPart) * 1e-7; // 100 ns units
     };
     return seconds(kernel) + seconds(user);
+}
+
+size_t ProcessResidentBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
+        return 0;
+    }
+    return counters.WorkingSetSize;
 }
 
 } // namespace plat
