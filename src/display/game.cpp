@@ -134,6 +134,9 @@ void Game::Frame() {
         return;
     }
     Tick();
+    if (simulateOnly) {
+        return;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

@@ -137,6 +137,10 @@ struct Game {
     // HUD state
     float hudScrollX = 0;
 
+    // Test harnesses only: ticks run as usual but nothing is drawn or presented, so that long
+    // soaks need no rasteriser time.
+    uint8_t simulateOnly = 0;
+
     // setup and frame
     void Init(plat::Window* window, int width, int height, const Options& options);
     void LoadAssets();
