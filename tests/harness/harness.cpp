@@ -2,8 +2,16 @@
 // Game, but drives the clock, the seed and the player's inputs itself, so that whole races
 // replay exactly and quickly. It is a test tool: the shipped program has none of this.
 //
-//   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR]
+//   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
+//   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
+//
+// race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded.
+// FLAGS:
+//   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
+//              a software rasteriser spends almost all of a frame's time on the picture
+//   --options  read media/options.opt with the game's own reader (the window stays a
+//              640 x 480 window); otherwise windowed 640 x 480, lights, high quality
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +31,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "render/bmp.h"
+#include "render/texture.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>
@@ -34,6 +43,9 @@ uint32_t scriptedMs = 0;
 uint32_t ScriptedClock() {
     return scriptedMs;
 }
+
+bool noDraw = false;
+bool readOptionsFile = false;
 
 // Inputs of the player's van that do not come from the harness's own random numbers would
 // disturb the game's sequence, so the harness keeps a generator of its own.
@@ -47,12 +59,23 @@ bool OpenWindow() {
     plat::LoadGameString(kStringWindowTitle, shell.windowTitle, 100);
     plat::LoadGameString(kStringClassName, shell.windowClassName, 100);
     shell.options = Options{640, 1, 1, 0, 0, 1};
+    if (readOptionsFile) {
+        LoadOptions(shell.options);
+        // The harness always runs in a window of the game's smallest size.
+        shell.options.width = 640;
+        shell.options.windowed = 1;
+    }
     ApplyDisplayOptions();
     if (!CreateGameWindow(shell.windowClassName, shell.windowWidth, shell.windowHeight, 16,
                           false)) {
         return false;
     }
     return true;
+}
+
+void InitGame() {
+    game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
+    game.simulateOnly = noDraw ? 1 : 0;
 }
 
 void PumpMessages() {
@@ -95,28 +118,63 @@ void Autopilot() {
     game.throttleInput[0] = d > 45.0f ? 0.9f : (d > 25.0f ? 0.55f : 0.3f);
 }
 
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// A player pulling the mouse about: a random steering and throttle, each held for a random
+// 0.3 to 2 s, so that the van really drives somewhere and hits things.
+float randomHoldUntil = 0;
+void RandomDriver() {
+    if (game.frameTime >= randomHoldUntil) {
+        game.steerInput[0] = InputRandom() * 2 - 1;
+        game.throttleInput[0] = InputRandom() * 2 - 1;
+        randomHoldUntil = game.frameTime + 0.3f + 1.7f * InputRandom();
+    }
 }
 
-bool StateIsFinite() {
+void Drive(const std::string& driver) {
+    if (driver == "autopilot") {
+        Autopilot();
+    } else if (driver == "random") {
+        RandomDriver();
+    } else {
+        game.steerInput[0] = 0;
+        game.throttleInput[0] = 0;
+    }
+}
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+
+bool Finite(const Vec3& v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+
+// The first value found that is not finite, or nullptr.
+const char* NonFiniteValue() {
     if (!Finite(game.eye) || !Finite(game.lookAtPoint)) {
-        return false;
+        return "camera";
     }
     for (int i = 0; i < kVehicleCount; ++i) {
         if (!Finite(game.vehiclePosition[i]) || !Finite(game.vehicleRotation[i]) ||
-            !Finite(game.knockVelocity[i]) || !std::isfinite(game.vehicleSpeed[i]) ||
-            !std::isfinite(game.knockSpin[i])) {
-            return false;
+            !Finite(game.vehiclePreviousPosition[i]) || !Finite(game.knockVelocity[i]) ||
+            !Finite(game.vehicleSpeed[i]) || !Finite(game.knockSpin[i]) ||
+            !Finite(game.wheelRoll[i]) || !Finite(game.wheelSteer[i]) ||
+            !Finite(game.steerInput[i]) || !Finite(game.throttleInput[i])) {
+            return "vehicle";
+        }
+        for (float element : game.vehicleMatrix[i].m) {
+            if (!Finite(element)) {
+                return "vehicle matrix";
+            }
         }
     }
     for (const SoundVoice& voice : soundMixer.voices) {
-        if (!std::isfinite(voice.baseRate.load()) || !std::isfinite(voice.rate) ||
-            !std::isfinite(voice.gainLeft) || !std::isfinite(voice.gainRight)) {
-            return false;
+        if (!Finite(voice.baseRate.load()) || !Finite(voice.rate) || !Finite(voice.gainLeft) ||
+            !Finite(voice.gainRight) || !Finite(voice.lastDistance) ||
+            !Finite(voice.directWeight) || !Finite(voice.behindWeight)) {
+            return "voice";
         }
     }
-    return true;
+    return nullptr;
 }
 
 void SaveFrame(const std::string& path) {
@@ -137,18 +195,49 @@ void SaveFrame(const std::string& path) {
 }
 
 long ResidentKilobytes() {
-#if defined(__linux__)
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
+    size_t bytes = plat::ProcessResidentBytes();
+    return bytes == 0 ? -1 : static_cast<long>(bytes / 1024);
+}
+
+// Watches every vehicle during racing: the longest time one stayed within 5 units of where it
+// was. The player's van is watched apart, since only the computer vans must always go on.
+struct StuckWatch {
+    float since[kVehicleCount] = {};
+    Vec3 at[kVehicleCount];
+    float worst[kVehicleCount] = {};
+
+    void Update() {
+        for (int i = 0; i < kVehicleCount; ++i) {
+            float dx = game.vehiclePosition[i].x - at[i].x;
+            float dz = game.vehiclePosition[i].z - at[i].z;
+            if (game.raceState != kRaceRunning || dx * dx + dz * dz > 25.0f) {
+                since[i] = game.frameTime;
+                at[i] = game.vehiclePosition[i];
+            } else {
+                worst[i] = std::max(worst[i], game.frameTime - since[i]);
+            }
         }
-        std::fclose(f);
     }
-    return resident * 4;
-#else
-    return -1;
-#endif
+    float WorstComputer() const { return std::max({worst[1], worst[2], worst[3]}); }
+};
+
+void WritePositions(std::FILE* out, const char* what, const Vec3* position, const Vec3* rotation) {
+    for (int i = 0; i < kVehicleCount; ++i) {
+        std::fprintf(out, "  %s %d position %.4f %.4f heading %.4f\n", what, i, position[i].x,
+                     position[i].z, rotation[i].y);
+    }
+}
+
+// One scripted frame: 33 ms on the clock, the messages, the player's inputs, Game::Frame.
+// Returns true when the frame ran (and so the game ticked).
+bool StepFrame(const std::string& driver) {
+    const uint32_t stepMs = 33; // a frame every tick: 33 ms is safely over the 30 ms threshold
+    scriptedMs += stepMs;
+    PumpMessages();
+    Drive(driver);
+    float before = game.frameTime;
+    game.Frame();
+    return game.frameTime != before;
 }
 
 int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& driver,
@@ -159,50 +248,40 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
         std::fprintf(stderr, "no game window\n");
         return 2;
     }
-    game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
+    InitGame();
     std::FILE* out = std::fopen(outPath, "w");
     if (!out) {
         return 2;
     }
     std::fprintf(out, "seed %u waypoints %d\n", seed, game.cornerStreets.count);
 
-    const uint32_t stepMs = 33; // a frame every tick: 33 ms is safely over the 30 ms threshold
     int finished = 0;
     long ticks = 0;
     int32_t lastState = game.raceState;
     long memoryAfterFirst = -1;
-    bool finite = true;
-    float stuckSince[kVehicleCount] = {};
-    Vec3 stuckAt[kVehicleCount];
-    float worstStuck = 0;
+    const char* nonFinite = nullptr;
+    long nonFiniteTick = -1;
+    StuckWatch stuck;
+    Vec3 lastPosition[kVehicleCount];
+    Vec3 lastRotation[kVehicleCount];
     float raceClock = 0;
+    float finishedAt = 0;
     bool resultShot = false;
     // Pictures of the HUD through one race: the three lamps, racing, and the result line.
     const float shotTimes[] = {0.5f, 3.5f, 4.5f, 9.0f};
     const char* shotNames[] = {"countdown-red", "countdown-yellow", "countdown-green", "racing"};
     int nextShot = 0;
+    // No race of the game lasts an hour of game time: past that the harness gives up.
+    const long tickLimit = static_cast<long>(races) * 3600 * 1000 / 33;
 
-    while (finished < races && ticks < 200000) {
-        scriptedMs += stepMs;
-        PumpMessages();
-        if (driver == "autopilot") {
-            Autopilot();
-        } else if (driver == "random") {
-            game.steerInput[0] = InputRandom() * 2 - 1;
-            game.throttleInput[0] = InputRandom() * 2 - 1;
-        } else {
-            game.steerInput[0] = 0;
-            game.throttleInput[0] = 0;
-        }
-        float before = game.frameTime;
-        game.Frame();
-        if (game.frameTime == before) {
+    while (finished < races && ticks < tickLimit) {
+        if (!StepFrame(driver)) {
             continue;
         }
         ++ticks;
         raceClock = game.frameTime - game.raceStartTime;
-        if (!StateIsFinite()) {
-            finite = false;
+        if (!nonFinite && (nonFinite = NonFiniteValue()) != nullptr) {
+            nonFiniteTick = ticks;
         }
         if (shotsDir && finished == 0 && nextShot < 4 && raceClock >= shotTimes[nextShot]) {
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
@@ -212,43 +291,139 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
             SaveFrame(std::string(shotsDir) + "/result.bmp");
             resultShot = true;
         }
-        for (int i = 0; i < kVehicleCount; ++i) {
-            if (game.raceState != kRaceRunning || (driver == "still" && i == 0)) {
-                stuckSince[i] = game.frameTime;
-                stuckAt[i] = game.vehiclePosition[i];
-                continue;
-            }
-            float dx = game.vehiclePosition[i].x - stuckAt[i].x;
-            float dz = game.vehiclePosition[i].z - stuckAt[i].z;
-            if (dx * dx + dz * dz > 25.0f) {
-                stuckSince[i] = game.frameTime;
-                stuckAt[i] = game.vehiclePosition[i];
-            } else if (game.frameTime - stuckSince[i] > worstStuck) {
-                worstStuck = game.frameTime - stuckSince[i];
-            }
-        }
+        stuck.Update();
         if (lastState == kRaceRunning && game.raceState == kRaceFinished) {
+            finishedAt = game.frameTime;
             std::fprintf(out, "race %d winner %d time %.2f laps %d %d %d %d\n", finished,
                          game.winner, game.finishTime, game.lapCount[0], game.lapCount[1],
                          game.lapCount[2], game.lapCount[3]);
+            WritePositions(out, "finish", game.vehiclePosition, game.vehicleRotation);
         }
         if (lastState == kRaceFinished && game.raceState == kRaceCountdown) {
             ++finished;
+            long memory = ResidentKilobytes();
             if (finished == 1) {
-                memoryAfterFirst = ResidentKilobytes();
+                memoryAfterFirst = memory;
             }
-            for (int i = 0; i < kVehicleCount; ++i) {
-                std::fprintf(out, "  end %d position %.4f %.4f heading %.4f\n", i,
-                             game.vehiclePosition[i].x, game.vehiclePosition[i].z,
-                             game.vehicleRotation[i].y);
-            }
+            std::fprintf(out, "  restart after %.2f s memory-kb %ld\n", game.frameTime - finishedAt,
+                         memory);
+            // Where the vans were on the last tick of the result pause, before the restart
+            // put them back on the grid.
+            WritePositions(out, "end", lastPosition, lastRotation);
         }
         lastState = game.raceState;
+        std::copy(game.vehiclePosition, game.vehiclePosition + kVehicleCount, lastPosition);
+        std::copy(game.vehicleRotation, game.vehicleRotation + kVehicleCount, lastRotation);
     }
-    std::fprintf(out, "races %d ticks %ld finite %d stuck-max %.1f memory-kb %ld %ld\n", finished,
-                 ticks, finite ? 1 : 0, worstStuck, memoryAfterFirst, ResidentKilobytes());
+    if (nonFinite) {
+        std::fprintf(out, "nonfinite %s at tick %ld\n", nonFinite, nonFiniteTick);
+    }
+    std::fprintf(out,
+                 "races %d ticks %ld finite %d stuck-max %.1f memory-kb %ld %ld "
+                 "player-stuck-max %.1f\n",
+                 finished, ticks, nonFinite ? 0 : 1, stuck.WorstComputer(), memoryAfterFirst,
+                 ResidentKilobytes(), stuck.worst[0]);
     std::fclose(out);
-    return finished == races && finite ? 0 : 1;
+    return finished == races && !nonFinite ? 0 : 1;
+}
+
+// The texture cache's name of a GL texture, "-" for none.
+const char* TextureName(uint32_t texture) {
+    for (int i = 0; texture != 0 && i < textureCache.count; ++i) {
+        if (textureCache.entries[i].texture == texture) {
+            return textureCache.entries[i].name;
+        }
+    }
+    return "-";
+}
+
+// What the game holds after setup: each model, each texture, the sounds and the track, in a
+// form a script can compare with what a damaged file must give.
+void WriteFacts(std::FILE* out) {
+    struct Named {
+        const Model* model;
+        const char* file;
+    };
+    const Named models[] = {{&game.skyDomeModel, "skyDome.a3f"},
+                            {&game.cornerStreetModel, "lstreet.a3f"},
+                            {&game.straightStreetModel, "sstreet.a3f"},
+                            {&game.vehicleModels[0], "trolvan.a3f"},
+                            {&game.vehicleModels[1], "trolvan.a3f#1"},
+                            {&game.vehicleModels[2], "trolvan.a3f#2"},
+                            {&game.vehicleModels[3], "trolvan.a3f#3"},
+                            {&game.wheelModel, "wheel.a3f"},
+                            {&game.kuboModel, "kubo.a3f"},
+                            {&game.wallModel, "wall.a3f"},
+                            {&game.fenceModel, "fence.a3f"},
+                            {&game.storeModel, "store.a3f"},
+                            {&game.carabaoModel, "carabao.a3f"},
+                            {&game.houseModel, "house.a3f"},
+                            {&game.waterTowerModel, "watertower.a3f"},
+                            {&game.roofModel, "roof.a3f"},
+                            {&game.palmModel, "palm.a3f"},
+                            {&game.palmLeafModel, "palmleaf.a3f"}};
+    for (const Named& m : models) {
+        std::fprintf(out, "model %s loaded %d list %u texture %u %s\n", m.file, m.model->loaded,
+                     m.model->displayList, m.model->texture, TextureName(m.model->texture));
+    }
+    for (int i = 0; i < textureCache.count; ++i) {
+        std::fprintf(out, "texture %s %u\n", textureCache.entries[i].name,
+                     textureCache.entries[i].texture);
+    }
+    std::fprintf(out, "sounds engine %d %d %d %d crash %d loaded %d\n", game.engineSounds[0],
+                 game.engineSounds[1], game.engineSounds[2], game.engineSounds[3], game.crashSound,
+                 soundMixer.soundCount.load());
+    std::fprintf(out,
+                 "track waypoints %d straights %d palms %d kubos %d fences %d roofs %d "
+                 "walls %d start %.1f %.1f\n",
+                 game.cornerStreets.count, game.straightStreets.count, game.palmTrunks.count,
+                 game.kubos.count, game.fences.count, game.roofs.count, game.walls.count,
+                 game.startPosition[0], game.startPosition[1]);
+    std::fprintf(out, "options %d %d %d %d %d %d joystick %d\n", game.options.width,
+                 game.options.windowed, game.options.lights, game.options.backgroundMusic,
+                 game.options.useJoystick, game.options.highQualityTextures, game.joystick.enabled);
+}
+
+// SECONDS of game time from the start, then the facts of what was loaded and how far the
+// vans went. Exits 0 whenever the game ran that long, whatever it loaded.
+int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::string& driver) {
+    scriptedMs = seed;
+    SetClockSource(ScriptedClock);
+    if (!OpenWindow()) {
+        std::fprintf(stderr, "no game window\n");
+        return 2;
+    }
+    InitGame();
+    std::FILE* out = std::fopen(outPath, "w");
+    if (!out) {
+        return 2;
+    }
+    std::fprintf(out, "seed %u\n", seed);
+    WriteFacts(out);
+    std::fflush(out);
+    Vec3 start[kVehicleCount];
+    std::copy(game.vehiclePosition, game.vehiclePosition + kVehicleCount, start);
+    long ticks = 0;
+    const char* nonFinite = nullptr;
+    const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
+    while (ticks < tickLimit) {
+        if (StepFrame(driver)) {
+            ++ticks;
+            if (!nonFinite) {
+                nonFinite = NonFiniteValue();
+            }
+        }
+    }
+    std::fprintf(out, "moved");
+    for (int i = 0; i < kVehicleCount; ++i) {
+        float dx = game.vehiclePosition[i].x - start[i].x;
+        float dz = game.vehiclePosition[i].z - start[i].z;
+        std::fprintf(out, " %.2f", std::sqrt(dx * dx + dz * dz));
+    }
+    std::fprintf(out, "\nran ticks %ld game-seconds %.2f state %d finite %d memory-kb %ld\n", ticks,
+                 game.frameTime, game.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
+    std::fclose(out);
+    return 0;
 }
 
 // The frame loop on the real clock: how late each frame starts after its due time, and how
@@ -257,7 +432,7 @@ int RunLoopBench(int seconds, const char* outPath) {
     if (!OpenWindow()) {
         return 2;
     }
-    game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
+    InitGame();
     std::vector<float> lateness;
     lateness.reserve(static_cast<size_t>(seconds) * 40);
     double cpuStart = plat::ProcessCpuSeconds();
@@ -286,6 +461,15 @@ int RunLoopBench(int seconds, const char* outPath) {
     return 0;
 }
 
+int Usage() {
+    std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
+                         "[SHOTS-DIR] [--no-draw] [--options]\n"
+                         "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
+                         "[--no-draw] [--options]\n"
+                         "       trolvan_harness loop SECONDS OUT\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -296,15 +480,29 @@ int main(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 #endif
-    if (argc >= 5 && std::strcmp(argv[1], "race") == 0) {
-        std::string driver = argc >= 6 ? argv[5] : "autopilot";
-        return RunRaces(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)),
-                        std::atoi(argv[3]), argv[4], driver, argc >= 7 ? argv[6] : nullptr);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-draw") == 0) {
+            noDraw = true;
+        } else if (std::strcmp(argv[i], "--options") == 0) {
+            readOptionsFile = true;
+        } else {
+            args.push_back(argv[i]);
+        }
     }
-    if (argc >= 4 && std::strcmp(argv[1], "loop") == 0) {
-        return RunLoopBench(std::atoi(argv[2]), argv[3]);
+    auto number = [](const std::string& s) { return std::strtoul(s.c_str(), nullptr, 10); };
+    const size_t n = args.size();
+    if (n >= 4 && args[0] == "race") {
+        return RunRaces(static_cast<uint32_t>(number(args[1])), static_cast<int>(number(args[2])),
+                        args[3].c_str(), n >= 5 ? args[4] : "autopilot",
+                        n >= 6 ? args[5].c_str() : nullptr);
     }
-    std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
-                         "[SHOTS-DIR]\n       trolvan_harness loop SECONDS OUT\n");
-    return 2;
+    if (n >= 4 && args[0] == "run") {
+        return RunSeconds(static_cast<uint32_t>(number(args[1])), static_cast<int>(number(args[2])),
+                          args[3].c_str(), n >= 5 ? args[4] : "autopilot");
+    }
+    if (n >= 3 && args[0] == "loop") {
+        return RunLoopBench(static_cast<int>(number(args[1])), args[2].c_str());
+    }
+    return Usage();
 }
