@@ -180,6 +180,10 @@ void GetCursorClientPosition(Window* window, int* x, int* y) {
             GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(client));
             // Relative to the client area; outside it the values go negative or past the size.
             gdk_window_get_device_position(client, gdk_seat_get_pointer(seat), &cx, &cy, nullptr);
+        } else if (window->sdlWindow && SDL_GetMouseFocus() == window->sdlWindow) {
+            // SDL's own record of the pointer over its window, kept by the motion events; its
+            // global state can lag behind a pointer that was moved without motion (a warp).
+            SDL_GetMouseState(&cx, &cy);
         } else if (window->sdlWindow) {
             int screenX = 0;
             int screenY = 0;
