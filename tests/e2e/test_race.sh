@@ -81,9 +81,13 @@ for build in $(builds); do
     shot "$gamewin" "$E2E_OUT/$build-drive-2.png"
     sleep 3
     shot "$gamewin" "$E2E_OUT/$build-drive-5.png"
-    d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-drive-5.png")
+    # The camera follows the van, so the road below the horizon moves when it drives; the
+    # computer vans are far ahead by now.
+    convert "$E2E_OUT/$build-drive-1.png" -crop 640x180+0+260 +repage "$E2E_OUT/$build-road-1.png"
+    convert "$E2E_OUT/$build-drive-5.png" -crop 640x180+0+260 +repage "$E2E_OUT/$build-road-5.png"
+    d=$(differing "$E2E_OUT/$build-road-1.png" "$E2E_OUT/$build-road-5.png")
     awk -v d="$d" 'BEGIN { exit !(d > 0.05) }' || die "$build: the player's van did not drive off ($d)"
-    note "full throttle drives off: $d of the picture changed"
+    note "full throttle drives off: $d of the road in view changed"
     keys "$gamewin" Escape
     expect_exit 20 "Escape"
 done
