@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/maths.h"
 #include "display/game.h"
 
 namespace {
@@ -34,7 +35,7 @@ void Game::SteerComputerDrivers() {
         const int k = targetWaypoint[i];
         const float tx = waypoints[k][0], tz = waypoints[k][1];
         const float px = vehiclePosition[i].x, pz = vehiclePosition[i].z;
-        const float d = std::hypot(tx - px, tz - pz);
+        const float d = HypotF(tx - px, tz - pz);
         const DriverRange& range = driverRanges[i];
         if (d > range.farDistance) {
             throttleInput[i] = 0.9f;
@@ -47,7 +48,7 @@ void Game::SteerComputerDrivers() {
             targetWaypoint[i] = k + 1 >= n - 1 ? 0 : k + 1;
         }
 
-        const float bearing = WrapOnce(std::atan2(tx - px, tz - pz));
+        const float bearing = WrapOnce(Atan2F(tx - px, tz - pz));
         const float heading = WrapOnce(vehicleRotation[i].y);
         const float diff = WrapOnce(bearing - heading);
         steerInput[i] = std::clamp(-2 * diff, -1.0f, 1.0f);

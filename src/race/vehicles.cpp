@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/sound.h"
+#include "core/maths.h"
 #include "display/game.h"
 #include "render/matrix.h"
 
@@ -64,11 +65,11 @@ void Game::UpdateVehicles() {
         const float h = rotation.y;
         const float travel = vehicleSpeed[i] * dt;
         const float steered = h - 0.5f * steerInput[i];
-        const float frontX = kWheelbase * std::sin(h) + travel * std::sin(steered);
-        const float frontZ = kWheelbase * std::cos(h) + travel * std::cos(steered);
-        const float newHeading = std::atan2(frontX, frontZ);
-        p.x += frontX - kWheelbase * std::sin(newHeading);
-        p.z += frontZ - kWheelbase * std::cos(newHeading);
+        const float frontX = kWheelbase * SinF(h) + travel * SinF(steered);
+        const float frontZ = kWheelbase * CosF(h) + travel * CosF(steered);
+        const float newHeading = Atan2F(frontX, frontZ);
+        p.x += frontX - kWheelbase * SinF(newHeading);
+        p.z += frontZ - kWheelbase * CosF(newHeading);
         rotation.y = newHeading;
 
         const uint8_t cell = CellClassAt(p.x, p.z);

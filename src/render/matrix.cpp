@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/maths.h"
+
 #include "platform/gl.h"
 
 void TransformPoint(Vec3& out, const Matrix4& m, const Vec3& point) {
@@ -38,9 +40,9 @@ Matrix4& MakeTranslation(Matrix4& out, float x, float y, float z) {
 }
 
 Matrix4& MakeEulerTransform(Matrix4& out, const Vec3& angles, const Vec3& position) {
-    const float sx = std::sin(angles.x), cx = std::cos(angles.x);
-    const float sy = std::sin(angles.y), cy = std::cos(angles.y);
-    const float sz = std::sin(angles.z), cz = std::cos(angles.z);
+    const float sx = SinF(angles.x), cx = CosF(angles.x);
+    const float sy = SinF(angles.y), cy = CosF(angles.y);
+    const float sz = SinF(angles.z), cz = CosF(angles.z);
     out[0] = sz * sy * sx + cz * cy;
     out[1] = sz * cx;
     out[2] = sz * sx * cy - sy * cz;

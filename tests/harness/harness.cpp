@@ -25,6 +25,7 @@
 #include "app/shell.h"
 #include "audio/sound.h"
 #include "core/clock.h"
+#include "core/maths.h"
 #include "core/random.h"
 #include "display/game.h"
 #include "platform/gl.h"
@@ -106,7 +107,7 @@ void Autopilot() {
     if (d < 16.0f) {
         autopilotTarget = autopilotTarget + 1 >= n - 1 ? 0 : autopilotTarget + 1;
     }
-    float diff = std::atan2(dx, dz) - game.vehicleRotation[0].y;
+    float diff = Atan2F(dx, dz) - game.vehicleRotation[0].y;
     while (diff > 3.14159f) {
         diff -= 6.28318f;
     }
