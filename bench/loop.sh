@@ -45,3 +45,7 @@ launcher_cpu linux
 launcher_cpu windows
 (cd build/windows && bash ../../tests/e2e/wine-env.sh wine trolvan_harness.exe loop 10 loop-windows.txt) &&
     echo "windows frames: $(cat build/windows/loop-windows.txt)"
+
+# One frame at 1024 x 720 and the track build, both builds.
+printf "linux: "; (cd build/linux \&\& ./trolvan_frame_bench 200 2>/dev/null)
+printf "windows: "; (cd build/windows \&\& bash ../../tests/e2e/wine-env.sh wine trolvan_frame_bench.exe 200 2>/dev/null)

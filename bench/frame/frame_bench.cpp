@@ -1,0 +1,124 @@
+// Times building the track from the game's map and drawing one frame of the village at
+// 1024 x 720 in a hidden window, with the processor time per frame and the GL calls a frame
+// makes.
+//   trolvan_frame_bench [FRAMES]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/options.h"
+#include "core/clock.h"
+#include "display/game.h"
+#include "platform/gl.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "render/bmp.h"
+#include "render/matrix.h"
+
+#if !defined(_WIN32)
+#include <SDL.h>
+#endif
+
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Each drawn Model costs a matrix load, a bind, glBegin, the list call and glEnd, and two more
+// calls when it blends.
+long DrawCalls(const Model& model, long times) {
+    if (!model.loaded) {
+        return 0;
+    }
+    return times * (4 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
+}
+
+long GlCallsPerFrame(const Game& g) {
+    long calls = 2 + 4 + 2; // clear, view push/look-at/pop, HUD mode changes
+    calls += 2 + DrawCalls(g.skyDomeModel, 1);
+    calls += DrawCalls(g.straightStreetModel, g.straightStreets.count);
+    calls += DrawCalls(g.cornerStreetModel, g.cornerStreets.count);
+    calls += DrawCalls(g.wheelModel, 16);
+    calls += DrawCalls(g.storeModel, 1) + DrawCalls(g.houseModel, 1) +
+             DrawCalls(g.carabaoModel, 1) + DrawCalls(g.waterTowerModel, 1);
+    calls += DrawCalls(g.fenceModel, g.fences.count + 3 * g.roofs.count);
+    calls += DrawCalls(g.wallModel, g.walls.count) + DrawCalls(g.kuboModel, g.kubos.count);
+    for (const Model& v : g.vehicleModels) {
+        calls += DrawCalls(v, 1);
+    }
+    calls += DrawCalls(g.roofModel, g.roofs.count) + 2;
+    calls += DrawCalls(g.palmLeafModel, 4L * g.palmTrunks.count) +
+             DrawCalls(g.palmModel, g.palmTrunks.count);
+    calls += 12; // the particle pass while idle, the HUD transfer
+    return calls;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+#endif
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int width = 1024, height = 720;
+
+    // The track alone, from the map file, as the game builds it.
+    char mapPath[kPathCapacity];
+    MakeMediaPath(mapPath, "map.bmp");
+    RgbImage map;
+    if (ReadBmpFile(mapPath, map) != BmpResult::Ok) {
+        std::fprintf(stderr, "no map at %s\n", mapPath);
+        return 2;
+    }
+    const int builds = 200;
+    double t0 = Now();
+    for (int i = 0; i < builds; ++i) {
+        auto fresh = std::make_unique<Game>();
+        fresh->BuildTrack("map.bmp");
+    }
+    const double buildMs = (Now() - t0) * 1000.0 / builds;
+
+    if (!plat::CreateHiddenGLContext(width, height)) {
+        std::fprintf(stderr, "no GL context\n");
+        return 2;
+    }
+    Options options{1024, 1, 1, 0, 0, 1};
+    game.Init(nullptr, width, height, options);
+    game.raceState = kRaceRunning;
+    game.FollowVehicle();
+    game.DrawHud();
+
+    auto frame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        LookAt(game.eye, game.lookAtPoint, game.up);
+        glMatrixMode(GL_MODELVIEW);
+        game.DrawScene();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        game.hud.DrawToFrame();
+        glFinish(); // the frame's whole cost, rasterising included
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    const double cpu0 = plat::ProcessCpuSeconds();
+    const double wall0 = Now();
+    for (int i = 0; i < frames; ++i) {
+        frame();
+    }
+    const double wallMs = (Now() - wall0) * 1000.0 / frames;
+    const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
+    std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
+                "(mean of %d)\n",
+                width, height, wallMs, cpuMs, GlCallsPerFrame(game), frames);
+    game.Shutdown();
+    return 0;
+}
