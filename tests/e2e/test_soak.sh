@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Races back to back with a random player on both builds (20 on each),
+# ticking without drawing so that the run takes seconds rather than an hour: no NaN or
+# infinity in any vehicle, camera or voice value, no growth of resident memory after the
+# first race, and no computer van stuck in one place for more than 30 s of racing.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/proof/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+
+LINUX_RACES=${LINUX_RACES:-20}
+WINDOWS_RACES=${WINDOWS_RACES:-20}
+SEED=${SEED:-20261222}
+MEMORY_SLACK_KB=${MEMORY_SLACK_KB:-1024} # page-level jitter of the resident set
+
+echo "build    races ticks   game-hours computer-stuck-max player-stuck-max memory-kb(first..last race)"
+for build in linux windows; do
+    races=$LINUX_RACES
+    [ "$build" = windows ] && races=$WINDOWS_RACES
+    dir=$(harness_sandbox "$build" soak) || exit 1
+    start=$SECONDS
+    run_harness "$build" "$dir" 280 race "$SEED" "$races" soak.txt random --no-draw
+    rc=$?
+    out="$dir/soak.txt"
+    [ -s "$out" ] || die "$build: the harness wrote nothing (exit $rc)"
+    if grep -q '^nonfinite' "$out"; then
+        die "$build: $(grep '^nonfinite' "$out")"
+    fi
+    [ "$(field "$out" races races)" = "$races" ] ||
+        die "$build: only $(field "$out" races races) of $races races finished (exit $rc)"
+    [ "$rc" = 0 ] || die "$build: the harness exited with $rc"
+    ticks=$(field "$out" races ticks)
+    stuck=$(field "$out" races stuck-max)
+    player=$(field "$out" races player-stuck-max)
+    series=$(tr -d '\r' <"$out" | awk '$1 == "restart" { printf "%s%s", sep, $6; sep = " " }')
+    first=$(echo "$series" | awk '{ print $1 }')
+    last=$(echo "$series" | awk '{ print $NF }')
+    printf "%-8s %-5s %-7s %-10s %-18s %-16s %s\n" "$build" "$races" "$ticks" \
+        "$(awk -v t="$ticks" 'BEGIN { printf "%.2f", t * 0.033 / 3600 }')" "$stuck" "$player" \
+        "$first..$last"
+    note "$build: memory after each race (kB): $series; $((SECONDS - start)) s of real time"
+    awk -v s="$stuck" 'BEGIN { exit !(s <= 30) }' ||
+        die "$build: a computer van stood within 5 units of one place for $stuck s"
+    [ "$first" -gt 0 ] || die "$build: no memory figure"
+    [ $((last - first)) -le "$MEMORY_SLACK_KB" ] ||
+        die "$build: resident memory grew by $((last - first)) kB after the first race"
+    winners=$(tr -d '\r' <"$out" | awk '$1 == "race" { printf "%s", $4 }')
+    note "$build: winners race by race: $winners"
+done
+echo "soak: ok"
