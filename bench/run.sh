@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The message loop's cost: processor time of the process over 10 s in the launcher, and over
+# The benchmarks. The message loop's cost: processor time of the process over 10 s in the launcher, and over
 # 10 s of frames with how late each frame starts after its due time (median, 99th percentile),
 # for both builds. Needs an X display (it starts Xvfb when there is none).
 set -uo pipefail
@@ -47,5 +47,12 @@ launcher_cpu windows
     echo "windows frames: $(cat build/windows/loop-windows.txt)"
 
 # One frame at 1024 x 720 and the track build, both builds.
-printf "linux: "; (cd build/linux \&\& ./trolvan_frame_bench 200 2>/dev/null)
-printf "windows: "; (cd build/windows \&\& bash ../../tests/e2e/wine-env.sh wine trolvan_frame_bench.exe 200 2>/dev/null)
+printf "linux: "; (cd build/linux && ./trolvan_frame_bench 200 2>/dev/null)
+printf "windows: "; (cd build/windows && bash ../../tests/e2e/wine-env.sh wine trolvan_frame_bench.exe 200 2>/dev/null)
+
+# The micro-benchmarks of the readers, the texture upload and the mixer.
+if [ -x build/linux/bench/trolvan_bench ]; then
+    build/linux/bench/trolvan_bench
+elif [ -x build/linux/trolvan_bench ]; then
+    build/linux/trolvan_bench
+fi
