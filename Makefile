@@ -29,7 +29,7 @@ play-windows: windows
 test: deps
 	bash tests/run-all.sh
 
-bench: linux
+bench: windows
 	bash bench/run.sh
 
 clean:
