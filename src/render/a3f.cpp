@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/model.h"
+#include "core/bytes.h"
 
 namespace {
 
@@ -40,15 +41,11 @@ struct Reader {
     }
 };
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 void PutFloats(std::vector<uint8_t>& out, const float* v, int n) {
     for (int i = 0; i < n; ++i) {
         uint32_t u;
         std::memcpy(&u, &v[i], 4);
-        PutU32(out, u);
+        AppendLe32(out, u);
     }
 }
 
@@ -101,10 +98,10 @@ std::vector<uint8_t> EncodeA3f(const A3fFile& file) {
     const size_t nameLength = file.textureName.size() < 255 ? file.textureName.size() : 255;
     std::vector<uint8_t> out;
     out.reserve(85 + triangleCount * 3 * VertexSize(file.flags) + nameLength);
-    PutU32(out, static_cast<uint32_t>(file.headerWord));
+    AppendLe32(out, static_cast<uint32_t>(file.headerWord));
     PutFloats(out, file.placement.m, 16);
-    PutU32(out, triangleCount);
-    PutU32(out, file.flags);
+    AppendLe32(out, triangleCount);
+    AppendLe32(out, file.flags);
     for (size_t i = 0; i < static_cast<size_t>(triangleCount) * 3; ++i) {
         const A3fVertex& v = file.vertices[i];
         if (file.flags & kA3fColour)
@@ -115,8 +112,8 @@ std::vector<uint8_t> EncodeA3f(const A3fFile& file) {
             PutFloats(out, v.normal, 3);
         PutFloats(out, v.position, 3);
     }
-    PutU32(out, static_cast<uint32_t>(file.alphaMode));
-    PutU32(out, static_cast<uint32_t>(file.trailerWord));
+    AppendLe32(out, static_cast<uint32_t>(file.alphaMode));
+    AppendLe32(out, static_cast<uint32_t>(file.trailerWord));
     out.push_back(static_cast<uint8_t>(nameLength));
     out.insert(out.end(), file.textureName.begin(), file.textureName.begin() + nameLength);
     return out;

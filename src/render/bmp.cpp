@@ -4,6 +4,7 @@
 // in 64-bit arithmetic against the bytes of the file before anything is allocated. A palette
 // index past the end of the colour table gives black, as GDI does for short tables.
 #include "render/bmp.h"
+#include "core/bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,22 +22,6 @@ constexpr int64_t kRleMaxPixelsPerByte = 1024;
 
 // A file larger than the biggest picture we accept, plus room for headers, is refused unread.
 constexpr int64_t kBmpMaxFileSize = kBmpMaxPixels * 4 + (1 << 20);
-
-uint16_t Read16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Write16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Write32(std::vector<uint8_t>& out, uint32_t v) {
-    Write16(out, v & 0xFFFF);
-    Write16(out, v >> 16);
-}
 
 // One channel of a BI_BITFIELDS pixel: the mask's position and width, scaled to 8 bits.
 struct Channel {
@@ -153,8 +138,8 @@ BmpResult ReadBmp(const uint8_t* data, size_t size, RgbImage& out) {
         return BmpResult::Truncated;
     if (data[0] != 'B' || data[1] != 'M')
         return BmpResult::Malformed;
-    const uint32_t pixelOffset = Read32(data + 10);
-    const uint32_t headerSize = Read32(data + 14);
+    const uint32_t pixelOffset = ReadLe32(data + 10);
+    const uint32_t headerSize = ReadLe32(data + 14);
     if (headerSize < 12)
         return BmpResult::Malformed;
     if (headerSize > size - 14)
@@ -165,16 +150,16 @@ BmpResult ReadBmp(const uint8_t* data, size_t size, RgbImage& out) {
     uint32_t bitCount, compression = kBiRgb, colourCount = 0;
     size_t paletteEntrySize;
     if (headerSize == 12) { // OS/2 core header
-        width = Read16(info + 4);
-        height = static_cast<int16_t>(Read16(info + 6));
-        bitCount = Read16(info + 10);
+        width = ReadLe16(info + 4);
+        height = static_cast<int16_t>(ReadLe16(info + 6));
+        bitCount = ReadLe16(info + 10);
         paletteEntrySize = 3;
     } else if (headerSize >= 40) {
-        width = static_cast<int32_t>(Read32(info + 4));
-        height = static_cast<int32_t>(Read32(info + 8));
-        bitCount = Read16(info + 14);
-        compression = Read32(info + 16);
-        colourCount = Read32(info + 32);
+        width = static_cast<int32_t>(ReadLe32(info + 4));
+        height = static_cast<int32_t>(ReadLe32(info + 8));
+        bitCount = ReadLe16(info + 14);
+        compression = ReadLe32(info + 16);
+        colourCount = ReadLe32(info + 32);
         paletteEntrySize = 4;
     } else {
         return BmpResult::Unsupported; // the rare 16..36-byte OS/2 2.x headers
@@ -218,8 +203,8 @@ BmpResult ReadBmp(const uint8_t* data, size_t size, RgbImage& out) {
             masks = data + tableStart;
             tableStart += 12;
         }
-        if (!red.Set(Read32(masks)) || !green.Set(Read32(masks + 4)) ||
-            !blue.Set(Read32(masks + 8)))
+        if (!red.Set(ReadLe32(masks)) || !green.Set(ReadLe32(masks + 4)) ||
+            !blue.Set(ReadLe32(masks + 8)))
             return BmpResult::Malformed;
     } else if (bitCount == 16) {
         red.Set(0x7C00);
@@ -301,7 +286,7 @@ BmpResult ReadBmp(const uint8_t* data, size_t size, RgbImage& out) {
                 dst[2] = src[x * 3];
                 break;
             default: {
-                uint32_t v = bitCount == 16 ? Read16(src + x * 2) : Read32(src + x * 4);
+                uint32_t v = bitCount == 16 ? ReadLe16(src + x * 2) : ReadLe32(src + x * 4);
                 dst[0] = red.Extract(v);
                 dst[1] = green.Extract(v);
                 dst[2] = blue.Extract(v);
@@ -352,20 +337,20 @@ std::vector<uint8_t> EncodeBmp24(const RgbImage& image) {
     out.reserve(54 + imageSize);
     out.push_back('B');
     out.push_back('M');
-    Write32(out, 54 + imageSize);
-    Write32(out, 0);
-    Write32(out, 54);
-    Write32(out, 40);
-    Write32(out, static_cast<uint32_t>(image.width));
-    Write32(out, static_cast<uint32_t>(image.height));
-    Write16(out, 1);
-    Write16(out, 24);
-    Write32(out, kBiRgb);
-    Write32(out, imageSize);
-    Write32(out, 2835); // 72 dpi
-    Write32(out, 2835);
-    Write32(out, 0);
-    Write32(out, 0);
+    AppendLe32(out, 54 + imageSize);
+    AppendLe32(out, 0);
+    AppendLe32(out, 54);
+    AppendLe32(out, 40);
+    AppendLe32(out, static_cast<uint32_t>(image.width));
+    AppendLe32(out, static_cast<uint32_t>(image.height));
+    AppendLe16(out, 1);
+    AppendLe16(out, 24);
+    AppendLe32(out, kBiRgb);
+    AppendLe32(out, imageSize);
+    AppendLe32(out, 2835); // 72 dpi
+    AppendLe32(out, 2835);
+    AppendLe32(out, 0);
+    AppendLe32(out, 0);
     for (int row = image.height - 1; row >= 0; --row) {
         const uint8_t* src = &image.rgb[static_cast<size_t>(row) * image.width * 3];
         for (int x = 0; x < image.width; ++x) {

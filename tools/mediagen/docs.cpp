@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "media.h"
+#include "core/bytes.h"
 
 namespace media {
 
@@ -175,41 +176,32 @@ RgbImage IconPicture(int size, std::vector<uint8_t>& alpha) {
     return small;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // A Windows icon file with one 32-bit image and its AND mask.
 std::vector<uint8_t> EncodeIcon(const RgbImage& picture, const std::vector<uint8_t>& alpha) {
     const int n = picture.width;
     const int maskRow = ((n + 31) / 32) * 4;
     const uint32_t imageBytes = 40 + n * n * 4 + maskRow * n;
     std::vector<uint8_t> out;
-    Put16(out, 0);
-    Put16(out, 1); // icon
-    Put16(out, 1); // one image
+    AppendLe16(out, 0);
+    AppendLe16(out, 1); // icon
+    AppendLe16(out, 1); // one image
     out.push_back(static_cast<uint8_t>(n));
     out.push_back(static_cast<uint8_t>(n));
     out.push_back(0); // no palette
     out.push_back(0);
-    Put16(out, 1);  // planes
-    Put16(out, 32); // bits per pixel
-    Put32(out, imageBytes);
-    Put32(out, 22); // offset of the image
-    Put32(out, 40);
-    Put32(out, n);
-    Put32(out, n * 2); // colour rows and mask rows
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, 0);
-    Put32(out, n * n * 4 + maskRow * n);
+    AppendLe16(out, 1);  // planes
+    AppendLe16(out, 32); // bits per pixel
+    AppendLe32(out, imageBytes);
+    AppendLe32(out, 22); // offset of the image
+    AppendLe32(out, 40);
+    AppendLe32(out, n);
+    AppendLe32(out, n * 2); // colour rows and mask rows
+    AppendLe16(out, 1);
+    AppendLe16(out, 32);
+    AppendLe32(out, 0);
+    AppendLe32(out, n * n * 4 + maskRow * n);
     for (int i = 0; i < 4; ++i)
-        Put32(out, 0);
+        AppendLe32(out, 0);
     for (int y = n - 1; y >= 0; --y) // bottom-up, B G R A
         for (int x = 0; x < n; ++x) {
             const size_t at = static_cast<size_t>(y) * n + x;

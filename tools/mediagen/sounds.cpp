@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "media.h"
+#include "core/bytes.h"
 
 namespace media {
 
@@ -13,15 +14,6 @@ constexpr int kRate = 11025;
 constexpr int kLoopLead = 16;
 constexpr float kTwoPi = 6.2831853f;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     float loudest = 1e-6f;
     for (float s : samples)
@@ -29,20 +21,20 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     std::vector<uint8_t> out;
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    PutU32(out, 36 + dataBytes);
+    AppendLe32(out, 36 + dataBytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutU32(out, 16);
-    PutU16(out, 1); // PCM
-    PutU16(out, 1); // mono
-    PutU32(out, kRate);
-    PutU32(out, kRate * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
+    AppendLe32(out, 16);
+    AppendLe16(out, 1); // PCM
+    AppendLe16(out, 1); // mono
+    AppendLe32(out, kRate);
+    AppendLe32(out, kRate * 2);
+    AppendLe16(out, 2);
+    AppendLe16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
-    PutU32(out, dataBytes);
+    AppendLe32(out, dataBytes);
     for (float s : samples) {
         const float v = std::clamp(s / loudest * peak, -32767.0f, 32767.0f);
-        PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+        AppendLe16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/resources.h"
+#include "core/bytes.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ bool FileExists(const std::string& path) {
     return true;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // A 32 x 32, 24-bit icon: a blue field with a white diagonal band, so a missing icon is
 // visibly a placeholder.
 bool WriteFallbackIcon(const std::string& path) {
@@ -64,24 +55,24 @@ bool WriteFallbackIcon(const std::string& path) {
     constexpr uint32_t kAndBytes = kSize * 4; // 1 bit per pixel, rows padded to 4 bytes
     constexpr uint32_t kImageBytes = 40 + kXorBytes + kAndBytes;
     std::vector<uint8_t> data;
-    Put16(data, 0); // reserved
-    Put16(data, 1); // icon
-    Put16(data, 1); // one image
+    AppendLe16(data, 0); // reserved
+    AppendLe16(data, 1); // icon
+    AppendLe16(data, 1); // one image
     data.push_back(kSize);
     data.push_back(kSize);
     data.push_back(0); // no palette
     data.push_back(0);
-    Put16(data, 1);  // planes
-    Put16(data, 24); // bits
-    Put32(data, kImageBytes);
-    Put32(data, 22); // offset of the image
-    Put32(data, 40);
-    Put32(data, kSize);
-    Put32(data, kSize * 2); // colour and mask rows
-    Put16(data, 1);
-    Put16(data, 24);
+    AppendLe16(data, 1);  // planes
+    AppendLe16(data, 24); // bits
+    AppendLe32(data, kImageBytes);
+    AppendLe32(data, 22); // offset of the image
+    AppendLe32(data, 40);
+    AppendLe32(data, kSize);
+    AppendLe32(data, kSize * 2); // colour and mask rows
+    AppendLe16(data, 1);
+    AppendLe16(data, 24);
     for (int i = 0; i < 6; ++i) {
-        Put32(data, 0);
+        AppendLe32(data, 0);
     }
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
