@@ -65,7 +65,7 @@ struct CanvasObject {
     bool bottomUp = true;
     std::unique_ptr<uint8_t[]> pixels;
     // Font
-    std::unique_ptr<FontData> font;
+    std::shared_ptr<const FontData> font;
 };
 
 struct CanvasDC {
@@ -249,8 +249,9 @@ CanvasObject* WhiteBrush() {
     return &brush;
 }
 
-// The HUD makes a new pen and brush for every colour change, several times a tick: they come
-// from a fixed pool so that drawing allocates nothing. Only the game thread draws.
+// The HUD makes a new pen and brush for every colour change, several times a tick, and a new
+// font at every race reset: they come from a fixed pool so that drawing allocates nothing.
+// Only the game thread draws.
 // The pool is raw storage, made on first use and never destroyed, so that a canvas released
 // during exit (the game's own is) still finds it.
 constexpr int kPoolSize = 64;
@@ -258,7 +259,7 @@ alignas(CanvasObject) unsigned char gPoolStorage[kPoolSize][sizeof(CanvasObject)
 CanvasObject* gFreePool[kPoolSize];
 int gFreeCount = -1; // -1 until the pool is first used
 
-CanvasObject* NewPenOrBrush(Kind kind, uint32_t colour) {
+CanvasObject* NewPooledObject(Kind kind, uint32_t colour) {
     if (gFreeCount < 0) {
         for (int i = 0; i < kPoolSize; ++i)
             gFreePool[i] = new (gPoolStorage[kPoolSize - 1 - i]) CanvasObject;
@@ -281,6 +282,7 @@ void FreeObject(CanvasObject* object) {
         return;
     if (object->pooled) {
         object->pooled = false;
+        object->font.reset();
         gFreePool[gFreeCount++] = object;
         return;
     }
@@ -725,21 +727,54 @@ CanvasObject* CreateCanvasBitmap(CanvasDC*, const CanvasBitmapInfo* info, uint8_
 }
 
 CanvasObject* CreateSolidPen(int width, uint32_t colour) {
-    CanvasObject* pen = NewPenOrBrush(Kind::Pen, colour);
+    CanvasObject* pen = NewPooledObject(Kind::Pen, colour);
     pen->penWidth = std::max(1, width);
     return pen;
 }
 
 CanvasObject* CreateSolidBrush(uint32_t colour) {
-    return NewPenOrBrush(Kind::Brush, colour);
+    return NewPooledObject(Kind::Brush, colour);
+}
+
+// Every race reset makes its font again: each face, size and style is rendered once and kept
+// for the run, so that a reset (every tick while R is held) allocates nothing.
+struct CachedFont {
+    int height = 0;
+    int weight = 0;
+    bool italic = false;
+    char face[64] = {};
+    std::shared_ptr<const FontData> data;
+};
+CachedFont gFontCache[8];
+
+std::shared_ptr<const FontData> FindOrRenderFont(int height, int weight, bool italic,
+                                                 const char* face) {
+    const char* name = face ? face : "";
+    for (const CachedFont& entry : gFontCache) {
+        if (entry.data && entry.height == height && entry.weight == weight &&
+            entry.italic == italic && std::strncmp(entry.face, name, sizeof(entry.face)) == 0) {
+            return entry.data;
+        }
+    }
+    std::shared_ptr<const FontData> data = RenderFont(height, weight, italic, face);
+    for (CachedFont& entry : gFontCache) {
+        if (!entry.data && std::strlen(name) < sizeof(entry.face)) {
+            entry.height = height;
+            entry.weight = weight;
+            entry.italic = italic;
+            std::strncpy(entry.face, name, sizeof(entry.face) - 1);
+            entry.data = data;
+            break;
+        }
+    }
+    return data;
 }
 
 CanvasObject* CreateCanvasFont(int height, int weight, bool italic, const char* face) {
     if (height < -4096 || height > 4096)
         return nullptr;
-    auto* font = new CanvasObject;
-    font->kind = Kind::Font;
-    font->font = RenderFont(height, weight, italic, face);
+    CanvasObject* font = NewPooledObject(Kind::Font, 0);
+    font->font = FindOrRenderFont(height, weight, italic, face);
     return font;
 }
 
