@@ -8,12 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/proof/harness_lib.sh"
 mkdir -p "$E2E_OUT"
-# Only the game this test started is ever stopped, by its process id.
-GAME_PID=""
-end_game() {
-    [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null
-    GAME_PID=""
-}
 trap end_game EXIT
 
 SECONDS_OF_GAME=${SECONDS_OF_GAME:-8} # the 5 s countdown and 3 s of racing
@@ -122,46 +116,12 @@ outcome() { # outcome BUILD FILE MODE
 }
 
 # main.bmp: the real executable's launcher with its picture damaged, Start, race, Q.
-le32_file() { # le32_file FILE N...
-    local file=$1 v out=""
-    shift
-    for v in "$@"; do
-        out+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
-            $(((v >> 16) & 255)) $(((v >> 24) & 255)))
-    done
-    printf "$out" >"$file"
-}
-
 launcher_case() { # launcher_case BUILD MODE -> prints the outcome
-    local build=$1 mode=$2 src d exe launcher gamewin rc
-    src=$(build_dir "$build")
-    exe=trolvan
-    [ "$build" = windows ] && exe=trolvan.exe
-    d="$E2E_OUT/damaged-launcher-$build-$mode"
-    rm -rf "$d"
-    mkdir -p "$d"
-    cp "$src/$exe" "$d/"
-    cp -r "$src/media" "$d/"
+    local build=$1 mode=$2 d
+    d=$(game_sandbox "$build" "damaged-launcher-$mode") || { echo "FAIL:no-build"; return; }
     le32_file "$d/media/options.opt" 640 1 1 0 0 1
-    BASE="$src" damage "$d/media/main.bmp" "$mode"
-    start_game "$build" "$d" # sets GAME_PID
-    launcher=$(wait_window "$TITLE" 60) || { end_game; echo "FAIL:no-launcher"; return; }
-    sleep 0.5
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || { end_game; echo "FAIL:no-game-window"; return; }
-    sleep 2
-    keys "$gamewin" q
-    rc=timeout
-    for _ in $(seq 200); do
-        if ! kill -0 "$GAME_PID" 2>/dev/null; then
-            wait "$GAME_PID"
-            rc=$?
-            break
-        fi
-        sleep 0.1
-    done
-    end_game
-    [ "$rc" = 0 ] && echo "raced" || echo "FAIL:exit-$rc"
+    BASE=$(build_dir "$build") damage "$d/media/main.bmp" "$mode"
+    real_game_race "$build" "$d" 2
 }
 
 failures=0

@@ -44,3 +44,58 @@ field() {
     tr -d '\r' <"$1" | awk -v tag="$2" -v key="$3" \
         '$1 == tag { for (i = 1; i < NF; i++) if ($i == key) { print $(i + 1); exit } }'
 }
+
+# A private copy of the real executable and its media.
+game_sandbox() { # game_sandbox BUILD NAME -> prints the folder
+    local build=$1 dir="$E2E_OUT/$2-$1" src exe=trolvan
+    [ "$build" = windows ] && exe=trolvan.exe
+    src=$(build_dir "$build")
+    [ -f "$src/$exe" ] || die "$build: no game at $src/$exe (build it first)"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$src/$exe" "$dir/"
+    cp -r "$src/media" "$dir/"
+    echo "$dir"
+}
+
+le32_file() { # le32_file FILE N... : little-endian 32-bit integers, as options.opt holds them
+    local file=$1 v out=""
+    shift
+    for v in "$@"; do
+        out+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
+            $(((v >> 16) & 255)) $(((v >> 24) & 255)))
+    done
+    printf "$out" >"$file"
+}
+
+# Only the game a test started is ever stopped, by its process id.
+GAME_PID=""
+end_game() {
+    [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null
+    GAME_PID=""
+}
+
+# The real executable: launcher, Enter, the race window for SECONDS, Q. Prints "raced" when
+# it then ended with exit code 0, otherwise FAIL:<what>.
+real_game_race() { # real_game_race BUILD DIR SECONDS
+    local build=$1 d=$2 seconds=$3 launcher gamewin rc=timeout
+    start_game "$build" "$d" # sets GAME_PID
+    launcher=$(wait_window "$TITLE" 60) || { end_game; echo "FAIL:no-launcher"; return; }
+    sleep 0.5
+    keys "$launcher" Return
+    gamewin=$(wait_window "$TITLE" 30 "$launcher") || { end_game; echo "FAIL:no-game-window"; return; }
+    sleep "$seconds"
+    keys "$gamewin" q
+    for i in $(seq 200); do
+        # A key typed while another window took the focus is lost: type it once more.
+        [ "$i" = 100 ] && keys "$gamewin" q 2>/dev/null
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            wait "$GAME_PID"
+            rc=$?
+            break
+        fi
+        sleep 0.1
+    done
+    end_game
+    [ "$rc" = 0 ] && echo "raced" || echo "FAIL:exit-$rc"
+}
