@@ -4,6 +4,7 @@
 # running into the van ahead, and R putting everything back at the start.
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$E2E_OUT"
+cc -O1 -o "$E2E_OUT/sound_bursts" "$E2E_ROOT/tests/e2e/sound_bursts.c" -lm || die "cannot build sound_bursts"
 trap stop_game EXIT
 
 le32_file() { # le32_file FILE N...
@@ -51,8 +52,14 @@ for build in $(builds); do
     keys "$gamewin" q
     expect_exit 20 "Q"
 
-    # Lights on, the player standing still: the computer vans drive away.
+    # Lights on, the player standing still: the computer vans drive away. On Linux the mixed
+    # sound goes to a file through SDL's disk driver, to hear the crash later.
+    if [ "$build" = linux ]; then
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
+    fi
     start_race "$build" "$dir" 1
+    export SDL_AUDIODRIVER=dummy
+    unset SDL_DISKAUDIOFILE
     gamewin=$GAMEWIN
     xdotool mousemove --window "$gamewin" 320 240
     sleep 2
@@ -90,5 +97,11 @@ for build in $(builds); do
     note "full throttle drives off: $d of the road in view changed"
     keys "$gamewin" Escape
     expect_exit 20 "Escape"
+    if [ "$build" = linux ]; then
+        # The engines hum evenly; the crash is a burst of noise (skip the start-up).
+        read -r bursts peak < <("$E2E_OUT/sound_bursts" "$dir/sound.raw" 2)
+        [ "${bursts:-0}" -gt 0 ] || die "$build: no crash was heard (peak ${peak:-0} x the median)"
+        note "crash heard: $bursts noise bursts, up to $peak x the engines' level"
+    fi
 done
 echo "race end-to-end: ok"
