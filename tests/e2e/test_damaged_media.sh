@@ -11,7 +11,7 @@ mkdir -p "$E2E_OUT"
 trap end_game EXIT
 
 SECONDS_OF_GAME=${SECONDS_OF_GAME:-8} # the 5 s countdown and 3 s of racing
-JOBS=${JOBS:-8}
+JOBS=${JOBS:-10}
 MODES="missing empty half random"
 SEED=4321
 # The launcher's files are not the game's: help.htm is only opened, the icons are resources.

@@ -12,6 +12,15 @@ WINDOWS_RACES=${WINDOWS_RACES:-20}
 SEED=${SEED:-20261222}
 MEMORY_SLACK_KB=${MEMORY_SLACK_KB:-1024} # page-level jitter of the resident set
 
+# Two drawn races on Linux meanwhile, for the memory of the drawing paths.
+DRAWN_RACES=${DRAWN_RACES:-2}
+drawn_dir=""
+if [ "$DRAWN_RACES" -gt 0 ]; then
+    drawn_dir=$(harness_sandbox linux soak-drawn) || exit 1
+    run_harness linux "$drawn_dir" 290 race "$SEED" "$DRAWN_RACES" soak.txt random &
+    drawn_pid=$!
+fi
+
 echo "build    races ticks   game-hours computer-stuck-max player-stuck-max memory-kb(first..last race)"
 for build in linux windows; do
     races=$LINUX_RACES
@@ -46,4 +55,15 @@ for build in linux windows; do
     winners=$(tr -d '\r' <"$out" | awk '$1 == "race" { printf "%s", $4 }')
     note "$build: winners race by race: $winners"
 done
+if [ -n "$drawn_dir" ]; then
+    wait "$drawn_pid" || die "linux, drawn: the harness exited with $?"
+    out="$drawn_dir/soak.txt"
+    grep -q '^nonfinite' "$out" && die "linux, drawn: $(grep '^nonfinite' "$out")"
+    series=$(awk '$1 == "restart" { printf "%s%s", sep, $6; sep = " " }' "$out")
+    first=${series%% *}
+    last=${series##* }
+    note "linux, drawn: $DRAWN_RACES races, $(field "$out" races ticks) frames, memory after each race (kB): $series"
+    [ $((last - first)) -le "$MEMORY_SLACK_KB" ] ||
+        die "linux, drawn: resident memory grew by $((last - first)) kB after the first race"
+fi
 echo "soak: ok"

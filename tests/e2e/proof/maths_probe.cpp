@@ -1,5 +1,9 @@
 // Prints a checksum of the C library's float sin, cos, atan2 and hypot over a fixed set of
-// inputs, and of the core's own versions, so that the two builds' results can be compared.
+// inputs, and of the core's own versions, so that the two builds' results can be compared:
+//   g++ -std=c++20 -O2 -Isrc tests/e2e/proof/maths_probe.cpp src/core/maths.cpp -o probe
+//   x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -Isrc tests/e2e/proof/maths_probe.cpp \
+//       src/core/maths.cpp -o probe.exe
+//   ./probe; bash tests/e2e/wine-env.sh wine probe.exe
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
