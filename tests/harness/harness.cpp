@@ -99,6 +99,9 @@ void Autopilot() {
         game.throttleInput[0] = 0;
         return;
     }
+    if (game.raceState == kRaceCountdown) {
+        autopilotTarget = 0; // every race starts from the first corner again
+    }
     float tx = game.waypoints[autopilotTarget][0];
     float tz = game.waypoints[autopilotTarget][1];
     float dx = tx - game.vehiclePosition[0].x;
