@@ -17,7 +17,7 @@ using AudioCallbackFn = void (*)(uint32_t message);
 int AudioOpen(AudioCallbackFn callback); // 11025 Hz, 2 channels, 16-bit
 int AudioPrepareBuffer(int buffer, int16_t* samples, uint32_t bytes); // buffer 0 or 1
 int AudioWriteBuffer(int buffer);                                     // queue it
-int AudioReset();                                                      // return queued buffers
+int AudioReset();                                                     // return queued buffers
 int AudioUnprepareBuffer(int buffer);
 int AudioClose();
 

@@ -64,7 +64,7 @@ constexpr uint32_t kTextNoClip = 0x100;
 // Draws one line of text in the rectangle with the selected font and text colour on an
 // opaque box of the background colour.
 void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right, int bottom,
-              uint32_t format);
+                    uint32_t format);
 
 // Flushes drawing into the bitmap's pixel memory (a no-op where drawing is immediate).
 void FlushCanvas(CanvasDC* dc);

@@ -39,7 +39,7 @@ struct A3fVertex {
 struct A3fFile {
     int32_t headerWord = 0;
     Matrix4 placement;
-    uint32_t flags = 0; // 1 colour, 2 texture coordinate, 4 normal
+    uint32_t flags = 0;              // 1 colour, 2 texture coordinate, 4 normal
     std::vector<A3fVertex> vertices; // three per triangle
     int32_t alphaMode = 0;
     int32_t trailerWord = 0;

@@ -25,8 +25,8 @@ struct ParticleSystem {
     bool continuous = false;
     bool ready = false;
 
-    void Init(int capacity, int pointSize, const float colour[4], float spread,
-              float emitDuration, float lifetime, bool continuous);
+    void Init(int capacity, int pointSize, const float colour[4], float spread, float emitDuration,
+              float lifetime, bool continuous);
     void StartBurst();
     void UpdateAndDraw(float frameDelta, const Vec3& origin, const float drift[3]);
     void Free();

@@ -54,7 +54,9 @@ std::vector<uint8_t> Le32(std::initializer_list<int32_t> values) {
     return out;
 }
 
-bool SameOptions(const Options& a, const Options& b) { return std::memcmp(&a, &b, 24) == 0; }
+bool SameOptions(const Options& a, const Options& b) {
+    return std::memcmp(&a, &b, 24) == 0;
+}
 
 // Each test gets a media folder of its own making beside the test executable.
 class OptionsFile : public ::testing::Test {
@@ -74,7 +76,9 @@ protected:
         optionsPath = MediaPath("options.opt");
         std::remove(optionsPath.c_str());
     }
-    void TearDown() override { std::remove(optionsPath.c_str()); }
+    void TearDown() override {
+        std::remove(optionsPath.c_str());
+    }
     std::string mediaFolder;
     std::string optionsPath;
 };
@@ -144,8 +148,7 @@ TEST_F(OptionsFile, FailedWriteKeepsTheOldFile) {
     // A temporary file that cannot be created saves nothing and reports nothing.
     std::string noFolder = mediaFolder + plat::kPathSeparator + "no-such-folder" +
                            plat::kPathSeparator + "options.opt.new";
-    EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(),
-                               noFolder.c_str()),
+    EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(), noFolder.c_str()),
               OptionsSaveResult::CannotCreate);
     EXPECT_EQ(ReadFile(optionsPath), before);
 }
@@ -160,9 +163,8 @@ TEST(MediaPath, JoinsTheExecutableFolderAndRefusesWhatDoesNotFit) {
 
     char inPlace[kPathCapacity] = "help.htm";
     ASSERT_TRUE(MakeMediaPathInPlace(inPlace));
-    EXPECT_EQ(std::string(inPlace),
-              std::string(exe) + plat::kPathSeparator + "media" + plat::kPathSeparator +
-                  "help.htm");
+    EXPECT_EQ(std::string(inPlace), std::string(exe) + plat::kPathSeparator + "media" +
+                                        plat::kPathSeparator + "help.htm");
 
     // A name that would run past the 260-character buffer gives an empty path.
     std::string longName(kPathCapacity, 'x');
@@ -200,8 +202,10 @@ TEST(Input, MouseMapsToSteeringAndThrottle) {
         int x, y;
         float steer, throttle;
     };
-    const Case cases[] = {{0, 0, -1.0f, 1.0f},      {640, 480, 1.0f, -1.0f},
-                          {320, 240, 0.0f, 0.0f},   {160, 360, -0.5f, -0.5f},
+    const Case cases[] = {{0, 0, -1.0f, 1.0f},
+                          {640, 480, 1.0f, -1.0f},
+                          {320, 240, 0.0f, 0.0f},
+                          {160, 360, -0.5f, -0.5f},
                           {-64, 600, -1.2f, -1.5f}};
     for (const Case& c : cases) {
         float steer = 9, throttle = 9;
