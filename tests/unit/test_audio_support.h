@@ -15,7 +15,7 @@
 namespace audio_test {
 
 // The pieces of a WAV file, each replaceable to build a broken one.
-struct WavSpec {
+struct WavLayout {
     std::string riff = "RIFF";
     std::string wave = "WAVE";
     std::string fmt = "fmt ";
@@ -56,39 +56,40 @@ inline std::vector<uint8_t> Chunk(const std::string& id, const std::vector<uint8
     return out;
 }
 
-inline std::vector<uint8_t> BuildWav(const WavSpec& spec) {
+inline std::vector<uint8_t> BuildWav(const WavLayout& layout) {
     std::vector<uint8_t> out;
-    PutTag(out, spec.riff);
+    PutTag(out, layout.riff);
     Put32(out, 0); // the reader ignores the RIFF size
-    PutTag(out, spec.wave);
-    PutTag(out, spec.fmt);
-    Put32(out, static_cast<uint32_t>(spec.formatSize));
-    Put16(out, spec.formatTag);
-    Put16(out, spec.channels);
+    PutTag(out, layout.wave);
+    PutTag(out, layout.fmt);
+    Put32(out, static_cast<uint32_t>(layout.formatSize));
+    Put16(out, layout.formatTag);
+    Put16(out, layout.channels);
     Put32(out, 11025);
-    Put32(out, 11025u * spec.channels * (spec.bits / 8));
-    Put16(out, static_cast<uint16_t>(spec.channels * (spec.bits / 8)));
-    Put16(out, spec.bits);
-    const int32_t extra = spec.formatExtraBytes >= 0 ? spec.formatExtraBytes : spec.formatSize - 16;
+    Put32(out, 11025u * layout.channels * (layout.bits / 8));
+    Put16(out, static_cast<uint16_t>(layout.channels * (layout.bits / 8)));
+    Put16(out, layout.bits);
+    const int32_t extra =
+        layout.formatExtraBytes >= 0 ? layout.formatExtraBytes : layout.formatSize - 16;
     for (int32_t i = 0; i < extra; ++i) {
         out.push_back(0xEE);
     }
-    out.insert(out.end(), spec.chunksBeforeData.begin(), spec.chunksBeforeData.end());
-    PutTag(out, spec.dataId);
-    const int64_t bytes = spec.declaredDataBytes >= 0
-                              ? spec.declaredDataBytes
-                              : static_cast<int64_t>(spec.samples.size() * 2);
+    out.insert(out.end(), layout.chunksBeforeData.begin(), layout.chunksBeforeData.end());
+    PutTag(out, layout.dataId);
+    const int64_t bytes = layout.declaredDataBytes >= 0
+                              ? layout.declaredDataBytes
+                              : static_cast<int64_t>(layout.samples.size() * 2);
     Put32(out, static_cast<uint32_t>(bytes));
-    for (int16_t s : spec.samples) {
+    for (int16_t s : layout.samples) {
         Put16(out, static_cast<uint16_t>(s));
     }
     return out;
 }
 
 inline int32_t LoadSamples(const std::vector<int16_t>& samples) {
-    WavSpec spec;
-    spec.samples = samples;
-    std::vector<uint8_t> bytes = BuildWav(spec);
+    WavLayout layout;
+    layout.samples = samples;
+    std::vector<uint8_t> bytes = BuildWav(layout);
     return SoundLoadWavBytes(bytes.data(), bytes.size());
 }
 

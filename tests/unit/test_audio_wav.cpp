@@ -15,64 +15,65 @@ class WavTest : public AudioTest {};
 TEST_F(WavTest, ResultCodes) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         int32_t expected;
     };
     const std::vector<int16_t> four = {1, 2, 3, 4};
     std::vector<Case> cases;
     auto add = [&](const char* name, auto change, int32_t expected) {
-        WavSpec spec;
-        spec.samples = four;
-        change(spec);
-        cases.push_back({name, spec, expected});
+        WavLayout layout;
+        layout.samples = four;
+        change(layout);
+        cases.push_back({name, layout, expected});
     };
     add(
-        "plain", [](WavSpec&) {}, 0);
+        "plain", [](WavLayout&) {}, 0);
     add(
         "only three tag bytes count",
-        [](WavSpec& s) {
+        [](WavLayout& s) {
             s.riff = "RIFX";
             s.wave = "WAVf";
             s.fmt = "fmt_";
         },
         0);
     add(
-        "no RIFF", [](WavSpec& s) { s.riff = "RJFF"; }, -1);
+        "no RIFF", [](WavLayout& s) { s.riff = "RJFF"; }, -1);
     add(
-        "no WAVE", [](WavSpec& s) { s.wave = "WAXE"; }, -2);
+        "no WAVE", [](WavLayout& s) { s.wave = "WAXE"; }, -2);
     add(
-        "no fmt", [](WavSpec& s) { s.fmt = "fnt "; }, -3);
+        "no fmt", [](WavLayout& s) { s.fmt = "fnt "; }, -3);
     add(
-        "float samples", [](WavSpec& s) { s.formatTag = 3; }, -4);
+        "float samples", [](WavLayout& s) { s.formatTag = 3; }, -4);
     add(
-        "tag 0x0101: only its low byte counts", [](WavSpec& s) { s.formatTag = 0x0101; }, 0);
+        "tag 0x0101: only its low byte counts", [](WavLayout& s) { s.formatTag = 0x0101; }, 0);
     add(
-        "8-bit", [](WavSpec& s) { s.bits = 8; }, -5);
+        "8-bit", [](WavLayout& s) { s.bits = 8; }, -5);
     add(
-        "18-byte fmt", [](WavSpec& s) { s.formatSize = 18; }, 0);
+        "18-byte fmt", [](WavLayout& s) { s.formatSize = 18; }, 0);
     add(
-        "stereo", [](WavSpec& s) { s.channels = 2; }, 0);
+        "stereo", [](WavLayout& s) { s.channels = 2; }, 0);
     add(
         "LIST before data",
-        [](WavSpec& s) { s.chunksBeforeData = Chunk("LIST", std::vector<uint8_t>(10, 'x'), 10); },
+        [](WavLayout& s) { s.chunksBeforeData = Chunk("LIST", std::vector<uint8_t>(10, 'x'), 10); },
         0);
     add(
         "odd chunk: no pad byte skipped",
-        [](WavSpec& s) {
+        [](WavLayout& s) {
             s.chunksBeforeData = Chunk("junk", {1, 2, 3}, 3);
         },
         0);
     add(
         "negative chunk size skips nothing",
-        [](WavSpec& s) { s.chunksBeforeData = Chunk("junk", {}, -100); }, 0);
+        [](WavLayout& s) { s.chunksBeforeData = Chunk("junk", {}, -100); }, 0);
     add(
-        "data id needs all four bytes", [](WavSpec& s) { s.dataId = "datb"; }, kSoundFileEndsEarly);
+        "data id needs all four bytes", [](WavLayout& s) { s.dataId = "datb"; },
+        kSoundFileEndsEarly);
     add(
         "chunk runs past the end",
-        [](WavSpec& s) { s.chunksBeforeData = Chunk("LIST", {}, 1 << 30); }, kSoundFileEndsEarly);
+        [](WavLayout& s) { s.chunksBeforeData = Chunk("LIST", {}, 1 << 30); }, kSoundFileEndsEarly);
     add(
         "fmt size past the end",
-        [](WavSpec& s) {
+        [](WavLayout& s) {
             s.formatSize = 0x7FFFFFF0;
             s.formatExtraBytes = 0;
         },
@@ -81,7 +82,7 @@ TEST_F(WavTest, ResultCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SoundUnloadAll();
-        std::vector<uint8_t> bytes = BuildWav(c.spec);
+        std::vector<uint8_t> bytes = BuildWav(c.layout);
         EXPECT_EQ(SoundLoadWavBytes(bytes.data(), bytes.size()), c.expected);
         EXPECT_EQ(soundMixer.soundCount.load(), c.expected >= 0 ? 1 : 0);
         if (c.expected >= 0) {
@@ -94,11 +95,11 @@ TEST_F(WavTest, ResultCodes) {
 }
 
 TEST_F(WavTest, EveryTruncationFailsWithoutTouchingTheTable) {
-    WavSpec spec;
-    spec.formatSize = 18;
-    spec.chunksBeforeData = Chunk("LIST", {1, 2, 3, 4}, 4);
-    spec.samples = {7, 8};
-    const std::vector<uint8_t> whole = BuildWav(spec);
+    WavLayout layout;
+    layout.formatSize = 18;
+    layout.chunksBeforeData = Chunk("LIST", {1, 2, 3, 4}, 4);
+    layout.samples = {7, 8};
+    const std::vector<uint8_t> whole = BuildWav(layout);
     const size_t headerEnd = whole.size() - 4; // up to and including the data size
     for (size_t size = 0; size < headerEnd; ++size) {
         SCOPED_TRACE(size);
@@ -126,12 +127,12 @@ TEST_F(WavTest, DataChunkLongerThanTheFileKeepsOnlyWhatIsThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declared);
         SoundUnloadAll();
-        WavSpec spec;
+        WavLayout layout;
         for (size_t i = 0; i < c.present; ++i) {
-            spec.samples.push_back(static_cast<int16_t>(100 + i));
+            layout.samples.push_back(static_cast<int16_t>(100 + i));
         }
-        spec.declaredDataBytes = static_cast<uint32_t>(c.declared);
-        std::vector<uint8_t> bytes = BuildWav(spec);
+        layout.declaredDataBytes = static_cast<uint32_t>(c.declared);
+        std::vector<uint8_t> bytes = BuildWav(layout);
         ASSERT_EQ(SoundLoadWavBytes(bytes.data(), bytes.size()), 0);
         const SoundVoice& v = soundMixer.voices[0];
         ASSERT_NE(v.samples, nullptr);
@@ -171,14 +172,14 @@ TEST_F(WavTest, ReadsFilesFromTheMediaFolder) {
     ASSERT_TRUE(MakeMediaPath(path, "test_audio_ramp.wav"));
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
 
-    WavSpec spec;
+    WavLayout layout;
     // Bytes a text-mode read would translate or stop at.
-    spec.chunksBeforeData = Chunk("LIST", {0x0D, 0x0A, 0x1A, 0x0A, 0x1A, 0x0D}, 6);
+    layout.chunksBeforeData = Chunk("LIST", {0x0D, 0x0A, 0x1A, 0x0A, 0x1A, 0x0D}, 6);
     for (int i = 0; i < 300; ++i) {
-        spec.samples.push_back(static_cast<int16_t>(i * 100 - 15000));
+        layout.samples.push_back(static_cast<int16_t>(i * 100 - 15000));
     }
-    spec.declaredDataBytes = 1000; // longer than the 600 bytes written
-    const std::vector<uint8_t> bytes = BuildWav(spec);
+    layout.declaredDataBytes = 1000; // longer than the 600 bytes written
+    const std::vector<uint8_t> bytes = BuildWav(layout);
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -15,7 +15,7 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 
 constexpr uint32_t K = 0x000000, W = 0xFFFFFF, R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
 
-struct BmpSpec {
+struct BmpLayout {
     int32_t width, height;
     uint16_t bits;
     uint32_t compression;
@@ -24,7 +24,7 @@ struct BmpSpec {
     uint32_t headerSize;
     std::vector<uint32_t> masks; // red, green, blue
 
-    BmpSpec(int32_t w, int32_t h, uint16_t bitCount, uint32_t comp, std::vector<uint32_t> pal,
+    BmpLayout(int32_t w, int32_t h, uint16_t bitCount, uint32_t comp, std::vector<uint32_t> pal,
             std::vector<uint8_t> px, uint32_t header = 40, std::vector<uint32_t> m = {})
         : width(w), height(h), bits(bitCount), compression(comp), palette(std::move(pal)),
           pixels(std::move(px)), headerSize(header), masks(std::move(m)) {}
@@ -39,7 +39,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+std::vector<uint8_t> BuildBmp(const BmpLayout& s) {
     const bool core = s.headerSize == 12;
     const size_t entry = core ? 3 : 4;
     size_t offset = 14 + s.headerSize + s.palette.size() * entry;
@@ -93,7 +93,7 @@ std::vector<uint32_t> Pixels(const RgbImage& image) {
 
 struct DepthCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<uint32_t> expected; // 3 x 2, top row first
 };
 
@@ -177,7 +177,7 @@ std::vector<DepthCase> DepthCases() {
 TEST(BmpRead, EveryDepthGivesTopRowFirstRgb) {
     for (const DepthCase& c : DepthCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = BuildBmp(c.spec);
+        std::vector<uint8_t> file = BuildBmp(c.layout);
         RgbImage image;
         ASSERT_EQ(ReadBmp(file.data(), file.size(), image), BmpResult::Ok);
         EXPECT_EQ(image.width, 3);
@@ -190,7 +190,7 @@ TEST(BmpRead, EveryDepthGivesTopRowFirstRgb) {
 TEST(BmpRead, EveryPrefixOfAValidFileIsRefused) {
     for (const DepthCase& c : DepthCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = BuildBmp(c.spec);
+        std::vector<uint8_t> file = BuildBmp(c.layout);
         for (size_t length = 0; length < file.size(); ++length) {
             std::vector<uint8_t> cut(file.begin(), file.begin() + length);
             RgbImage image;
@@ -203,7 +203,7 @@ TEST(BmpRead, EveryPrefixOfAValidFileIsRefused) {
 TEST(BmpRead, HostileHeadersAreRefused) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         BmpResult expected;
     };
     const std::vector<uint8_t> row24(12, 0);
@@ -236,7 +236,7 @@ TEST(BmpRead, HostileHeadersAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = BuildBmp(c.spec);
+        std::vector<uint8_t> file = BuildBmp(c.layout);
         RgbImage image;
         EXPECT_EQ(ReadBmp(file.data(), file.size(), image), c.expected);
         EXPECT_TRUE(image.rgb.empty());
