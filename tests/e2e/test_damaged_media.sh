@@ -125,7 +125,7 @@ launcher_case() { # launcher_case BUILD MODE -> prints the outcome
 }
 
 failures=0
-for build in linux windows; do
+for build in $(builds); do
     BASE=$(harness_sandbox "$build" damaged-base) || exit 1
     CASES="$E2E_OUT/damaged-cases-$build"
     rm -rf "$CASES"

@@ -10,7 +10,7 @@ trap end_game EXIT
 
 GAME_SECONDS=10 # the countdown and 5 s of racing
 
-for build in linux windows; do
+for build in $(builds); do
     # The harness: the real Game with the joystick option read from options.opt.
     d=$(harness_sandbox "$build" no-devices) || exit 1
     le32_file "$d/media/options.opt" 640 1 1 0 1 1

@@ -22,7 +22,7 @@ if [ "$DRAWN_RACES" -gt 0 ]; then
 fi
 
 echo "build    races ticks   game-hours computer-stuck-max player-stuck-max memory-kb(first..last race)"
-for build in linux windows; do
+for build in $(builds); do
     races=$LINUX_RACES
     [ "$build" = windows ] && races=$WINDOWS_RACES
     dir=$(harness_sandbox "$build" soak) || exit 1
