@@ -134,3 +134,19 @@ answer_fallback() { # answer_fallback SECONDS
 }
 
 builds() { echo "${E2E_BUILDS:-linux windows}"; }
+
+# options.opt holds six little-endian 32-bit integers.
+le32() { # le32 N... -> their bytes as a hex string
+    local out="" v
+    for v in "$@"; do
+        out+=$(printf '%02x%02x%02x%02x' $((v & 255)) $(((v >> 8) & 255)) \
+            $(((v >> 16) & 255)) $(((v >> 24) & 255)))
+    done
+    echo "$out"
+}
+le32_file() { # le32_file FILE N... : writes them
+    local file=$1
+    shift
+    printf "$(le32 "$@" | sed 's/../\\x&/g')" >"$file"
+}
+file_hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }

@@ -70,8 +70,7 @@ for build in $(builds); do
     note "Exit and the close box quit with 0"
 
     # A saved width of 800, windowed, opens an 800 x 600 client area without the question.
-    printf '\x20\x03\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
-        >"$dir/media/options.opt"
+    le32_file "$dir/media/options.opt" 800 1 1 0 0 0
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 0.5

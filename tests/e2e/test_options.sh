@@ -4,19 +4,6 @@ source "$(dirname "$0")/lib.sh"
 mkdir -p "$E2E_OUT"
 trap stop_game EXIT
 
-le32() { # le32 N... -> the bytes as a hex string
-    local out="" v
-    for v in "$@"; do out+=$(printf '%02x%02x%02x%02x' $((v & 255)) $(((v >> 8) & 255)) \
-        $(((v >> 16) & 255)) $(((v >> 24) & 255))); done
-    echo "$out"
-}
-file_hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
-write_options() { # write_options FILE N...
-    local file=$1
-    shift
-    printf "$(le32 "$@" | sed 's/../\\x&/g')" >"$file"
-}
-
 open_options() { # open_options LAUNCHER -> dialog id
     menu "$1" f o
     wait_window "Options" 10 || die "$build: File > Options opened no dialog"
@@ -36,7 +23,7 @@ for build in $(builds); do
     echo "== $build"
     dir=$(make_sandbox "$build" options)
     opt="$dir/media/options.opt"
-    write_options "$opt" 640 1 0 0 0 0
+    le32_file "$opt" 640 1 0 0 0 0
 
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"

@@ -7,16 +7,6 @@ mkdir -p "$E2E_OUT"
 cc -O1 -o "$E2E_OUT/sound_bursts" "$E2E_ROOT/tests/e2e/sound_bursts.c" -lm || die "cannot build sound_bursts"
 trap stop_game EXIT
 
-le32_file() { # le32_file FILE N...
-    local file=$1 v out=""
-    shift
-    for v in "$@"; do
-        out+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
-            $(((v >> 16) & 255)) $(((v >> 24) & 255)))
-    done
-    printf "$out" >"$file"
-}
-
 differing() { # differing A B -> share of pixels that differ by more than 10 %
     local ae size w h
     ae=$(compare -fuzz 10% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)

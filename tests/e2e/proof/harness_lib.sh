@@ -58,16 +58,6 @@ game_sandbox() { # game_sandbox BUILD NAME -> prints the folder
     echo "$dir"
 }
 
-le32_file() { # le32_file FILE N... : little-endian 32-bit integers, as options.opt holds them
-    local file=$1 v out=""
-    shift
-    for v in "$@"; do
-        out+=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
-            $(((v >> 16) & 255)) $(((v >> 24) & 255)))
-    done
-    printf "$out" >"$file"
-}
-
 # Only the game a test started is ever stopped, by its process id.
 GAME_PID=""
 end_game() {
