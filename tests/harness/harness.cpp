@@ -244,16 +244,22 @@ bool StepFrame(const std::string& driver) {
     return game.frameTime != before;
 }
 
-int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& driver,
-             const char* shotsDir) {
+// The game on the scripted clock from `seed` (which also seeds its random numbers), in its
+// window; returns the opened result file, or nullptr when either cannot be had.
+std::FILE* StartScriptedGame(uint32_t seed, const char* outPath) {
     scriptedMs = seed;
     SetClockSource(ScriptedClock);
     if (!OpenWindow()) {
         std::fprintf(stderr, "no game window\n");
-        return 2;
+        return nullptr;
     }
     InitGame();
-    std::FILE* out = std::fopen(outPath, "w");
+    return std::fopen(outPath, "w");
+}
+
+int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& driver,
+             const char* shotsDir) {
+    std::FILE* out = StartScriptedGame(seed, outPath);
     if (!out) {
         return 2;
     }
@@ -391,14 +397,7 @@ void WriteFacts(std::FILE* out) {
 // SECONDS of game time from the start, then the facts of what was loaded and how far the
 // vans went. Exits 0 whenever the game ran that long, whatever it loaded.
 int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::string& driver) {
-    scriptedMs = seed;
-    SetClockSource(ScriptedClock);
-    if (!OpenWindow()) {
-        std::fprintf(stderr, "no game window\n");
-        return 2;
-    }
-    InitGame();
-    std::FILE* out = std::fopen(outPath, "w");
+    std::FILE* out = StartScriptedGame(seed, outPath);
     if (!out) {
         return 2;
     }
