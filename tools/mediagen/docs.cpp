@@ -232,4 +232,10 @@ void MakeDocuments(MediaFiles& out) {
     }
 }
 
+std::vector<uint8_t> IconPng(int size) {
+    std::vector<uint8_t> alpha;
+    const RgbImage picture = IconPicture(size, alpha);
+    return EncodePng(picture, &alpha);
+}
+
 } // namespace media
