@@ -118,6 +118,28 @@ cp "$work/installed-race-b.png" "$work/installed-race.png"
 keys "$GAMEWIN" q
 wait_exit 20
 [ "$EXIT_CODE" = 0 ] || die "installed: Q ended with $EXIT_CODE"
+
+# A configuration folder that cannot be made (a file stands in its way): the save says so.
+blocker="$work/config-is-a-file"
+echo x >"$blocker"
+(cd / && HOME="$work/home" XDG_CONFIG_HOME="$blocker" exec setsid "$root/usr/games/trolvan" \
+    >"$work/installed-blocked.log" 2>&1) &
+GAME_PID=$!
+launcher=$(wait_window "$TITLE" 60) || die "installed, blocked: no launcher window"
+sleep 0.5
+menu "$launcher" f o
+dialog=$(wait_window "Options" 10) || die "installed, blocked: File > Options opened no dialog"
+sleep 0.5
+keys "$dialog" Return
+box=$(wait_window "Tarnwick Software" 10) || die "installed, blocked: the failed save showed no message"
+shot "$box" "$work/installed-save-error.png"
+keys "$box" Return
+wait_gone "$box" 10 || die "installed, blocked: OK did not close the message"
+[ -z "$(find "$root" -name 'options.opt*')" ] || die "installed, blocked: options were written below the installed tree"
+note "a configuration folder that cannot be made: the error message, nothing written"
+menu "$launcher" f x
+wait_exit 20
+[ "$EXIT_CODE" = 0 ] || die "installed, blocked: File > Exit ended with $EXIT_CODE"
 chmod -R u+w "$root"
 
 echo "== Windows zip"
