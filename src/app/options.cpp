@@ -16,10 +16,6 @@ constexpr const char* kSaveErrorCaption = "Tarnwick Software";
 // one data byte.
 constexpr size_t kOptionsReadLimit = 2 * sizeof(Options) + 16;
 
-} // namespace
-
-namespace {
-
 // a + separator + b into out; false, with an empty result, when it does not fit.
 bool JoinPath(char* out, const char* a, const char* b) {
     const int written = std::snprintf(out, kPathCapacity, "%s%c%s", a, plat::kPathSeparator, b);
