@@ -18,8 +18,7 @@ zip="$E2E_ROOT/build/packages/trolvan-races-${version}-windows.zip"
 [ -f "$zip" ] || die "no $zip"
 # The map checker is packaged once the build has it.
 mapcheck=""
-[ -x "$E2E_ROOT/build/linux/tools/trolvan-mapcheck" ] || [ -x "$E2E_ROOT/build/linux/trolvan-mapcheck" ] &&
-    mapcheck=yes
+make -C "$E2E_ROOT/build/linux" help | grep -qw trolvan-mapcheck && mapcheck=yes
 
 GAMEWIN=""
 race_from_launcher() { # race_from_launcher BUILD LAUNCHER : Start, then the vans must move
