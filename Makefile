@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 LINUX_DIR := build/linux
 WINDOWS_DIR := build/windows
 
-.PHONY: all deps linux windows play play-windows test unit-asan unit-tsan fuzz e2e bench clean
+.PHONY: all deps linux windows play play-windows test unit-asan unit-tsan fuzz e2e bench package clean
 
 all: linux windows
 
@@ -28,6 +28,13 @@ play-windows: windows
 
 test: deps
 	bash tests/run-all.sh
+
+# build/packages/trolvan-races_<version>_amd64.deb and trolvan-races-<version>-windows.zip
+PACKAGE_DIR := $(CURDIR)/build/packages
+package: windows
+	cd $(LINUX_DIR) && cpack -G DEB -B $(PACKAGE_DIR)
+	cd $(WINDOWS_DIR) && cpack -G ZIP -B $(PACKAGE_DIR)
+	rm -rf $(PACKAGE_DIR)/_CPack_Packages
 
 bench: windows
 	bash bench/run.sh

@@ -5,7 +5,8 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
   libgtk-3-dev libsdl2-dev libcairo2-dev libgl-dev libgl1-mesa-dri
-  fontconfig fonts-dejavu-core
+  fontconfig fonts-dejavu-core fonts-dejavu-extra
+  dpkg-dev file lintian desktop-file-utils unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64
   xvfb xauth xdotool x11-utils imagemagick

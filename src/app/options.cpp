@@ -16,11 +16,55 @@ constexpr const char* kSaveErrorCaption = "Tarnwick Software";
 // one data byte.
 constexpr size_t kOptionsReadLimit = 2 * sizeof(Options) + 16;
 
+// a + separator + b into out; false, with an empty result, when it does not fit.
+bool JoinPath(char* out, const char* a, const char* b) {
+    const int written = std::snprintf(out, kPathCapacity, "%s%c%s", a, plat::kPathSeparator, b);
+    if (written < 0 || written >= kPathCapacity) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool MakeMediaPath(char* out, const char* name) {
+void FindGameFolders(const char* executableFolder, const char* configHome, GameFolders& out) {
+    out.media[0] = '\0';
+    out.settings[0] = '\0';
+    out.installed = false;
+    char beside[kPathCapacity];
+    JoinPath(beside, executableFolder, "media");
+    if (!plat::FolderExists(beside)) {
+        // <prefix>/games/trolvan -> <prefix>/share/games/trolvan-races/media
+        char prefix[kPathCapacity];
+        std::snprintf(prefix, sizeof(prefix), "%s", executableFolder);
+        const int cut = plat::LastSeparatorIndex(prefix);
+        char installed[kPathCapacity];
+        const char sep = plat::kPathSeparator;
+        if (cut >= 0) {
+            prefix[cut] = '\0';
+            const int written =
+                std::snprintf(installed, sizeof(installed),
+                              "%s%cshare%cgames%ctrolvan-races%cmedia", prefix, sep, sep, sep, sep);
+            if (written > 0 && written < kPathCapacity && plat::FolderExists(installed)) {
+                std::memcpy(out.media, installed, static_cast<size_t>(written) + 1);
+                out.installed = true;
+                if (configHome && configHome[0]) {
+                    JoinPath(out.settings, configHome, "trolvan-races");
+                }
+                return;
+            }
+        }
+    }
+    std::memcpy(out.media, beside, sizeof(beside));
+    std::memcpy(out.settings, beside, sizeof(beside));
+}
+
+bool CurrentGameFolders(GameFolders& out) {
     char folder[kPathCapacity] = {};
-    out[0] = '\0';
+    out.media[0] = '\0';
+    out.settings[0] = '\0';
+    out.installed = false;
     if (!plat::ExecutablePath(folder, sizeof(folder))) {
         return false;
     }
@@ -29,14 +73,41 @@ bool MakeMediaPath(char* out, const char* name) {
     if (cut >= 0) {
         folder[cut] = '\0';
     }
-    int written = std::snprintf(out, kPathCapacity, "%s%cmedia%c%s", folder, plat::kPathSeparator,
-                                plat::kPathSeparator, name);
-    if (written < 0 || written >= kPathCapacity) {
-        // A path that does not fit is refused rather than cut short: the file counts as missing.
-        out[0] = '\0';
+    char config[kPathCapacity] = {};
+    plat::UserConfigFolder(config, sizeof(config));
+    FindGameFolders(folder, config, out);
+    return out.media[0] != '\0';
+}
+
+bool CreateFolders(const char* path) {
+    char partial[kPathCapacity];
+    const size_t length = strnlen(path, kPathCapacity);
+    if (length == 0 || length >= kPathCapacity) {
         return false;
     }
-    return true;
+    std::memcpy(partial, path, length + 1);
+    // Each parent first; a level that cannot be made (a drive, a folder we may not list) is
+    // left to the last test.
+    for (size_t i = 1; i < length; ++i) {
+        if (partial[i] == plat::kPathSeparator) {
+            partial[i] = '\0';
+            if (!plat::FolderExists(partial)) {
+                plat::CreateFolder(partial);
+            }
+            partial[i] = plat::kPathSeparator;
+        }
+    }
+    return plat::CreateFolder(partial);
+}
+
+bool MakeMediaPath(char* out, const char* name) {
+    out[0] = '\0';
+    GameFolders folders;
+    if (!CurrentGameFolders(folders)) {
+        return false;
+    }
+    // A path that does not fit is refused rather than cut short: the file counts as missing.
+    return JoinPath(out, folders.media, name);
 }
 
 bool MakeMediaPathInPlace(char* buffer) {
@@ -103,13 +174,14 @@ int DecodeOptionsFile(const uint8_t* data, size_t size, Options& options) {
     return items;
 }
 
-void LoadOptions(Options& options) {
-    char path[kPathCapacity] = {};
-    std::strcpy(path, kOptionsFileName);
-    MakeMediaPathInPlace(path);
-    std::FILE* file = path[0] ? std::fopen(path, "rb") : nullptr;
-    if (!file) {
+void LoadOptionsFrom(const GameFolders& folders, Options& options) {
+    char path[kPathCapacity];
+    if (!folders.settings[0] || !JoinPath(path, folders.settings, kOptionsFileName)) {
         return; // keep the values we have
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        return;
     }
     uint8_t data[kOptionsReadLimit];
     size_t size = std::fread(data, 1, sizeof(data), file);
@@ -121,6 +193,13 @@ void LoadOptions(Options& options) {
         return;
     }
     options = read;
+}
+
+void LoadOptions(Options& options) {
+    GameFolders folders;
+    if (CurrentGameFolders(folders)) {
+        LoadOptionsFrom(folders, options);
+    }
 }
 
 OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
@@ -145,12 +224,34 @@ OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
     return OptionsSaveResult::Saved;
 }
 
-void SaveOptions(const Options& options) {
-    char path[kPathCapacity] = {};
+OptionsSaveResult StoreOptions(const GameFolders& folders, const Options& options, char* path) {
     char temporaryPath[kPathCapacity] = {};
-    MakeMediaPath(path, kOptionsFileName);
-    MakeMediaPath(temporaryPath, kOptionsTempName);
-    if (WriteOptionsFile(options, path, temporaryPath) == OptionsSaveResult::ShortWrite) {
+    path[0] = '\0';
+    const bool named = folders.settings[0] && JoinPath(path, folders.settings, kOptionsFileName) &&
+                       JoinPath(temporaryPath, folders.settings, kOptionsTempName);
+    if (folders.installed) {
+        // The player chose settings that would silently be gone at the next start: say so.
+        if (!named) {
+            std::snprintf(path, kPathCapacity, "%s", kOptionsFileName);
+            return OptionsSaveResult::NoSettingsFolder;
+        }
+        if (!CreateFolders(folders.settings)) {
+            return OptionsSaveResult::NoSettingsFolder;
+        }
+    }
+    const OptionsSaveResult result = WriteOptionsFile(options, path, temporaryPath);
+    if (folders.installed && result == OptionsSaveResult::CannotCreate) {
+        return OptionsSaveResult::NoSettingsFolder;
+    }
+    return result;
+}
+
+void SaveOptions(const Options& options) {
+    GameFolders folders;
+    CurrentGameFolders(folders);
+    char path[kPathCapacity];
+    const OptionsSaveResult result = StoreOptions(folders, options, path);
+    if (result == OptionsSaveResult::ShortWrite || result == OptionsSaveResult::NoSettingsFolder) {
         char message[kPathCapacity + 64];
         std::snprintf(message, sizeof(message), kSaveErrorFormat, path);
         plat::ShowMessageBox(message, kSaveErrorCaption, plat::kMbOk | plat::kMbIconExclamation);

@@ -8,17 +8,40 @@
 
 constexpr int kPathCapacity = 260;
 
-// "<folder of the executable>\media\<name>" with this system's separator. Returns false, with
-// an empty result, when the path does not fit in 260 characters.
+// Where the game's files are. media/ beside the executable comes first (the build tree, a
+// portable copy), then ../share/games/trolvan-races/media as a package installs it. A portable
+// copy keeps options.opt beside its media; an installed game in the user's configuration
+// folder, since it must never write below the system's folders.
+struct GameFolders {
+    char media[kPathCapacity];    // no trailing separator
+    char settings[kPathCapacity]; // empty when an installed game has nowhere to keep them
+    bool installed;
+};
+// executableFolder without a trailing separator; configHome is the user's configuration folder
+// ("" when there is none). When neither media folder exists the one beside the executable is
+// named, so that every file counts as missing.
+void FindGameFolders(const char* executableFolder, const char* configHome, GameFolders& out);
+// The same for the running executable. False when its path cannot be found or is too long.
+bool CurrentGameFolders(GameFolders& out);
+// Creates a folder and any missing parents. True when it exists afterwards.
+bool CreateFolders(const char* path);
+
+// "<media folder>\<name>" with this system's separator. Returns false, with an empty result,
+// when the path does not fit in 260 characters.
 bool MakeMediaPath(char* out, const char* name);
 bool MakeMediaPathInPlace(char* buffer);
 
 void LoadOptions(Options& options);
 // Writes options.opt through a temporary file; a short write shows the error box and keeps
-// the old file. With no media folder nothing is saved and nothing is shown.
+// the old file. A portable copy with no media folder saves nothing and shows nothing; an
+// installed game whose settings folder cannot be made shows the box.
 void SaveOptions(const Options& options);
 
-enum class OptionsSaveResult { Saved, CannotCreate, ShortWrite };
+enum class OptionsSaveResult { Saved, CannotCreate, ShortWrite, NoSettingsFolder };
+// The file work of LoadOptions and SaveOptions in the given folders. path receives the full
+// path of options.opt (kPathCapacity characters), for the error message.
+void LoadOptionsFrom(const GameFolders& folders, Options& options);
+OptionsSaveResult StoreOptions(const GameFolders& folders, const Options& options, char* path);
 // The file work of SaveOptions, without the message box.
 OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
                                    const char* temporaryPath);

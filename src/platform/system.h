@@ -35,6 +35,18 @@ int LastSeparatorIndex(const char* path);
 // makes the new file visible at once. Returns false when it could not be replaced.
 bool ReplaceFileWith(const char* temporaryPath, const char* path);
 
+// True when path names an existing folder.
+bool FolderExists(const char* path);
+
+// Creates one folder (its parent must exist), readable only by the user where the system has
+// such rights. True when it exists afterwards.
+bool CreateFolder(const char* path);
+
+// The user's folder for programs' settings (on Linux $XDG_CONFIG_HOME, else ~/.config), always
+// terminated. False, with an empty result, when there is none: the Windows build is always a
+// portable copy and keeps its settings beside its media.
+bool UserConfigFolder(char* out, size_t capacity);
+
 // Message boxes, without an owner window, with Windows' flag and result values.
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbYesNo = 0x4;

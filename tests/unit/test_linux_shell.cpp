@@ -250,6 +250,40 @@ TEST(LinuxSystem, ExecutablePathRefusesWhatDoesNotFit) {
     EXPECT_EQ(LoadGameString(999, text, sizeof(text)), 0);
 }
 
+TEST(LinuxSystem, UserConfigFolderFollowsXdg) {
+    struct Case {
+        const char *xdg, *home, *expected; // nullptr: unset
+    };
+    const Case cases[] = {
+        {"/tmp/cfg", "/home/p", "/tmp/cfg"},
+        {nullptr, "/home/p", "/home/p/.config"},
+        {"", "/home/p", "/home/p/.config"},
+        {"relative/cfg", "/home/p", "/home/p/.config"}, // ignored, as XDG asks
+        {nullptr, nullptr, nullptr},
+        {nullptr, "", nullptr},
+    };
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdgBefore = savedXdg ? savedXdg : "", homeBefore = savedHome ? savedHome : "";
+    auto put = [](const char* name, const char* value) {
+        value ? setenv(name, value, 1) : unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        put("XDG_CONFIG_HOME", c.xdg);
+        put("HOME", c.home);
+        char out[64] = "stale";
+        EXPECT_EQ(UserConfigFolder(out, sizeof(out)), c.expected != nullptr)
+            << (c.xdg ? c.xdg : "-");
+        EXPECT_STREQ(out, c.expected ? c.expected : "") << (c.xdg ? c.xdg : "-");
+    }
+    char tiny[8];
+    setenv("XDG_CONFIG_HOME", "/a/long/folder", 1);
+    EXPECT_FALSE(UserConfigFolder(tiny, sizeof(tiny)));
+    EXPECT_STREQ(tiny, "");
+    put("XDG_CONFIG_HOME", savedXdg ? xdgBefore.c_str() : nullptr);
+    put("HOME", savedHome ? homeBefore.c_str() : nullptr);
+}
+
 TEST(LinuxSystem, ReplaceFileWithSwapsTheContents) {
     const std::string folder = testing::TempDir();
     const std::string target = folder + "/trolvan-replace.opt";

@@ -96,13 +96,15 @@ starts over.</li>
 memory)</td></tr>
 </table>
 <p>The settings are saved when the dialog is closed with <b>OK</b>, in the file
-<code>options.opt</code> in the <code>media</code> folder beside the program, and they take
+<code>options.opt</code> in the <code>media</code> folder beside the program (a game installed
+from the Linux package keeps it in <code>~/.config/trolvan-races</code>), and they take
 effect at the next start. The file holds the six settings as six 4-byte numbers in the order of
 the table (the window size as its width). Deleting the file brings back the built-in settings:
 640 x 480, full screen, no lights, no music, no joystick, low-quality textures.</p>
 
 <h2>Files</h2>
-<p>Everything the game reads lives in the <code>media</code> folder beside the program: the
+<p>Everything the game reads lives in the <code>media</code> folder beside the program (in
+<code>/usr/share/games/trolvan-races</code> when installed from the Linux package): the
 track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures and pictures
 (<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>) and this
 page.</p>
@@ -230,6 +232,12 @@ void MakeDocuments(MediaFiles& out) {
         out.files[std::string(name) + ".ico"] = EncodeIcon(picture, alpha);
         out.AddPicture(std::string(name) + ".bmp", picture);
     }
+}
+
+std::vector<uint8_t> IconPng(int size) {
+    std::vector<uint8_t> alpha;
+    const RgbImage picture = IconPicture(size, alpha);
+    return EncodePng(picture, &alpha);
 }
 
 } // namespace media

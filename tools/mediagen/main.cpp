@@ -2,7 +2,9 @@
 //
 //   mediagen <media-folder>
 //   mediagen --contact-sheet <sheet.png> <media-folder>
+//   mediagen --icon-png <size> <icon.png>      the icon for the desktop menus
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -28,8 +30,20 @@ int main(int argc, char** argv) {
     } else if (argc == 4 && std::strcmp(argv[1], "--contact-sheet") == 0) {
         sheet = argv[2];
         folder = argv[3];
+    } else if (argc == 4 && std::strcmp(argv[1], "--icon-png") == 0) {
+        const int size = std::atoi(argv[2]);
+        if (size < 8 || size > 512) {
+            std::fprintf(stderr, "mediagen: icon size %s is not between 8 and 512\n", argv[2]);
+            return 2;
+        }
+        if (!WriteFile(argv[3], media::IconPng(size))) {
+            std::fprintf(stderr, "mediagen: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
     } else {
-        std::fprintf(stderr, "usage: mediagen [--contact-sheet <sheet.png>] <media-folder>\n");
+        std::fprintf(stderr, "usage: mediagen [--contact-sheet <sheet.png>] <media-folder>\n"
+                             "       mediagen --icon-png <size> <icon.png>\n");
         return 2;
     }
 

@@ -138,6 +138,8 @@ void MakeModels(MediaFiles& out);
 std::string MakeTrackMap(MediaFiles& out);
 void MakeSounds(MediaFiles& out);
 void MakeDocuments(MediaFiles& out); // help page and icons
+// The program's icon drawn at any size as a PNG with its transparency, for the desktop.
+std::vector<uint8_t> IconPng(int size);
 void MakeTitlePicture(MediaFiles& out);
 bool WriteContactSheet(const MediaFiles& media, const char* pngPath);
 
@@ -164,6 +166,7 @@ private:
     V3 right_, up_, forward_;
 };
 
-std::vector<uint8_t> EncodePng(const RgbImage& image);
+// alpha, when given, holds one byte per pixel and makes an RGBA picture.
+std::vector<uint8_t> EncodePng(const RgbImage& image, const std::vector<uint8_t>* alpha = nullptr);
 
 } // namespace media

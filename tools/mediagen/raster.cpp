@@ -205,12 +205,16 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 } // namespace
 
-std::vector<uint8_t> EncodePng(const RgbImage& image) {
+std::vector<uint8_t> EncodePng(const RgbImage& image, const std::vector<uint8_t>* alpha) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < image.height; ++y) {
         raw.push_back(0); // no filter
-        const uint8_t* row = &image.rgb[static_cast<size_t>(y) * image.width * 3];
-        raw.insert(raw.end(), row, row + image.width * 3);
+        const size_t first = static_cast<size_t>(y) * image.width;
+        for (size_t at = first; at < first + image.width; ++at) {
+            raw.insert(raw.end(), &image.rgb[at * 3], &image.rgb[at * 3] + 3);
+            if (alpha)
+                raw.push_back((*alpha)[at]);
+        }
     }
     std::vector<uint8_t> z = {0x78, 0x01};
     for (size_t at = 0; at < raw.size() || at == 0;) {
@@ -236,7 +240,8 @@ std::vector<uint8_t> EncodePng(const RgbImage& image) {
     std::vector<uint8_t> header;
     PutBig32(header, image.width);
     PutBig32(header, image.height);
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    const uint8_t colourType = alpha ? 6 : 2; // 8-bit RGBA or RGB
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
     Chunk(out, "IHDR", header);
     Chunk(out, "IDAT", z);
     Chunk(out, "IEND", {});

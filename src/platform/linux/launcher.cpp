@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/options.h"
 #include "app/resources.h"
 #include "platform/linux/shell_backend.h"
 #include "platform/system.h"
@@ -125,15 +126,13 @@ void SetWindowIcons(GtkWindow* window) {
 namespace linux_backend {
 
 const char* MediaFolder() {
-    static char folder[4104];
+    // The same folder as every other media file, with its separator (a build tree, a portable
+    // copy or an installed game).
+    static char folder[kPathCapacity + 1];
     if (folder[0] == '\0') {
-        char executable[4096];
-        if (ExecutablePath(executable, sizeof(executable))) {
-            const int cut = LastSeparatorIndex(executable);
-            if (cut >= 0) {
-                executable[cut] = '\0';
-                std::snprintf(folder, sizeof(folder), "%s/media/", executable);
-            }
+        GameFolders folders;
+        if (CurrentGameFolders(folders)) {
+            std::snprintf(folder, sizeof(folder), "%s/", folders.media);
         }
     }
     return folder;

@@ -85,7 +85,8 @@ void DestroyGameWindowWidgets(Window* window);
 
 // --- The launcher side ------------------------------------------------------------------
 void DestroyLauncherWidgets(Window* window);
-// Folder of the media beside the executable, with a trailing separator ("" when unknown).
+// The media folder (beside the executable or installed), with a trailing separator ("" when
+// unknown).
 const char* MediaFolder();
 
 // "map-event" handler: a window that appears takes the keyboard focus, as a new active

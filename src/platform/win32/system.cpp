@@ -72,6 +72,30 @@ bool ReplaceFileWith(const char* temporaryPath, const char* path) {
            0;
 }
 
+bool FolderExists(const char* path) {
+    if (!path || !path[0]) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateFolder(const char* path) {
+    if (!path || !path[0]) {
+        return false;
+    }
+    return CreateDirectoryA(path, nullptr) != 0 ||
+           (GetLastError() == ERROR_ALREADY_EXISTS && FolderExists(path));
+}
+
+// A Windows copy of the game is always portable: its settings stay beside its media.
+bool UserConfigFolder(char* out, size_t capacity) {
+    if (out && capacity > 0) {
+        out[0] = '\0';
+    }
+    return false;
+}
+
 int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
     // A waiting quit message would end the box's own loop at once: hold it back while the
     // box is up and put it back afterwards.

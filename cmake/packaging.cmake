@@ -1,0 +1,92 @@
+# Install rules and CPack: a Debian package from the Linux build tree, a zip from the Windows
+# one. `make package` runs cpack in both.
+set(TROLVAN_MAINTAINER "Tarnwick Software <games@tarnwick-software.example>"
+    CACHE STRING "Maintainer named in the Debian package")
+set(PACKAGING_SOURCE ${CMAKE_SOURCE_DIR}/packaging)
+set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+set(CPACK_PACKAGE_NAME trolvan-races)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tarnwick Software")
+set(CPACK_PACKAGE_CONTACT ${TROLVAN_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# A player's saved options in the build tree's media folder are not part of the game.
+set(MEDIA_INSTALL_EXCLUDE PATTERN "options.opt*" EXCLUDE)
+
+if(WIN32)
+  # A portable folder: the program, its media beside it and a short README.
+  install(TARGETS trolvan RUNTIME DESTINATION .)
+  if(TARGET trolvan-mapcheck)
+    install(TARGETS trolvan-mapcheck RUNTIME DESTINATION .)
+  endif()
+  install(DIRECTORY ${MEDIA_DIR}/ DESTINATION media ${MEDIA_INSTALL_EXCLUDE})
+  configure_file(${PACKAGING_SOURCE}/README.txt ${PACKAGING_DIR}/README.txt @ONLY
+                 NEWLINE_STYLE WIN32)
+  install(FILES ${PACKAGING_DIR}/README.txt DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME trolvan-races-${PROJECT_VERSION}-windows)
+else()
+  # Laid out as Debian lays out games; the game finds share/games/trolvan-races/media from
+  # games/ by itself.
+  install(TARGETS trolvan RUNTIME DESTINATION games)
+  if(TARGET trolvan-mapcheck)
+    install(TARGETS trolvan-mapcheck RUNTIME DESTINATION games)
+  endif()
+  install(DIRECTORY ${MEDIA_DIR}/ DESTINATION share/games/trolvan-races/media
+          ${MEDIA_INSTALL_EXCLUDE})
+  install(FILES ${PACKAGING_SOURCE}/trolvan-races.desktop DESTINATION share/applications)
+
+  # The desktop icons are the game's own icon, drawn at the menus' sizes by mediagen.
+  set(package_outputs)
+  foreach(size 48 32)
+    set(png ${PACKAGING_DIR}/trolvan-races-${size}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_DIR}
+      COMMAND ${MEDIAGEN_EXE} --icon-png ${size} ${png}
+      DEPENDS ${MEDIAGEN_TARGET} ${MEDIAGEN_SOURCES}
+      COMMENT "Drawing the ${size} x ${size} desktop icon")
+    install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps
+            RENAME trolvan-races.png)
+    list(APPEND package_outputs ${png})
+  endforeach()
+
+  # Debian wants the manual page and the changelog compressed, without name or time stamp.
+  configure_file(${PACKAGING_SOURCE}/trolvan.6 ${PACKAGING_DIR}/trolvan.6 @ONLY)
+  configure_file(${PACKAGING_SOURCE}/changelog ${PACKAGING_DIR}/changelog @ONLY)
+  configure_file(${PACKAGING_SOURCE}/copyright ${PACKAGING_DIR}/copyright @ONLY)
+  foreach(file trolvan.6 changelog)
+    add_custom_command(OUTPUT ${PACKAGING_DIR}/${file}.gz
+      COMMAND gzip -9 -n -k -f ${PACKAGING_DIR}/${file}
+      DEPENDS ${PACKAGING_DIR}/${file}
+      COMMENT "Compressing ${file}")
+    list(APPEND package_outputs ${PACKAGING_DIR}/${file}.gz)
+  endforeach()
+  add_custom_target(package_files ALL DEPENDS ${package_outputs})
+  install(FILES ${PACKAGING_DIR}/trolvan.6.gz DESTINATION share/man/man6)
+  install(FILES ${PACKAGING_DIR}/copyright ${PACKAGING_DIR}/changelog.gz
+          DESTINATION share/doc/trolvan-races)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 3-D van race round a lowland village")
+  # Debian's lines stay under 80 characters.
+  set(CPACK_PACKAGE_DESCRIPTION "\
+Four boxy vans race three laps round a sunny lowland village of nipa huts,
+palms, fences and a water buffalo. The player drives the blue van with the
+mouse or a joystick, the computer drives the other three. Vans bump into each
+other and into the buildings, every engine is heard from where it is, and a
+small panel shows the starting light, the speed, the race time, the laps and
+the winner.")
+  # The libraries come from what the binary really links; the HUD draws with DejaVu Sans.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+include(CPack)
