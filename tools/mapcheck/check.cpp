@@ -94,21 +94,15 @@ const char* StepWords(int stepColumn, int stepRow) {
     return "moving left (-x)";
 }
 
-const char* ClassWords(int cellClass) {
-    switch (cellClass) {
-    case TrackBuildReport::kOutsideGrid:
-        return "outside the grid";
-    case kCellClear:
-        return "clear (road)";
-    case kCellRough:
-        return "rough ground, not road";
-    case kCellHeavy:
-        return "heavy ground, not road";
-    case kCellWaypoint:
-        return "a corner cell the walk has not visited, not road";
-    default:
-        return "not road";
-    }
+std::string ClassWords(int cellClass) {
+    if (cellClass == TrackBuildReport::kOutsideGrid)
+        return "beyond the edge: not road";
+    char text[64];
+    std::snprintf(text, sizeof text, "cell class %d: %s", cellClass,
+                  cellClass == kCellClear      ? "road"
+                  : cellClass == kCellWaypoint ? "a corner not yet visited, not road"
+                                               : "not road");
+    return text;
 }
 
 // What stands in a cell, in the painter's terms.
@@ -153,7 +147,7 @@ const char* ReadFailureReason(BmpResult result) {
     case BmpResult::CannotOpen:
         return "cannot be opened: the file is missing or unreadable";
     case BmpResult::Truncated:
-        return "truncated: the file ends before the picture it describes (an empty file too)";
+        return "truncated: the file ends before the picture it describes";
     case BmpResult::Malformed:
         return "not a BMP picture: its header is not a bitmap's";
     case BmpResult::Unsupported:
@@ -337,6 +331,12 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                 i >= out.routeSlots ? "  (past the slots the vans use)" : "");
         previous = p;
     }
+    for (int i = found; i < out.routeSlots; ++i) {
+        AppendF(w,
+                "  corner %2d  not found by the walk: the vans head for what the slot holds, "
+                "world (%.0f, %.0f)\n",
+                i + 1, g.waypoints[i][0], g.waypoints[i][1]);
+    }
     if (rep.walkEnd == TrackBuildReport::kWalkNotRun) {
         w += n == 0 ? "  The walk never runs: the map has no corner street pixel.\n"
                     : "  The walk never runs: there is no start.\n";
@@ -372,9 +372,9 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                           found, rep.endColumn, rep.endRow, StepWords(rep.stepColumn, rep.stepRow),
                           rep.sideColumn[0], rep.sideRow[0],
                           CellWords(rep, rep.sideColumn[0], rep.sideRow[0]).c_str(),
-                          ClassWords(rep.sideClass[0]), rep.sideColumn[1], rep.sideRow[1],
+                          ClassWords(rep.sideClass[0]).c_str(), rep.sideColumn[1], rep.sideRow[1],
                           CellWords(rep, rep.sideColumn[1], rep.sideRow[1]).c_str(),
-                          ClassWords(rep.sideClass[1]));
+                          ClassWords(rep.sideClass[1]).c_str());
             w += text;
             std::snprintf(text, sizeof text,
                           "the lap does not close: the walk stops at corner %d, cell (%d, %d), "
@@ -485,6 +485,18 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                       "come within: no lap can count; paint the carabao beside the road",
                       best);
         problems.push_back(text);
+    }
+    // Where the race puts the vans: one standing within reach of the checkpoint counts laps
+    // without moving, since it stands within 20 units of the start too.
+    g.PlaceVehiclesAtStart(g.startPosition[0], g.startPosition[1]);
+    for (int v = 0; v < kVehicleCount; ++v) {
+        const float dx = g.vehiclePosition[v].x - carabao.x,
+                    dz = g.vehiclePosition[v].z - carabao.z;
+        if (dx * dx + dz * dz < kCheckpointRadiusSq) {
+            problems.push_back("the checkpoint is within 56.6 units of where the vans line up: a "
+                               "van standing at the start counts its laps without moving");
+            break;
+        }
     }
     if (!out.closed && out.route.size() > 2) {
         float back = 1e30f;

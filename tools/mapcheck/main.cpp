@@ -61,8 +61,16 @@ int main(int argc, char** argv) {
     RgbImage map;
     const BmpResult read = ReadBmpFile(mapPath, map);
     if (read != BmpResult::Ok) {
-        std::fprintf(stderr, "trolvan-mapcheck: %s: %s\n", mapPath,
-                     mapcheck::ReadFailureReason(read));
+        const char* reason = mapcheck::ReadFailureReason(read);
+        if (read == BmpResult::Truncated) {
+            if (std::FILE* f = std::fopen(mapPath, "rb")) {
+                if (std::fgetc(f) == EOF) {
+                    reason = "empty: the file holds no bytes";
+                }
+                std::fclose(f);
+            }
+        }
+        std::fprintf(stderr, "trolvan-mapcheck: %s: %s\n", mapPath, reason);
         return 2;
     }
 

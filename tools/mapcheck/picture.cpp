@@ -177,6 +177,24 @@ RgbImage DrawPicture(const MapCheck& check) {
         canvas.Label(x - 14, y - 2, &s, 1, kStartColour);
     }
 
+    // Where an open lap stops, plainly: a red box with a cross, and the two cells it looked at
+    // in orange. The corner numbers go on top.
+    if (!check.closed && check.stop.first >= 0) {
+        const int x = check.stop.first * kScale, y = check.stop.second * kScale;
+        const float mx = static_cast<float>(x) + kScale / 2.0f,
+                    my = static_cast<float>(y) + kScale / 2.0f;
+        canvas.Segment(mx - 9, my - 9, mx + 9, my + 9, 1.5f, kStopColour);
+        canvas.Segment(mx - 9, my + 9, mx + 9, my - 9, 1.5f, kStopColour);
+        canvas.Frame(x - 5, y - 5, x + kScale + 4, y + kScale + 4, 2, kStopColour);
+        canvas.Ring(mx, my, 20, 5, kOutline);
+        canvas.Ring(mx, my, 20, 3, kStopColour);
+        if (rep.walkEnd == TrackBuildReport::kWalkNoTurn) {
+            for (int side = 0; side < 2; ++side) {
+                const int sx = rep.sideColumn[side] * kScale, sy = rep.sideRow[side] * kScale;
+                canvas.Frame(sx - 2, sy - 2, sx + kScale + 1, sy + kScale + 1, 2, kOffLapColour);
+            }
+        }
+    }
     // The corners in driving order, numbered from 1.
     for (int i = 0; i < rep.waypointsFound && i < kWaypointCapacity; ++i) {
         const float x = PictureX(g.waypoints[i][0]), y = PictureX(g.waypoints[i][1]);
@@ -187,21 +205,6 @@ RgbImage DrawPicture(const MapCheck& check) {
         canvas.Number(static_cast<int>(x) + 6, static_cast<int>(y) + 5, i + 1, kCornerColour);
     }
 
-    // Where an open lap stops, plainly: a red box with a cross, and the two cells it looked at.
-    if (!check.closed && check.stop.first >= 0) {
-        const int x = check.stop.first * kScale, y = check.stop.second * kScale;
-        const float mx = static_cast<float>(x) + kScale / 2.0f,
-                    my = static_cast<float>(y) + kScale / 2.0f;
-        canvas.Segment(mx - 14, my - 14, mx + 14, my + 14, 2, kStopColour);
-        canvas.Segment(mx - 14, my + 14, mx + 14, my - 14, 2, kStopColour);
-        canvas.Frame(x - 12, y - 12, x + kScale + 11, y + kScale + 11, 3, kStopColour);
-        if (rep.walkEnd == TrackBuildReport::kWalkNoTurn) {
-            for (int side = 0; side < 2; ++side) {
-                const int sx = rep.sideColumn[side] * kScale, sy = rep.sideRow[side] * kScale;
-                canvas.Frame(sx - 1, sy - 1, sx + kScale, sy + kScale, 2, kStopColour);
-            }
-        }
-    }
     return canvas.image;
 }
 

@@ -138,7 +138,10 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     const bool won = g.raceState == kRaceFinished;
     out.winner = won ? g.winner : -1;
     out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - countdown;
-    for (int v = 1; v < kVehicleCount; ++v) {
+    for (int v = 0; v < kVehicleCount; ++v) {
+        if (v == 0 && laps[0] == 0) {
+            continue; // the parked van: only worth a line when it counts laps
+        }
         AppendF(w, "  %-7s", VanName(v));
         if (laps[v] == 0) {
             w += " no lap";
