@@ -82,6 +82,13 @@ for build in $(builds); do
     expect "$build" same-colour.bmp 1 "corners 0" "lap open 20 40" \
         "legend entries 4 (street, up and down) and 7 (corner street) have the same colour #333344" \
         "problem: no corner street pixels"
+    mapcheck "$build" crowded.bmp
+    expect "$build" crowded.bmp 0 "corners 7" "lap closed 2640.0" \
+        "warning: 273 street pixels, more than the game's 256 street tiles: the last 17" \
+        "warning: 2 objects on the driven route" "kubo (hut) at (65, 50), palm at (50, 35)"
+    mapcheck "$build" legend-start.bmp
+    expect "$build" legend-start.bmp 1 "corners 7" "lap open 13 127" \
+        "warning: no start pixel of its own: the vans start on the legend's pixel (13, 0)"
     mapcheck "$build" tiny.bmp
     expect "$build" tiny.bmp 1 "corners 0" "lap open -1 -1" \
         "the picture is 1 x 1, smaller than 128 x 128" "problem: there is no start pixel"

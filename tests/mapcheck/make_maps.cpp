@@ -5,6 +5,8 @@
 // no-turn.bmp    six.bmp with the road beside a corner cut: the walk stops at that corner
 // far-carabao.bmp  six.bmp with the carabao far from the road
 // same-colour.bmp  six.bmp whose legend gives the corner the street's colour
+// crowded.bmp    six.bmp with objects on the road and more street pixels than tiles
+// legend-start.bmp six.bmp without a start pixel of its own
 // tiny.bmp       a 1 x 1 picture
 // huge-header.bmp  a header that claims 10000 x 10000 pixels, with a few bytes after it
 // cut.bmp        six.bmp cut short in its pixels
@@ -152,6 +154,17 @@ int main(int argc, char** argv) {
     Map same = six;
     same.legend[kCorner] = same.legend[kStreet];
     write("same-colour.bmp", same);
+
+    Map crowded = six;
+    crowded.role[50][35] = kPalm; // on the road between the fourth and fifth corners
+    crowded.role[65][50] = kKubo;
+    for (int c = 10; c < 70; ++c) // a lane of street far from the lap: too many tiles
+        crowded.role[c][100] = kStreetAcross;
+    write("crowded.bmp", crowded);
+
+    Map legendStart = six;
+    legendStart.role[20][40] = kStreet; // the only start left is the legend's own
+    write("legend-start.bmp", legendStart);
 
     RgbImage tiny;
     tiny.width = tiny.height = 1;
