@@ -132,15 +132,15 @@ note "races"
 declare -A line
 for build in $(builds); do
     for case in "shipped-$build.bmp 7" "six.bmp 7" "six.bmp 99"; do
-        set -- $case
-        mapcheck "$build" "$1" --race "$2"
-        [ "$CODE" = 0 ] || die "$build: $1 --race $2: exit code $CODE; output:
+        read -r map seed <<<"$case"
+        mapcheck "$build" "$map" --race "$seed"
+        [ "$CODE" = 0 ] || die "$build: $map --race $seed: exit code $CODE; output:
 $OUT"
         race=$(grep -E '^race ' <<<"$OUT")
         [[ $race =~ ^race\ (green|yellow|purple)\ [0-9]+\.[0-9][0-9]$ ]] ||
-            die "$build: $1 --race $2: no computer van won: \"$race\""
-        line["${1/-$build/}-$2-$build"]=$race
-        note "$build $1 seed $2: $race"
+            die "$build: $map --race $seed: no computer van won: \"$race\""
+        line["${map/-$build/}-$seed-$build"]=$race
+        note "$build $map seed $seed: $race"
     done
     mapcheck "$build" far-carabao.bmp --race 7
     expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint"
@@ -154,7 +154,6 @@ if [ "$(builds)" = "linux windows" ]; then
 fi
 
 # The game's own race in the harness, the player parked: the same winner and the same time.
-build=linux
 if [[ " $(builds) " == *" linux "* ]]; then
     [ -n "${DISPLAY:-}" ] || die "the harness needs an X display"
     dir=$(harness_sandbox linux mapcheck-race) || exit 1
