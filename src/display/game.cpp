@@ -22,11 +22,6 @@ struct GameTeardown {
 
 constexpr float kFrameInterval = 0.03f;
 constexpr int kDisplayListCount = 32;
-
-float DriverDistance(float centre, float halfWidth) {
-    int r = RandomInt();
-    return (1.0f - static_cast<float>(r) * 2.0f / 32767.0f) * halfWidth + centre;
-}
 } // namespace
 
 void Game::Init(plat::Window* gameWindow, int width, int height, const Options& settings) {
@@ -105,11 +100,7 @@ void Game::LoadAssets() {
 
     hud.Create(0, 450, 160, 480, 640, 480);
 
-    for (int i = 0; i < kVehicleCount; ++i) {
-        driverRanges[i].farDistance = DriverDistance(50.0f, 10.0f);
-        driverRanges[i].middleDistance = DriverDistance(30.0f, 10.0f);
-        driverRanges[i].nearDistance = DriverDistance(15.0f, 5.0f);
-    }
+    DrawDriverRanges();
 
     BuildTrack("map.bmp");
 

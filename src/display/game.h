@@ -159,7 +159,8 @@ struct Game {
 
     // track
     void BuildTrack(const char* mapFileName);
-    void BuildTrackFromImage(const struct RgbImage* map); // nullptr: no map
+    // nullptr: no map. A report, when given, is filled with what the builder saw.
+    void BuildTrackFromImage(const struct RgbImage* map, struct TrackBuildReport* report = nullptr);
     void PlaceVehiclesAtStart(float x, float z);
     uint8_t CellClassAt(float x, float z) const;
 
@@ -174,6 +175,7 @@ struct Game {
     void CrashEffects(int vehicle, float x, float z);
 
     // drivers
+    void DrawDriverRanges(); // each computer van's own three distances, at setup
     void SteerComputerDrivers();
 
     // race rules

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/maths.h"
+#include "core/random.h"
 #include "display/game.h"
 
 namespace {
@@ -21,7 +22,20 @@ float WrapOnce(float angle) {
     return angle;
 }
 
+float DriverDistance(float centre, float halfWidth) {
+    int r = RandomInt();
+    return (1.0f - static_cast<float>(r) * 2.0f / 32767.0f) * halfWidth + centre;
+}
+
 } // namespace
+
+void Game::DrawDriverRanges() {
+    for (int i = 0; i < kVehicleCount; ++i) {
+        driverRanges[i].farDistance = DriverDistance(50.0f, 10.0f);
+        driverRanges[i].middleDistance = DriverDistance(30.0f, 10.0f);
+        driverRanges[i].nearDistance = DriverDistance(15.0f, 5.0f);
+    }
+}
 
 void Game::SteerComputerDrivers() {
     const int n = cornerStreets.count;

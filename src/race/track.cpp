@@ -6,6 +6,7 @@
 #include "display/game.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
+#include "race/track_report.h"
 
 namespace {
 
@@ -87,9 +88,26 @@ void AddShelter(Game& g, float x, float z) {
 // Follows the road from the start and records the corner cells in the order a vehicle meets
 // them. Each corner is cleared as it is visited, so the walk turns at most once per corner
 // and always ends: at a corner with no way on, or at the edge of the grid.
-void WalkWaypoints(Game& g, int column, int row) {
+void WalkWaypoints(Game& g, int column, int row, TrackBuildReport* report) {
+    const int startColumn = column, startRow = row;
     int stepColumn = 0, stepRow = 1;
     int i = 0;
+    // Where and why the walk stops, for a report.
+    auto stop = [&](TrackBuildReport::WalkEnd end) {
+        if (report != nullptr) {
+            report->walkEnd = end;
+            report->waypointsFound = i;
+            report->endColumn = column, report->endRow = row;
+            report->stepColumn = stepColumn, report->stepRow = stepRow;
+        }
+    };
+    auto looked = [&](int side, int c, int r) {
+        if (report != nullptr) {
+            report->sideColumn[side] = c, report->sideRow[side] = r;
+            report->sideClass[side] =
+                InGrid(c, r) ? g.trackGrid[c * kGridSize + r] : TrackBuildReport::kOutsideGrid;
+        }
+    };
     while (i < g.cornerStreets.count) {
         uint8_t& cell = g.trackGrid[column * kGridSize + row];
         if (cell == kCellWaypoint) {
@@ -103,6 +121,9 @@ void WalkWaypoints(Game& g, int column, int row) {
                 } else if (IsClearCell(g.trackGrid, column - 2, row)) {
                     stepColumn = -1, stepRow = 0;
                 } else {
+                    looked(0, column + 2, row);
+                    looked(1, column - 2, row);
+                    stop(TrackBuildReport::kWalkNoTurn);
                     return;
                 }
             } else {
@@ -111,16 +132,25 @@ void WalkWaypoints(Game& g, int column, int row) {
                 } else if (IsClearCell(g.trackGrid, column, row - 2)) {
                     stepColumn = 0, stepRow = -1;
                 } else {
+                    looked(0, column, row + 2);
+                    looked(1, column, row - 2);
+                    stop(TrackBuildReport::kWalkNoTurn);
                     return;
                 }
             }
         }
         if (!InGrid(column + stepColumn, row + stepRow)) {
+            stop(TrackBuildReport::kWalkGridEdge);
             return;
         }
         column += stepColumn;
         row += stepRow;
+        if (report != nullptr && column == startColumn && row == startRow) {
+            report->startPassWaypoints = i;
+            report->startPassStepColumn = stepColumn, report->startPassStepRow = stepRow;
+        }
     }
+    stop(TrackBuildReport::kWalkAllCorners);
 }
 
 // Turns each corner piece to join the two nearest straight pieces.
@@ -177,7 +207,10 @@ void Game::BuildTrack(const char* mapFileName) {
     BuildTrackFromImage(&image);
 }
 
-void Game::BuildTrackFromImage(const RgbImage* map) {
+void Game::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
+    if (report != nullptr) {
+        *report = TrackBuildReport();
+    }
     if (map == nullptr) {
         return;
     }
@@ -199,6 +232,10 @@ void Game::BuildTrackFromImage(const RgbImage* map) {
             }
             if (role == kLegendSize) {
                 continue;
+            }
+            if (report != nullptr) {
+                report->role[c * kGridSize + r] = static_cast<int8_t>(role);
+                ++report->roleCount[role];
             }
             const float x = CellWorld(c), z = CellWorld(r);
             uint8_t& cell = trackGrid[c * kGridSize + r];
@@ -295,8 +332,12 @@ void Game::BuildTrackFromImage(const RgbImage* map) {
     }
 
     // A picture too small to hold the start pixel has no road to walk.
+    if (report != nullptr) {
+        report->haveStart = haveStart;
+        report->startColumn = startColumn, report->startRow = startRow;
+    }
     if (haveStart && cornerStreets.count >= 1) {
-        WalkWaypoints(*this, startColumn, startRow);
+        WalkWaypoints(*this, startColumn, startRow, report);
     }
     OrientCorners(*this);
 }

@@ -30,35 +30,16 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-void Model::Load(const char* fileName, uint32_t listId) {
-    char path[kPathCapacity];
-    std::vector<uint8_t> bytes;
-    if (fileName == nullptr || !MakeMediaPath(path, fileName) || !ReadWholeFile(path, bytes))
-        return;
-    // The whole file is checked before any GL object is made, so a damaged model leaves
-    // no half-built list behind and the Model stays empty.
-    A3fFile file;
-    if (ParseA3f(bytes.data(), bytes.size(), file) != A3fResult::Ok)
-        return;
-
+// The file's placement, bounds and footprint radius; no GL object is made.
+void Model::TakeShape(const A3fFile& file) {
     matrix = file.placement;
     position = {matrix[12], matrix[13], matrix[14]};
     rotation = {};
 
-    displayList = listId;
-    glNewList(listId, GL_COMPILE);
-    glColor3f(1, 1, 1);
     Vec3 low{1000, 1000, 1000};
     Vec3 high{-1000, -1000, -1000};
     for (const A3fVertex& v : file.vertices) {
-        if (file.flags & kA3fColour)
-            glColor4f(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
-        if (file.flags & kA3fTexCoord)
-            glTexCoord2f(v.texCoord[0], v.texCoord[1]);
-        if (file.flags & kA3fNormal)
-            glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
         const float x = v.position[0], y = v.position[1], z = v.position[2];
-        glVertex3f(x, y, z);
         if (x < low.x)
             low.x = x;
         if (y < low.y)
@@ -72,7 +53,6 @@ void Model::Load(const char* fileName, uint32_t listId) {
         if (z > high.z)
             high.z = z;
     }
-    glEndList();
     boundsMin = low;
     boundsMax = high;
 
@@ -84,6 +64,47 @@ void Model::Load(const char* fileName, uint32_t listId) {
 
     alphaMode = file.alphaMode;
     blend = alphaMode != 0;
+}
+
+bool ReadModelFile(const char* fileName, A3fFile& file) {
+    char path[kPathCapacity];
+    std::vector<uint8_t> bytes;
+    if (fileName == nullptr || !MakeMediaPath(path, fileName) || !ReadWholeFile(path, bytes))
+        return false;
+    return ParseA3f(bytes.data(), bytes.size(), file) == A3fResult::Ok;
+}
+
+bool Model::LoadShape(const char* fileName) {
+    A3fFile file;
+    if (!ReadModelFile(fileName, file))
+        return false;
+    TakeShape(file);
+    loaded = 1;
+    return true;
+}
+
+void Model::Load(const char* fileName, uint32_t listId) {
+    // The whole file is checked before any GL object is made, so a damaged model leaves
+    // no half-built list behind and the Model stays empty.
+    A3fFile file;
+    if (!ReadModelFile(fileName, file))
+        return;
+    TakeShape(file);
+
+    displayList = listId;
+    glNewList(listId, GL_COMPILE);
+    glColor3f(1, 1, 1);
+    for (const A3fVertex& v : file.vertices) {
+        if (file.flags & kA3fColour)
+            glColor4f(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+        if (file.flags & kA3fTexCoord)
+            glTexCoord2f(v.texCoord[0], v.texCoord[1]);
+        if (file.flags & kA3fNormal)
+            glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
+        glVertex3f(v.position[0], v.position[1], v.position[2]);
+    }
+    glEndList();
+
     loaded = 1;
     // The name comes from the file: it may only name a picture inside the media folder.
     texture =

@@ -22,6 +22,9 @@ struct Model {
     int32_t loaded = 0;
 
     void Load(const char* fileName, uint32_t listId);
+    // Placement and footprint only, without GL: for runs that simulate and never draw.
+    bool LoadShape(const char* fileName);
+    void TakeShape(const struct A3fFile& file);
     void CopyFrom(const Model& source, const char* textureName);
     void Draw() const;
     void Release();
@@ -57,6 +60,9 @@ enum class A3fResult { Ok, CannotOpen, Truncated, Malformed };
 A3fResult ParseA3f(const uint8_t* data, size_t size, A3fFile& out);
 std::vector<uint8_t> EncodeA3f(const A3fFile& file);
 bool WriteA3fFile(const char* path, const A3fFile& file);
+
+// A model file of the media folder, read and checked whole.
+bool ReadModelFile(const char* fileName, A3fFile& file);
 
 // A texture name from a model file must be a bare file name in the media folder.
 bool IsBareFileName(const std::string& name);

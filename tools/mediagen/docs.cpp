@@ -112,6 +112,94 @@ page.</p>
 <h2>About</h2>
 <p><b>Help &gt; About ...</b> shows the version. Trolvan Races, GLTrolvan Version 1.0,
 Tarnwick Software.</p>
+<h2>Painting your own village</h2>
+<p>The whole village is one picture, <code>map.bmp</code> in the <code>media</code> folder: a
+Windows bitmap whose top-left 128 x 128 pixels are the map. Each pixel is a square of ground
+12 units wide; left to right in the picture is one way across the village, top to bottom the
+other, and the vans start facing down the picture. Keep a copy of the old map, paint with any
+program that saves a 24-bit BMP, and keep every colour exact: no smoothing, no blurred brushes,
+no JPEG.</p>
+
+<h3>The legend</h3>
+<p>The first 16 pixels of the top row are the map's own legend: pixel 0 has the colour that
+means role 0, pixel 1 the colour of role 1, and so on, so you choose the 16 colours. Every
+pixel takes the role whose legend colour it matches exactly; a pixel of any other colour is
+clear ground with nothing on it. If two legend pixels have the same colour, the lower number
+wins and the other role cannot be painted. The legend's pixels are cells of their roles too:
+a store, a house, a water tower, a carabao or a start that is not painted anywhere else stands
+on its legend pixel at the top edge.</p>
+<table>
+<tr><th>Pixel</th><th>Role</th><th>Ground</th><th>What stands there</th><th>The game keeps</th></tr>
+<tr><td>0</td><td>heavy ground</td><td>slows a van a lot</td><td></td><td></td></tr>
+<tr><td>1</td><td>rough ground</td><td>slows a van</td><td></td><td></td></tr>
+<tr><td>2</td><td>clear ground</td><td>road</td><td></td><td></td></tr>
+<tr><td>3</td><td>water tower</td><td>heavy</td><td>the water tower</td><td>one: the last painted</td></tr>
+<tr><td>4</td><td>street, up and down</td><td>road</td><td>a street tile</td><td rowspan="2">256 street tiles of both kinds</td></tr>
+<tr><td>5</td><td>street, across</td><td>road</td><td>a street tile, turned</td></tr>
+<tr><td>6</td><td>store</td><td>heavy</td><td>the store</td><td>one: the last painted</td></tr>
+<tr><td>7</td><td>corner street</td><td>a corner of the lap</td><td>a corner tile; the computer vans steer for it</td><td>32, the legend's own among them</td></tr>
+<tr><td>8</td><td>wall</td><td>heavy</td><td>a wall</td><td>32</td></tr>
+<tr><td>9</td><td>palm</td><td>heavy</td><td>a coconut palm</td><td>32</td></tr>
+<tr><td>10</td><td>carabao</td><td>rough</td><td>the carabao, the lap checkpoint</td><td>one: the last painted</td></tr>
+<tr><td>11</td><td>house</td><td>heavy</td><td>the house</td><td>one: the last painted</td></tr>
+<tr><td>12</td><td>kubo</td><td>heavy</td><td>a nipa hut</td><td>32</td></tr>
+<tr><td>13</td><td>start</td><td>road</td><td>the start line</td><td>one: the last painted</td></tr>
+<tr><td>14</td><td>fence</td><td>rough</td><td>a fence of three panels</td><td>32</td></tr>
+<tr><td>15</td><td>shelter</td><td>heavy</td><td>a waiting shed</td><td>32</td></tr>
+</table>
+<p>"The last painted" counts in reading order, left to right along each row, the rows from the
+top. Once a list is full, further pixels of its role place nothing, but their ground still
+slows the vans as the table says. Your van hits the water tower, store, house, walls, palms,
+huts, fences and sheds; the computer vans drive through them but are slowed by their ground.</p>
+
+<h3>What the road must look like</h3>
+<p>The computer vans find the lap by following the road from the start:</p>
+<ul>
+<li>From the start the lap goes <b>down the picture</b>: the first corner pixel straight below
+the start, in the same column, is corner 1.</li>
+<li>Roads run <b>straight</b> along a row or a column from corner to corner, and every turn is
+a <b>right angle on a corner pixel</b>.</li>
+<li>Beside each corner the road goes on <b>two cells away</b>, on the side the lap turns to:
+at a corner reached going up or down the picture the game looks two cells to the right, then
+two cells to the left; at one reached going across, two cells down, then two cells up. The
+cell it finds must be road (street, clear ground, the start, or a corner already passed). Keep
+anything else two cells beside a corner off the side the lap does not turn to.</li>
+<li>After the last corner the road leads straight <b>back down into the start</b>: the last
+corner stands in the start's column, above it.</li>
+<li>Every corner pixel belongs to the lap: the vans also steer for corners off the lap.</li>
+<li>Paint the <b>carabao beside the road</b>, less than five cells from it: a lap counts only
+when a van has come within about 56.6 units of it and then back within 20 units of the start.
+Not beside the start itself, or a van standing there counts laps.</li>
+</ul>
+
+<h3>Checking a map</h3>
+<p>The program <code>trolvan-mapcheck</code> (<code>trolvan-mapcheck.exe</code> on Windows),
+beside the game, tells you what the game will make of a map before you play it. Run it from a
+terminal (a command prompt on Windows):</p>
+<pre>trolvan-mapcheck MAP.bmp [--picture OUT.bmp] [--race [SEED]]</pre>
+<ul>
+<li>It lists the legend's colours and roles, how many pixels of each role the game keeps and
+what a full list drops, the start, the lap corner by corner in driving order with its cells,
+positions and length, and how far the carabao stands from the route. It warns of what the game
+accepts silently: two legend colours alike, more street pixels than 256 tiles, no start of
+the map's own, objects on the route, a picture smaller than 128 x 128. Where the lap stops
+early it names the corner, the way the walk came and what it found two cells to either side.</li>
+<li><code>--picture OUT.bmp</code> writes the map six times enlarged with the route drawn over
+it in driving order: numbered corners, the start marked S, the carabao's circle that a van
+must enter, a red cross where an open lap stops (and the two cells it looked at, in orange),
+and orange squares round corners the lap never reaches.</li>
+<li><code>--race</code> races the three computer vans on the map with the game's own driving,
+your van parked at the start, up to 30 minutes of game time in about a second, and gives
+their lap times and the winner, or where each one got stuck. The same SEED (1 if none is
+given) gives the same race.</li>
+</ul>
+<p>The last lines are for scripts: <code>corners N</code>, then <code>lap closed LENGTH</code>
+or <code>lap open COLUMN ROW</code> (where the walk stopped), <code>checkpoint DISTANCE</code>,
+and with <code>--race</code> <code>race WINNER SECONDS</code> or <code>race none SECONDS</code>.
+It ends with 0 when the game can race the map, 1 when the game loads it but cannot race it
+(or, with <code>--race</code>, no van finished), and 2 when the file is not a readable map.
+When the check is happy, copy your picture over <code>media/map.bmp</code> and start the
+game.</p>
 </body>
 </html>
 )";

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# trolvan-mapcheck on both builds: the shipped map, a hand-made map of another shape, maps
+# broken on purpose and files that are no map at all, each with its words, summary lines and
+# exit code; the pictures it draws; its races, the same on both builds and the same as the
+# game's own race in the harness.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/proof/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+
+maps=$E2E_OUT/mapcheck-maps
+rm -rf "$maps"
+mkdir -p "$maps"
+"$LINUX_BUILD/test-tools/make_maps" "$maps" || die "cannot write the test maps"
+for build in $(builds); do
+    cp "$(build_dir "$build")/media/map.bmp" "$maps/shipped-$build.bmp" || die "$build: no map"
+done
+
+OUT=""
+CODE=""
+mapcheck() { # mapcheck BUILD ARGS... : runs it in the maps folder; sets OUT (no CRs) and CODE
+    local build=$1
+    shift
+    if [ "$build" = linux ]; then
+        OUT=$(cd "$maps" && timeout -k 5 60 "$LINUX_BUILD/trolvan-mapcheck" "$@" 2>&1)
+    else
+        OUT=$(cd "$maps" && timeout -k 5 120 bash "$E2E_ROOT/tests/e2e/wine-env.sh" \
+            wine "$WINDOWS_BUILD/trolvan-mapcheck.exe" "$@" 2>&1)
+    fi
+    CODE=$?
+    OUT=$(printf '%s\n' "$OUT" | tr -d '\r')
+}
+
+# expect BUILD MAP EXIT TEXT...: a TEXT that is a summary line ("corners 7") must be a whole
+# line of the output; any other TEXT must appear somewhere in it.
+expect() {
+    local build=$1 map=$2 code=$3 text
+    shift 3
+    [ "$CODE" = "$code" ] || die "$build: $map: exit code $CODE, not $code; output:
+$OUT"
+    for text in "$@"; do
+        if [[ $text =~ ^(corners|lap|checkpoint|race)\  ]]; then
+            grep -qxF -- "$text" <<<"$OUT" || die "$build: $map: no line \"$text\"; output:
+$OUT"
+        else
+            grep -qF -- "$text" <<<"$OUT" || die "$build: $map: no \"$text\"; output:
+$OUT"
+        fi
+    done
+}
+
+# Pixels of one exact colour in a picture.
+pixels_of() { # pixels_of FILE '#RRGGBB'
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -colorspace Gray \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+for build in $(builds); do
+    note "$build: maps that race"
+    mapcheck "$build" "shipped-$build.bmp" --picture "shipped-$build-picture.bmp"
+    expect "$build" shipped 0 "corners 15" "lap closed 3168.0" "checkpoint 24.0" \
+        "corner 14  cell ( 30,  30)" "The lap closes: 14 corners, 3168 world units." \
+        "a van on the route passes within 56.6 units of it" "Verdict: the game can race this map."
+    mapcheck "$build" six.bmp
+    expect "$build" six.bmp 0 "corners 7" "lap closed 2640.0" "checkpoint 36.0" \
+        "   7  #111122  corner street" "corner  1  cell ( 20,  70)" "corner  6  cell ( 20,  20)" \
+        "then back through the start (20, 40) to corner 1" "Warnings: none."
+
+    note "$build: maps broken on purpose"
+    mapcheck "$build" no-corner.bmp
+    expect "$build" no-corner.bmp 1 "corners 6" "lap open 80 0" \
+        "The walk runs off the grid at cell (80, 0), moving up the picture (-z), after 2 corners" \
+        "3 corner pieces off the lap the walk follows: (20, 20), (50, 20), (50, 50)"
+    mapcheck "$build" no-turn.bmp --picture "no-turn-$build-picture.bmp"
+    expect "$build" no-turn.bmp 1 "corners 7" "lap open 50 50" "checkpoint 36.0" \
+        "The walk ends early at corner 4, cell (50, 50), arriving moving left (-x)." \
+        "(50, 52): rough ground, cell class 1: not road" \
+        "(50, 48): rough ground, cell class 1: not road"
+    mapcheck "$build" far-carabao.bmp
+    expect "$build" far-carabao.bmp 1 "corners 7" "lap closed 2640.0" "checkpoint 240.0" \
+        "problem: the checkpoint is 240.0 units from the route"
+    mapcheck "$build" same-colour.bmp
+    expect "$build" same-colour.bmp 1 "corners 0" "lap open 20 40" \
+        "legend entries 4 (street, up and down) and 7 (corner street) have the same colour #333344" \
+        "problem: no corner street pixels"
+    mapcheck "$build" crowded.bmp
+    expect "$build" crowded.bmp 0 "corners 7" "lap closed 2640.0" \
+        "warning: 273 street pixels, more than the game's 256 street tiles: the last 17" \
+        "warning: 2 objects on the driven route" "kubo (hut) at (65, 50), palm at (50, 35)"
+    mapcheck "$build" legend-start.bmp
+    expect "$build" legend-start.bmp 1 "corners 7" "lap open 13 127" \
+        "warning: no start pixel of its own: the vans start on the legend's pixel (13, 0)"
+    mapcheck "$build" tiny.bmp
+    expect "$build" tiny.bmp 1 "corners 0" "lap open -1 -1" \
+        "the picture is 1 x 1, smaller than 128 x 128" "problem: there is no start pixel"
+
+    note "$build: files that are no map"
+    while read -r file reason; do
+        mapcheck "$build" "$file"
+        expect "$build" "$file" 2 "trolvan-mapcheck: $file: $reason"
+        [ "$(wc -l <<<"$OUT")" = 1 ] || die "$build: $file: more than one line: $OUT"
+    done <<'EOF'
+missing.bmp cannot be opened: the file is missing
+empty.bmp empty: the file holds no bytes
+cut.bmp truncated: the file ends before the picture it describes
+noise.bmp not a BMP picture
+huge-header.bmp too large
+EOF
+
+    note "$build: pictures"
+    for picture in "shipped-$build-picture.bmp" "no-turn-$build-picture.bmp"; do
+        [ "$(identify -format '%w %h' "$maps/$picture")" = "768 768" ] ||
+            die "$build: $picture is not the 128 x 128 map at 6 x"
+        [ "$(pixels_of "$maps/$picture" '#FFE030')" -gt 1000 ] || die "$build: $picture: no route"
+        [ "$(pixels_of "$maps/$picture" '#FF40FF')" -gt 200 ] ||
+            die "$build: $picture: no checkpoint circle"
+    done
+    # The stop mark only where the lap is open.
+    [ "$(pixels_of "$maps/shipped-$build-picture.bmp" '#FF2020')" = 0 ] ||
+        die "$build: the closed lap's picture has a stop mark"
+    [ "$(pixels_of "$maps/no-turn-$build-picture.bmp" '#FF2020')" -gt 100 ] ||
+        die "$build: the open lap's picture has no stop mark"
+done
+
+if [ "$(builds)" = "linux windows" ]; then
+    for picture in shipped no-turn; do
+        cmp -s "$maps/$picture-linux-picture.bmp" "$maps/$picture-windows-picture.bmp" ||
+            die "the $picture picture differs between the builds"
+    done
+fi
+
+note "races"
+declare -A line
+for build in $(builds); do
+    for case in "shipped-$build.bmp 7" "six.bmp 7" "six.bmp 99"; do
+        read -r map seed <<<"$case"
+        mapcheck "$build" "$map" --race "$seed"
+        [ "$CODE" = 0 ] || die "$build: $map --race $seed: exit code $CODE; output:
+$OUT"
+        race=$(grep -E '^race ' <<<"$OUT")
+        [[ $race =~ ^race\ (green|yellow|purple)\ [0-9]+\.[0-9][0-9]$ ]] ||
+            die "$build: $map --race $seed: no computer van won: \"$race\""
+        line["${map/-$build/}-$seed-$build"]=$race
+        note "$build $map seed $seed: $race"
+    done
+    mapcheck "$build" far-carabao.bmp --race 7
+    expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint"
+    grep -qE '^race none [0-9]+\.[0-9][0-9]$' <<<"$OUT" || die "$build: far-carabao: a race was won"
+done
+if [ "$(builds)" = "linux windows" ]; then
+    for key in shipped.bmp-7 six.bmp-7 six.bmp-99; do
+        [ "${line[$key-linux]}" = "${line[$key-windows]}" ] ||
+            die "$key: linux \"${line[$key-linux]}\", windows \"${line[$key-windows]}\""
+    done
+fi
+
+# The game's own race in the harness, the player parked: the same winner and the same time.
+if [[ " $(builds) " == *" linux "* ]]; then
+    [ -n "${DISPLAY:-}" ] || die "the harness needs an X display"
+    dir=$(harness_sandbox linux mapcheck-race) || exit 1
+    run_harness linux "$dir" 120 race 7 1 race-7.txt still --no-draw ||
+        die "the harness did not finish its race"
+    names=(blue green yellow purple)
+    harness="race ${names[$(field "$dir/race-7.txt" race winner)]} $(field "$dir/race-7.txt" race time)"
+    [ "$harness" = "${line[shipped.bmp-7-linux]}" ] ||
+        die "the harness's race gives \"$harness\", the mapcheck \"${line[shipped.bmp-7-linux]}\""
+    note "the harness agrees: $harness"
+fi
+echo "PASS test_mapcheck"

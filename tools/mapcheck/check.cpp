@@ -1,0 +1,568 @@
+// The check: what the game's track builder makes of a map, in words a painter can act on.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "mapcheck.h"
+
+namespace mapcheck {
+
+namespace {
+
+constexpr int kLegendSize = 16;
+constexpr uint32_t kNoPixel = 0xFFFFFFFF;
+constexpr int kRoleStreet = 4, kRoleStreetTurned = 5, kRoleCorner = 7, kRoleCarabao = 10,
+              kRoleStart = 13;
+
+struct RoleInfo {
+    const char* name;
+    int cellClass;
+    const char* list;        // the list its placements go to, or nullptr
+    bool single;             // one object: a later pixel replaces it
+    const char* whenDropped; // what a pixel past a full list still does
+};
+
+const RoleInfo kRoles[kLegendSize] = {
+    {"heavy ground", 2, nullptr, false, nullptr},
+    {"rough ground", 1, nullptr, false, nullptr},
+    {"clear ground", 0, nullptr, false, nullptr},
+    {"water tower", 2, nullptr, true, nullptr},
+    {"street, up and down", 0, "street tiles", false, "clear road without a street tile drawn"},
+    {"street, across", 0, "street tiles", false, "clear road without a street tile drawn"},
+    {"store", 2, nullptr, true, nullptr},
+    {"corner street", 10, "corner pieces", false,
+     "a corner cell for the walk, but no piece and no waypoint slot"},
+    {"wall", 2, "walls", false, "heavy ground with no wall (nothing to hit)"},
+    {"palm", 2, "palms", false, "heavy ground with no palm (nothing to hit)"},
+    {"carabao (lap checkpoint)", 1, nullptr, true, nullptr},
+    {"house", 2, nullptr, true, nullptr},
+    {"kubo (hut)", 2, "kubos", false, "heavy ground with no hut (nothing to hit)"},
+    {"start", 0, nullptr, true, nullptr},
+    {"fence", 1, "fences", false, "rough ground with no fence (nothing to hit)"},
+    {"shelter", 2, "shelters", false, "heavy ground with no shelter (nothing to hit)"},
+};
+
+// Roles whose cells hold something the player's van can hit.
+bool IsObjectRole(int role) {
+    switch (role) {
+    case 3:
+    case 6:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+        return true;
+    default:
+        return false;
+    }
+}
+
+float CellWorld(int index) {
+    return static_cast<float>(12 * index - 768);
+}
+
+int WorldCell(float v) {
+    return static_cast<int>(std::floor(v / 12 + 64.5f));
+}
+
+bool InGrid(int c, int r) {
+    return c >= 0 && c < kGridSize && r >= 0 && r < kGridSize;
+}
+
+float Distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+float DistanceToSegment(Point p, Point a, Point b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float lengthSq = dx * dx + dz * dz;
+    float t = lengthSq > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / lengthSq : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return Distance(p, Point{a.x + t * dx, a.z + t * dz});
+}
+
+const char* StepWords(int stepColumn, int stepRow) {
+    if (stepRow > 0)
+        return "moving down the picture (+z)";
+    if (stepRow < 0)
+        return "moving up the picture (-z)";
+    if (stepColumn > 0)
+        return "moving right (+x)";
+    return "moving left (-x)";
+}
+
+std::string ClassWords(int cellClass) {
+    if (cellClass == TrackBuildReport::kOutsideGrid)
+        return "beyond the edge: not road";
+    char text[64];
+    std::snprintf(text, sizeof text, "cell class %d: %s", cellClass,
+                  cellClass == kCellClear      ? "road"
+                  : cellClass == kCellWaypoint ? "a corner not yet visited, not road"
+                                               : "not road");
+    return text;
+}
+
+// What stands in a cell, in the painter's terms.
+std::string CellWords(const TrackBuildReport& report, int c, int r) {
+    if (!InGrid(c, r))
+        return "outside the grid";
+    const int role = report.role[c * kGridSize + r];
+    if (role == TrackBuildReport::kNoRole)
+        return "a pixel of no legend colour (clear)";
+    return kRoles[role].name;
+}
+
+void Line(std::string& out) {
+    out += '\n';
+}
+
+} // namespace
+
+void AppendF(std::string& out, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+const char* RoleName(int role) {
+    return role >= 0 && role < kLegendSize ? kRoles[role].name : "none";
+}
+
+const char* VanName(int vehicle) {
+    static const char* const names[kVehicleCount] = {"blue", "green", "yellow", "purple"};
+    return vehicle >= 0 && vehicle < kVehicleCount ? names[vehicle] : "none";
+}
+
+const char* ReadFailureReason(BmpResult result) {
+    switch (result) {
+    case BmpResult::Ok:
+        return "readable";
+    case BmpResult::CannotOpen:
+        return "cannot be opened: the file is missing or unreadable";
+    case BmpResult::Truncated:
+        return "truncated: the file ends before the picture it describes";
+    case BmpResult::Malformed:
+        return "not a BMP picture: its header is not a bitmap's";
+    case BmpResult::Unsupported:
+        return "a kind of BMP the game does not read";
+    case BmpResult::TooLarge:
+        return "too large: the picture's size is beyond what the game reads";
+    }
+    return "unreadable";
+}
+
+void CheckMap(const RgbImage& map, MapCheck& out) {
+    out.map = &map;
+    out.track = std::make_unique<Game>(); // large: not on the stack
+    out.report = std::make_unique<TrackBuildReport>();
+    Game& g = *out.track;
+    const TrackBuildReport& rep = *out.report;
+    g.BuildTrackFromImage(&map, out.report.get());
+
+    std::string& w = out.words;
+    std::vector<std::string> warnings, problems;
+    char text[400];
+
+    AppendF(w, "Picture: %d x %d pixels", map.width, map.height);
+    if (map.width < kGridSize || map.height < kGridSize) {
+        w += "; smaller than the 128 x 128 the map covers: cells beyond it stay clear.\n";
+        std::snprintf(text, sizeof text,
+                      "the picture is %d x %d, smaller than 128 x 128: the rest of the grid is "
+                      "clear ground, open to the vans",
+                      map.width, map.height);
+        warnings.push_back(text);
+    } else if (map.width > kGridSize || map.height > kGridSize) {
+        w += "; only its top-left 128 x 128 pixels are the map.\n";
+    } else {
+        w += ".\n";
+    }
+
+    // The legend.
+    Line(w);
+    w += "Legend (the first 16 pixels of the top row):\n";
+    for (int i = 0; i < kLegendSize; ++i) {
+        const uint32_t colour = g.mapLegend[i];
+        if (colour == kNoPixel) {
+            AppendF(w, "  %2d  (outside the picture)  %s: no pixel can have this role\n", i,
+                    kRoles[i].name);
+            continue;
+        }
+        AppendF(w, "  %2d  #%06X  %s\n", i, colour, kRoles[i].name);
+        for (int j = 0; j < i; ++j) {
+            if (g.mapLegend[j] == colour) {
+                std::snprintf(text, sizeof text,
+                              "legend entries %d (%s) and %d (%s) have the same colour #%06X: "
+                              "every such pixel is %s, and no pixel can be %s",
+                              j, kRoles[j].name, i, kRoles[i].name, colour, kRoles[j].name,
+                              kRoles[i].name);
+                warnings.push_back(text);
+                break;
+            }
+        }
+    }
+
+    // Role by role: what the scan keeps.
+    Line(w);
+    w += "What the game builds, role by role (pixels counted with the legend's own):\n";
+    const int streetPixels = rep.roleCount[kRoleStreet] + rep.roleCount[kRoleStreetTurned];
+    for (int role = 0; role < kLegendSize; ++role) {
+        const RoleInfo& info = kRoles[role];
+        const int count = rep.roleCount[role];
+        AppendF(w, "  %2d %-26s %5d pixel%s", role, info.name, count, count == 1 ? "" : "s");
+        int kept = -1, capacity = 0;
+        switch (role) {
+        case kRoleStreet:
+        case kRoleStreetTurned:
+            kept = g.straightStreets.count, capacity = g.straightStreets.capacity;
+            break;
+        case kRoleCorner:
+            kept = g.cornerStreets.count, capacity = g.cornerStreets.capacity;
+            break;
+        case 8:
+            kept = g.walls.count, capacity = g.walls.capacity;
+            break;
+        case 9:
+            kept = g.palmTrunks.count, capacity = kPalmCapacity;
+            break;
+        case 12:
+            kept = g.kubos.count, capacity = g.kubos.capacity;
+            break;
+        case 14:
+            kept = g.fences.count / 3, capacity = g.fences.capacity / 3;
+            break;
+        case 15:
+            kept = g.roofs.count, capacity = kShelterCapacity;
+            break;
+        default:
+            break;
+        }
+        const int wanted = role == kRoleStreet || role == kRoleStreetTurned ? streetPixels : count;
+        if (kept >= 0) {
+            AppendF(w, "; %d of %d %s kept%s", kept, capacity, info.list,
+                    role == kRoleStreet || role == kRoleStreetTurned ? " (both street kinds)" : "");
+            if (wanted > capacity) {
+                AppendF(w, "; the %d in scan order after the first %d: %s", wanted - capacity,
+                        capacity, info.whenDropped);
+                std::snprintf(
+                    text, sizeof text,
+                    "%d %s pixels, more than the game's %d %s: the last %d in scan "
+                    "order are %s",
+                    wanted, role == kRoleStreet || role == kRoleStreetTurned ? "street" : info.name,
+                    capacity, info.list, wanted - capacity, info.whenDropped);
+                if (role != kRoleStreetTurned) // one warning for both street kinds
+                    warnings.push_back(text);
+            }
+        } else if (info.single && count > 1) {
+            int lastC = -1, lastR = -1;
+            for (int r = 0; r < kGridSize; ++r)
+                for (int c = 0; c < kGridSize; ++c)
+                    if (rep.role[c * kGridSize + r] == role)
+                        lastC = c, lastR = r;
+            AppendF(w, "; one only: the last in scan order, at (%d, %d), counts", lastC, lastR);
+            if (count > 2) {
+                std::snprintf(text, sizeof text,
+                              "%d %s pixels besides the legend's: only the last in scan order, "
+                              "at (%d, %d), counts",
+                              count - 1, info.name, lastC, lastR);
+                warnings.push_back(text);
+            }
+        } else if (info.single && count == 1) {
+            w += "; only the legend's own pixel: it stands at the top edge";
+        }
+        Line(w);
+    }
+
+    // The start.
+    Line(w);
+    int startOwn = 0;
+    for (int c = 0; c < kGridSize; ++c)
+        for (int r = 0; r < kGridSize; ++r)
+            if (rep.role[c * kGridSize + r] == kRoleStart && !(r == 0 && c == kRoleStart))
+                ++startOwn;
+    if (rep.haveStart) {
+        AppendF(w,
+                "Start: cell (%d, %d), world (%.0f, %.0f); the vans line up there facing "
+                "down the picture (+z).\n",
+                rep.startColumn, rep.startRow, g.startPosition[0], g.startPosition[1]);
+    } else {
+        w += "Start: none (the picture is too narrow to hold the legend's start pixel); the "
+             "vans stand at world (0, 0) and the walk never runs.\n";
+        problems.push_back("there is no start pixel: the waypoint walk never runs");
+    }
+    if (startOwn == 0 && rep.haveStart) {
+        warnings.push_back("no start pixel of its own: the vans start on the legend's pixel "
+                           "(13, 0) at the top edge");
+    }
+
+    // The lap as the walk finds it.
+    const int n = g.cornerStreets.count;
+    const int found = rep.waypointsFound;
+    out.routeSlots = n == 0 ? 0 : std::max(n - 1, 1);
+    out.route.push_back(Point{g.startPosition[0], g.startPosition[1]});
+    for (int i = 0; i < out.routeSlots; ++i)
+        out.route.push_back(Point{g.waypoints[i][0], g.waypoints[i][1]});
+    if (out.routeSlots >= 2)
+        out.route.push_back(out.route[1]);
+    out.closed = rep.walkEnd != TrackBuildReport::kWalkNotRun && n - 1 >= 2 &&
+                 rep.startPassWaypoints >= n - 1 && rep.startPassStepColumn == 0 &&
+                 rep.startPassStepRow == 1;
+
+    Line(w);
+    AppendF(w,
+            "Lap, as the waypoint walk finds it from the start, corner by corner in driving "
+            "order (%d corner piece%s kept, the legend's own among them; the vans head for "
+            "the first %d waypoint%s in turn):\n",
+            n, n == 1 ? "" : "s", out.routeSlots, out.routeSlots == 1 ? "" : "s");
+    Point previous = out.route[0];
+    float walked = 0;
+    for (int i = 0; i < found && i < kWaypointCapacity; ++i) {
+        const Point p{g.waypoints[i][0], g.waypoints[i][1]};
+        const float d = Distance(previous, p);
+        walked += d;
+        AppendF(w, "  corner %2d  cell (%3d, %3d)  world (%5.0f, %5.0f)  %5.0f units on%s\n", i + 1,
+                WorldCell(p.x), WorldCell(p.z), p.x, p.z, d,
+                i >= out.routeSlots ? "  (past the slots the vans use)" : "");
+        previous = p;
+    }
+    for (int i = found; i < out.routeSlots; ++i) {
+        AppendF(w,
+                "  corner %2d  not found by the walk: the vans head for what the slot holds, "
+                "world (%.0f, %.0f)\n",
+                i + 1, g.waypoints[i][0], g.waypoints[i][1]);
+    }
+    if (rep.walkEnd == TrackBuildReport::kWalkNotRun) {
+        w += n == 0 ? "  The walk never runs: the map has no corner street pixel.\n"
+                    : "  The walk never runs: there is no start.\n";
+        if (n == 0)
+            problems.push_back("no corner street pixels: the computer vans have no road to "
+                               "follow and stand still");
+        if (rep.haveStart)
+            out.stop = Cell{rep.startColumn, rep.startRow};
+    } else if (out.closed) {
+        float lap = 0;
+        for (size_t i = 1; i + 1 < out.route.size(); ++i)
+            lap += Distance(out.route[i], out.route[i + 1]);
+        out.length = lap;
+        AppendF(w, "  then back through the start (%d, %d) to corner 1: %.0f units.\n",
+                rep.startColumn, rep.startRow,
+                Distance(out.route[out.route.size() - 2], out.route.back()));
+        AppendF(w, "  The lap closes: %d corners, %.0f world units.\n", out.routeSlots, lap);
+    } else {
+        const Point end{CellWorld(rep.endColumn), CellWorld(rep.endRow)};
+        walked += Distance(previous, end);
+        out.length = walked;
+        out.stop = Cell{rep.endColumn, rep.endRow};
+        std::string why;
+        switch (rep.walkEnd) {
+        case TrackBuildReport::kWalkNoTurn:
+            std::snprintf(text, sizeof text,
+                          "  The walk ends early at corner %d, cell (%d, %d), arriving %s.\n"
+                          "  It looked 2 cells to either side for the road to go on:\n"
+                          "    (%d, %d): %s, %s\n"
+                          "    (%d, %d): %s, %s\n"
+                          "  Mend: beside a corner the road must go on 2 cells away, on the "
+                          "side the lap turns to, as clear ground, street or start.\n",
+                          found, rep.endColumn, rep.endRow, StepWords(rep.stepColumn, rep.stepRow),
+                          rep.sideColumn[0], rep.sideRow[0],
+                          CellWords(rep, rep.sideColumn[0], rep.sideRow[0]).c_str(),
+                          ClassWords(rep.sideClass[0]).c_str(), rep.sideColumn[1], rep.sideRow[1],
+                          CellWords(rep, rep.sideColumn[1], rep.sideRow[1]).c_str(),
+                          ClassWords(rep.sideClass[1]).c_str());
+            w += text;
+            std::snprintf(text, sizeof text,
+                          "the lap does not close: the walk stops at corner %d, cell (%d, %d), "
+                          "where the road does not go on 2 cells to either side",
+                          found, rep.endColumn, rep.endRow);
+            problems.push_back(text);
+            break;
+        case TrackBuildReport::kWalkGridEdge:
+        case TrackBuildReport::kWalkAllCorners:
+            if (rep.walkEnd == TrackBuildReport::kWalkGridEdge) {
+                std::snprintf(text, sizeof text,
+                              "  The walk runs off the grid at cell (%d, %d), %s, after %d "
+                              "corner%s",
+                              rep.endColumn, rep.endRow, StepWords(rep.stepColumn, rep.stepRow),
+                              found, found == 1 ? "" : "s");
+            } else {
+                std::snprintf(text, sizeof text,
+                              "  The walk stops at cell (%d, %d) with a waypoint for every "
+                              "corner piece",
+                              rep.endColumn, rep.endRow);
+            }
+            w += text;
+            if (rep.startPassWaypoints >= 0 && rep.startPassWaypoints >= found) {
+                AppendF(w, "; it came back through the start %s.\n",
+                        StepWords(rep.startPassStepColumn, rep.startPassStepRow));
+            } else {
+                w += " without coming back to the start.\n";
+            }
+            if (found < n - 1) {
+                std::snprintf(text, sizeof text,
+                              "the lap does not close: the walk finds %d of the %d corners the "
+                              "vans head for; the rest of the slots hold (0, 0)",
+                              found, n - 1);
+            } else if (found < 2) {
+                std::snprintf(text, sizeof text,
+                              "the lap does not close: a lap needs corners to turn at, and the "
+                              "walk finds %d",
+                              found);
+            } else {
+                std::snprintf(text, sizeof text,
+                              "the lap does not close: after corner %d the walk goes on to the "
+                              "grid's edge at (%d, %d) instead of back down through the start",
+                              found, rep.endColumn, rep.endRow);
+            }
+            problems.push_back(text);
+            w += "  Mend: after the last corner the road must lead straight back to the "
+                 "start, arriving from above it.\n";
+            break;
+        case TrackBuildReport::kWalkNotRun:
+            break;
+        }
+    }
+
+    // Corner pieces the walk never reached: the vans would head for their empty slots.
+    for (int j = 0; j < n; ++j) {
+        const int c = WorldCell(g.cornerStreets.items[j][12]);
+        const int r = WorldCell(g.cornerStreets.items[j][14]);
+        if (InGrid(c, r) && g.trackGrid[c * kGridSize + r] == kCellWaypoint &&
+            !(r == 0 && c == kRoleCorner))
+            out.cornersOffLap.push_back(Cell{c, r});
+    }
+    if (!out.cornersOffLap.empty()) {
+        std::string cells;
+        for (size_t i = 0; i < out.cornersOffLap.size() && i < 8; ++i)
+            AppendF(cells, "%s(%d, %d)", i ? ", " : "", out.cornersOffLap[i].first,
+                    out.cornersOffLap[i].second);
+        if (out.cornersOffLap.size() > 8)
+            cells += ", ...";
+        std::snprintf(text, sizeof text, "%zu corner piece%s off the lap the walk follows: %s",
+                      out.cornersOffLap.size(), out.cornersOffLap.size() == 1 ? "" : "s",
+                      cells.c_str());
+        warnings.push_back(text);
+    }
+    // The checkpoint.
+    const Point carabao{g.carabaoModel.position.x, g.carabaoModel.position.z};
+    float best = 1e30f;
+    for (size_t i = 0; i + 1 < out.route.size(); ++i) {
+        const float d = DistanceToSegment(carabao, out.route[i], out.route[i + 1]);
+        if (d < best) {
+            best = d;
+            out.checkpointSegment = static_cast<int>(i);
+        }
+    }
+    if (out.route.size() == 1)
+        best = Distance(carabao, out.route[0]);
+    out.checkpointDistance = best;
+    out.checkpointPassable = best * best < kCheckpointRadiusSq;
+    Line(w);
+    AppendF(w, "Checkpoint (the carabao): cell (%d, %d), world (%.0f, %.0f)", WorldCell(carabao.x),
+            WorldCell(carabao.z), carabao.x, carabao.z);
+    if (rep.roleCount[kRoleCarabao] == 0)
+        w += " (no carabao pixel at all: the checkpoint stays at the world's centre)";
+    else if (rep.roleCount[kRoleCarabao] == 1 && rep.role[kRoleCarabao * kGridSize] == kRoleCarabao)
+        w += " (only the legend's own pixel: at the top edge)";
+    AppendF(w, ".\n  %.1f units from the route the vans drive", best);
+    if (out.checkpointSegment > 0)
+        AppendF(w, " (between corner %d and corner %d)", out.checkpointSegment,
+                out.checkpointSegment + 1 > out.routeSlots ? 1 : out.checkpointSegment + 1);
+    else if (out.checkpointSegment == 0)
+        w += " (between the start and corner 1)";
+    if (out.checkpointPassable) {
+        w += ": a van on the route passes within 56.6 units of it, so laps can count.\n";
+    } else {
+        w += ": more than 56.6 units, so a van on the route never passes it and no lap "
+             "counts.\n";
+        std::snprintf(text, sizeof text,
+                      "the checkpoint is %.1f units from the route, beyond the 56.6 a van must "
+                      "come within: no lap can count; paint the carabao beside the road",
+                      best);
+        problems.push_back(text);
+    }
+    // Where the race puts the vans: one standing within reach of the checkpoint counts laps
+    // without moving, since it stands within 20 units of the start too.
+    g.PlaceVehiclesAtStart(g.startPosition[0], g.startPosition[1]);
+    for (int v = 0; v < kVehicleCount; ++v) {
+        const float dx = g.vehiclePosition[v].x - carabao.x,
+                    dz = g.vehiclePosition[v].z - carabao.z;
+        if (dx * dx + dz * dz < kCheckpointRadiusSq) {
+            problems.push_back("the checkpoint is within 56.6 units of where the vans line up: a "
+                               "van standing at the start counts its laps without moving");
+            break;
+        }
+    }
+    if (!out.closed && out.route.size() > 2) {
+        float back = 1e30f;
+        for (size_t i = 1; i + 1 < out.route.size(); ++i)
+            back = std::min(back, DistanceToSegment(out.route[0], out.route[i], out.route[i + 1]));
+        AppendF(w, "  The vans' round passes %.1f units from the start (a lap needs 20).\n", back);
+    }
+
+    // Objects the route runs through: heavy ground for every van, solid for the player's.
+    for (size_t i = 0; i + 1 < out.route.size(); ++i) {
+        const Point a = out.route[i], b = out.route[i + 1];
+        const float length = Distance(a, b);
+        const int steps = static_cast<int>(std::ceil(length)) + 1;
+        for (int k = 0; k <= steps; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
+            const int c = WorldCell(a.x + t * (b.x - a.x)), r = WorldCell(a.z + t * (b.z - a.z));
+            if (!InGrid(c, r))
+                continue;
+            const int role = rep.role[c * kGridSize + r];
+            if (!IsObjectRole(role))
+                continue;
+            const std::pair<Cell, int> hit{Cell{c, r}, role};
+            if (std::find(out.objectsOnRoute.begin(), out.objectsOnRoute.end(), hit) ==
+                out.objectsOnRoute.end())
+                out.objectsOnRoute.push_back(hit);
+        }
+    }
+    if (!out.objectsOnRoute.empty()) {
+        std::string cells;
+        for (size_t i = 0; i < out.objectsOnRoute.size() && i < 8; ++i)
+            AppendF(cells, "%s%s at (%d, %d)", i ? ", " : "",
+                    kRoles[out.objectsOnRoute[i].second].name, out.objectsOnRoute[i].first.first,
+                    out.objectsOnRoute[i].first.second);
+        if (out.objectsOnRoute.size() > 8)
+            cells += ", ...";
+        std::snprintf(text, sizeof text,
+                      "%zu object%s on the driven route (heavy ground for every van, solid for "
+                      "the player's): %s",
+                      out.objectsOnRoute.size(), out.objectsOnRoute.size() == 1 ? "" : "s",
+                      cells.c_str());
+        warnings.push_back(text);
+    }
+
+    Line(w);
+    if (warnings.empty()) {
+        w += "Warnings: none.\n";
+    } else {
+        w += "Warnings (the game accepts these silently):\n";
+        for (const std::string& s : warnings)
+            AppendF(w, "  warning: %s\n", s.c_str());
+    }
+    if (problems.empty()) {
+        w += "Verdict: the game can race this map.\n";
+    } else {
+        w += "Problems (the game loads this map but cannot race it):\n";
+        for (const std::string& s : problems)
+            AppendF(w, "  problem: %s\n", s.c_str());
+    }
+    out.exitCode = problems.empty() && out.closed && out.checkpointPassable ? 0 : 1;
+
+    AppendF(out.summary, "corners %d\n", n);
+    if (out.closed)
+        AppendF(out.summary, "lap closed %.1f\n", out.length);
+    else
+        AppendF(out.summary, "lap open %d %d\n", out.stop.first, out.stop.second);
+    AppendF(out.summary, "checkpoint %.1f\n", out.checkpointDistance);
+}
+
+} // namespace mapcheck

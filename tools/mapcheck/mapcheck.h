@@ -1,0 +1,73 @@
+// trolvan-mapcheck: tells a map painter what the game will build from a map.bmp, draws the
+// lap over the map, and races the computer vans on it. Everything comes from the game's own
+// code: the BMP reader, the track builder with its waypoint walk, the vans' physics and
+// drivers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/game.h"
+#include "race/track_report.h"
+#include "render/bmp.h"
+
+namespace mapcheck {
+
+// A lap counts only after a van has come this close to the carabao (3200 squared).
+constexpr float kCheckpointRadiusSq = 3200;
+constexpr float kStartRadiusSq = 400; // and then this close to the start
+
+struct Point {
+    float x = 0, z = 0;
+};
+using Cell = std::pair<int, int>; // column, row
+
+struct MapCheck {
+    const RgbImage* map = nullptr;
+    std::unique_ptr<Game> track; // what the game builds from the map
+    std::unique_ptr<TrackBuildReport> report;
+
+    // The route the computer vans drive: the start, then the waypoint slots they head for in
+    // turn, and (when there are two or more) back to the first.
+    std::vector<Point> route;
+    int routeSlots = 0; // waypoint slots the vans cycle through
+    bool closed = false;
+    float length = 0;  // of the lap when it closes, else of the walk up to where it stopped
+    Cell stop{-1, -1}; // open lap: the cell where the walk stopped; -1 when it never ran
+    float checkpointDistance = 0;
+    int checkpointSegment = -1; // the route segment nearest to the checkpoint
+    bool checkpointPassable = false;
+    std::vector<Cell> cornersOffLap; // corner pieces the walk never reached (not the legend's)
+    std::vector<std::pair<Cell, int>> objectsOnRoute; // cell and role
+
+    int exitCode = 1;
+    std::string words;   // the explanation, many lines
+    std::string summary; // "corners N", "lap ...", "checkpoint D"
+};
+
+void CheckMap(const RgbImage& map, MapCheck& out);
+
+// One line for a file the BMP reader refuses.
+const char* ReadFailureReason(BmpResult result);
+
+// The map enlarged with the lap drawn over it.
+constexpr int kPictureScale = 6;
+RgbImage DrawPicture(const MapCheck& check);
+
+struct RaceOutcome {
+    int winner = -1;   // vehicle index, -1 when no van finished
+    float seconds = 0; // the winner's race time, or how long the race ran
+    std::string words;
+    std::string summary; // "race WINNER SECONDS" or "race none SECONDS"
+};
+constexpr float kRaceGameSeconds = 30 * 60;
+RaceOutcome RaceMap(const RgbImage& map, uint32_t seed);
+
+const char* VanName(int vehicle);
+const char* RoleName(int role);
+void AppendF(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+} // namespace mapcheck
