@@ -54,10 +54,16 @@ else()
   endforeach()
 
   # Debian wants the manual page and the changelog compressed, without name or time stamp.
-  configure_file(${PACKAGING_SOURCE}/trolvan.6 ${PACKAGING_DIR}/trolvan.6 @ONLY)
+  set(manual_pages trolvan.6)
+  if(TARGET trolvan-mapcheck)
+    list(APPEND manual_pages trolvan-mapcheck.6)
+  endif()
+  foreach(page ${manual_pages})
+    configure_file(${PACKAGING_SOURCE}/${page} ${PACKAGING_DIR}/${page} @ONLY)
+  endforeach()
   configure_file(${PACKAGING_SOURCE}/changelog ${PACKAGING_DIR}/changelog @ONLY)
   configure_file(${PACKAGING_SOURCE}/copyright ${PACKAGING_DIR}/copyright @ONLY)
-  foreach(file trolvan.6 changelog)
+  foreach(file ${manual_pages} changelog)
     add_custom_command(OUTPUT ${PACKAGING_DIR}/${file}.gz
       COMMAND gzip -9 -n -k -f ${PACKAGING_DIR}/${file}
       DEPENDS ${PACKAGING_DIR}/${file}
@@ -65,7 +71,9 @@ else()
     list(APPEND package_outputs ${PACKAGING_DIR}/${file}.gz)
   endforeach()
   add_custom_target(package_files ALL DEPENDS ${package_outputs})
-  install(FILES ${PACKAGING_DIR}/trolvan.6.gz DESTINATION share/man/man6)
+  list(TRANSFORM manual_pages APPEND .gz)
+  list(TRANSFORM manual_pages PREPEND ${PACKAGING_DIR}/)
+  install(FILES ${manual_pages} DESTINATION share/man/man6)
   install(FILES ${PACKAGING_DIR}/copyright ${PACKAGING_DIR}/changelog.gz
           DESTINATION share/doc/trolvan-races)
 
