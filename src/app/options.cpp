@@ -19,19 +19,19 @@ constexpr size_t kOptionsReadLimit = 2 * sizeof(Options) + 16;
 } // namespace
 
 bool MakeMediaPath(char* out, const char* name) {
-    char folder[kPathCapacity] = {};
+    // Room for an executable's path longer than any media path: its own name may be long.
+    char folder[4096] = {};
     out[0] = '\0';
     if (!plat::ExecutablePath(folder, sizeof(folder))) {
         return false;
     }
-    folder[kPathCapacity - 1] = '\0';
     int cut = plat::LastSeparatorIndex(folder);
     if (cut >= 0) {
         folder[cut] = '\0';
     }
     int written = std::snprintf(out, kPathCapacity, "%s%cmedia%c%s", folder, plat::kPathSeparator,
                                 plat::kPathSeparator, name);
-    if (written < 0 || written >= kPathCapacity) {
+    if (written < 0 || written >= kPathCapacity || !FitsPathLimit(out)) {
         // A path that does not fit is refused rather than cut short: the file counts as missing.
         out[0] = '\0';
         return false;
@@ -107,7 +107,7 @@ void LoadOptions(Options& options) {
     char path[kPathCapacity] = {};
     std::strcpy(path, kOptionsFileName);
     MakeMediaPathInPlace(path);
-    std::FILE* file = path[0] ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = path[0] ? plat::OpenFile(path, "rb") : nullptr;
     if (!file) {
         return; // keep the values we have
     }
@@ -128,7 +128,7 @@ OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
     if (!path[0] || !temporaryPath[0]) {
         return OptionsSaveResult::CannotCreate;
     }
-    std::FILE* file = std::fopen(temporaryPath, "wb");
+    std::FILE* file = plat::OpenFile(temporaryPath, "wb");
     if (!file) {
         return OptionsSaveResult::CannotCreate;
     }
@@ -139,7 +139,7 @@ OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
     complete = (std::fclose(file) == 0) && complete;
     // The old file is replaced only by a complete new one, so a full disk loses nothing.
     if (!complete || !plat::ReplaceFileWith(temporaryPath, path)) {
-        std::remove(temporaryPath);
+        plat::RemoveFile(temporaryPath);
         return OptionsSaveResult::ShortWrite;
     }
     return OptionsSaveResult::Saved;

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "core/utf8.h"
 
-constexpr int kPathCapacity = 260;
+// Path buffers hold UTF-8 text of up to 259 characters and the terminator.
+constexpr int kPathCapacity = kPathBytes;
 
 // "<folder of the executable>\media\<name>" with this system's separator. Returns false, with
-// an empty result, when the path does not fit in 260 characters.
+// an empty result, when the path is longer than 259 characters (UTF-16 code units): the file
+// then counts as missing, rather than being looked for under a path cut short.
 bool MakeMediaPath(char* out, const char* name);
 bool MakeMediaPathInPlace(char* buffer);
 

@@ -219,7 +219,10 @@ TitlePicture* LoadTitlePicture(const char* path) {
     if (!dc) {
         return nullptr;
     }
-    const HANDLE bitmap = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    wchar_t widePath[win32::kWideTextCapacity];
+    const HANDLE bitmap = win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)
+                              ? LoadImageW(nullptr, widePath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)
+                              : nullptr;
     if (!bitmap) {
         DeleteDC(dc);
         return nullptr;
@@ -262,7 +265,10 @@ void ShowCursor(bool show) {
 }
 
 void OpenDocument(Window* owner, const char* path) {
-    ShellExecuteA(ToHwnd(owner), "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    wchar_t widePath[win32::kWideTextCapacity];
+    if (win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)) {
+        ShellExecuteW(ToHwnd(owner), L"open", widePath, nullptr, nullptr, SW_SHOWNORMAL);
+    }
 }
 
 // --- Modal dialogs ----------------------------------------------------------------------
