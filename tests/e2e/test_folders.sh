@@ -126,5 +126,21 @@ for build in $(builds); do
         check_loaded "$build" "$d" "$name" "$base_dir/facts.txt"
         check_game "$build" "$d" "$name"
     done
+    # Deeper than the 259 characters a media path may have: every file counts as missing and
+    # the game still runs (never a path cut short). Windows cannot start a program from there.
+    if [ "$build" = linux ]; then
+        d="$ROOT/$build/deep/$(printf 'Гонки ёлки/%.0s' $(seq 23))"
+        mkdir -p "$d"
+        cp "$base_dir/trolvan_harness" "$d/"
+        cp -r "$base_dir/media" "$d/"
+        run_harness "$build" "$d" 120 run "$SEED" 1 facts.txt still --no-draw --options ||
+            die "$build: the harness failed in the deep folder (see harness.log)"
+        models=$(loaded "$d/facts.txt" | awk '$1 == "model" { ok += $4 == 1 } END { print ok + 0 }')
+        [ "$models" = 0 ] && [ "$(field "$d/facts.txt" sounds loaded)" = 0 ] &&
+            [ "$(field "$d/facts.txt" track waypoints)" = 0 ] &&
+            grep -q '^ran .* finite 1' "$d/facts.txt" ||
+            die "$build: a folder of ${#d} characters: $(loaded "$d/facts.txt" | grep -v texture)"
+        note "a folder of ${#d} characters: nothing loaded, the race ran"
+    fi
 done
 echo "folders end-to-end: ok"
