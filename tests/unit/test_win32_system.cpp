@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "app/resources.h"
@@ -382,6 +383,16 @@ TEST(Win32System, LauncherWindowHasTheOuterSizeAndTheMenu) {
     const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX));
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(plat::DestroyWindow(window));
+
+    // A UTF-8 title with characters outside the code page reaches the title bar whole.
+    window = plat::CreateLauncherWindow(
+        kClass, "\xD0\x93\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8 \xE8\xB5\x9B", 640, 480);
+    ASSERT_NE(window, nullptr);
+    // The text the title bar shows; GetWindowTextW would ask the narrow procedure again.
+    wchar_t title[32] = {};
+    InternalGetWindowText(reinterpret_cast<HWND>(window), title, 32);
+    EXPECT_TRUE(std::wcscmp(title, L"\x0413\x043E\x043D\x043A\x0438 \x8D5B") == 0);
     EXPECT_TRUE(plat::DestroyWindow(window));
     EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
 }
