@@ -17,15 +17,19 @@ if ! has_settings; then
     # Several test runs may start at once: only one makes the prefix.
     exec 9>"$root/build/windows/wine-prefix.lock"
     flock 9
+    made=""
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot -i >/dev/null 2>&1
         wineserver -w
+        made=1
     fi
     if ! has_settings; then
-        # The running server has the value at once (and writes it to system.reg within half a
-        # minute or when it ends; until then a later run adds it once more, harmlessly).
+        # The running server has the value at once, and writes it to system.reg within half a
+        # minute or when it ends (until then a later run adds it once more, harmlessly).
         wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
             /v Verdana /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
+        # A new prefix has no other programs running: let its server end and write it now.
+        [ -z "$made" ] || wineserver -w
     fi
     flock -u 9
     exec 9>&-
