@@ -7,6 +7,8 @@ packages=(
   libgtk-3-dev libsdl2-dev libcairo2-dev libgl-dev libgl1-mesa-dri
   fontconfig fonts-dejavu-core fonts-dejavu-extra
   dpkg-dev file lintian desktop-file-utils unzip
+  # A desktop's usual fonts, so that every test run proves the HUD keeps its own face.
+  fonts-noto-core fonts-liberation2
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64
   xvfb xauth xdotool x11-utils imagemagick

@@ -19,7 +19,7 @@ constexpr size_t kOptionsReadLimit = 2 * sizeof(Options) + 16;
 // a + separator + b into out; false, with an empty result, when it does not fit.
 bool JoinPath(char* out, const char* a, const char* b) {
     const int written = std::snprintf(out, kPathCapacity, "%s%c%s", a, plat::kPathSeparator, b);
-    if (written < 0 || written >= kPathCapacity) {
+    if (written < 0 || written >= kPathCapacity || !FitsPathLimit(out)) {
         out[0] = '\0';
         return false;
     }
@@ -33,7 +33,9 @@ void FindGameFolders(const char* executableFolder, const char* configHome, GameF
     out.settings[0] = '\0';
     out.installed = false;
     char beside[kPathCapacity];
-    JoinPath(beside, executableFolder, "media");
+    if (!JoinPath(beside, executableFolder, "media")) {
+        return; // too deep a folder: every file counts as missing
+    }
     if (!plat::FolderExists(beside)) {
         // <prefix>/games/trolvan -> <prefix>/share/games/trolvan-races/media
         char prefix[kPathCapacity];
@@ -61,14 +63,14 @@ void FindGameFolders(const char* executableFolder, const char* configHome, GameF
 }
 
 bool CurrentGameFolders(GameFolders& out) {
-    char folder[kPathCapacity] = {};
+    // Room for an executable's path longer than any media path: its own name may be long.
+    char folder[4096] = {};
     out.media[0] = '\0';
     out.settings[0] = '\0';
     out.installed = false;
     if (!plat::ExecutablePath(folder, sizeof(folder))) {
         return false;
     }
-    folder[kPathCapacity - 1] = '\0';
     int cut = plat::LastSeparatorIndex(folder);
     if (cut >= 0) {
         folder[cut] = '\0';
@@ -179,7 +181,7 @@ void LoadOptionsFrom(const GameFolders& folders, Options& options) {
     if (!folders.settings[0] || !JoinPath(path, folders.settings, kOptionsFileName)) {
         return; // keep the values we have
     }
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = plat::OpenFile(path, "rb");
     if (!file) {
         return;
     }
@@ -207,7 +209,7 @@ OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
     if (!path[0] || !temporaryPath[0]) {
         return OptionsSaveResult::CannotCreate;
     }
-    std::FILE* file = std::fopen(temporaryPath, "wb");
+    std::FILE* file = plat::OpenFile(temporaryPath, "wb");
     if (!file) {
         return OptionsSaveResult::CannotCreate;
     }
@@ -218,7 +220,7 @@ OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
     complete = (std::fclose(file) == 0) && complete;
     // The old file is replaced only by a complete new one, so a full disk loses nothing.
     if (!complete || !plat::ReplaceFileWith(temporaryPath, path)) {
-        std::remove(temporaryPath);
+        plat::RemoveFile(temporaryPath);
         return OptionsSaveResult::ShortWrite;
     }
     return OptionsSaveResult::Saved;

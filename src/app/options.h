@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "core/utf8.h"
 
-constexpr int kPathCapacity = 260;
+// Path buffers hold UTF-8 text of up to 259 characters and the terminator.
+constexpr int kPathCapacity = kPathBytes;
 
 // Where the game's files are. media/ beside the executable comes first (the build tree, a
 // portable copy), then ../share/games/trolvan-races/media as a package installs it. A portable
@@ -27,7 +29,8 @@ bool CurrentGameFolders(GameFolders& out);
 bool CreateFolders(const char* path);
 
 // "<media folder>\<name>" with this system's separator. Returns false, with an empty result,
-// when the path does not fit in 260 characters.
+// when the path is longer than 259 characters (UTF-16 code units): the file then counts as
+// missing, rather than being looked for under a path cut short.
 bool MakeMediaPath(char* out, const char* name);
 bool MakeMediaPathInPlace(char* buffer);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "core/utf8.h"
 #include "platform/window.h"
 
 struct Shell {
@@ -14,8 +15,8 @@ struct Shell {
     uint8_t fullscreen = 0;
     char windowTitle[101] = {};
     char windowClassName[101] = {};
-    char titlePicturePath[260] = {};
-    char helpPath[260] = {};
+    char titlePicturePath[kPathBytes] = {};
+    char helpPath[kPathBytes] = {};
     plat::Window* mainWindow = nullptr;
     plat::TitlePicture* titlePicture = nullptr;
     uint8_t quitRequested = 0;

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "audio/sound.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ int32_t SoundLoadWav(const char* fileName) {
     if (!MakeMediaPath(path, fileName)) {
         return -6;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = plat::OpenFile(path, "rb");
     if (file == nullptr) {
         return -6;
     }

@@ -7,6 +7,7 @@
 // produce the same pixels. The bitmap is 24-bit bottom-up BGR.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -42,6 +43,9 @@ CanvasObject* CreateSolidBrush(uint32_t colour);
 // CreateFontA's arguments that the game uses; the rest are the defaults.
 CanvasObject* CreateCanvasFont(int height, int weight, bool italic, const char* face);
 CanvasObject* StockSystemFont();
+// The face the system really draws the font with, as "Family Style" (e.g. "DejaVu Sans
+// Oblique"), for tests and tools. False, with an empty text, when it cannot be told.
+bool DescribeCanvasFont(const CanvasObject* font, char* out, size_t capacity);
 // Selects the object into the context; returns the object of the same kind it replaced.
 CanvasObject* SelectObject(CanvasDC* dc, CanvasObject* object);
 bool DeleteObject(CanvasObject* object);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace plat {
 
@@ -23,13 +24,22 @@ size_t ProcessResidentBytes();
 // The separator between folders in a path on this system.
 extern const char kPathSeparator;
 
+// Paths given to and taken from these functions are UTF-8, on every system.
+
 // Writes the full path of the running executable into out (capacity bytes, always
 // terminated). Returns false when it cannot be found or does not fit.
 bool ExecutablePath(char* out, size_t capacity);
 
-// Index of the last path separator in path, or -1. On Windows the search walks the text as
-// multibyte characters of the system code page, so a trail byte is never taken for one.
+// Index of the last path separator in path, or -1. No byte of a UTF-8 character other than
+// the separator itself has its value, so a plain search serves.
 int LastSeparatorIndex(const char* path);
+
+// fopen for a UTF-8 path, whatever the system's code page: every file the game reads or
+// writes is opened through this. nullptr when it cannot be opened.
+std::FILE* OpenFile(const char* utf8Path, const char* mode);
+
+// Deletes a file; false when it could not be deleted.
+bool RemoveFile(const char* utf8Path);
 
 // Replace `path` with a temporary file after it was written completely: the rename that
 // makes the new file visible at once. Returns false when it could not be replaced.

@@ -4,6 +4,7 @@
 
 #include "render/model.h"
 #include "core/bytes.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ bool WriteA3fFile(const char* path, const A3fFile& file) {
     if (path == nullptr)
         return false;
     std::vector<uint8_t> bytes = EncodeA3f(file);
-    std::FILE* f = std::fopen(path, "wb");
+    std::FILE* f = plat::OpenFile(path, "wb");
     if (f == nullptr)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -5,6 +5,7 @@
 // index past the end of the colour table gives black, as GDI does for short tables.
 #include "render/bmp.h"
 #include "core/bytes.h"
+#include "platform/system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -303,7 +304,7 @@ BmpResult ReadBmpFile(const char* path, RgbImage& out) {
     out = RgbImage{};
     if (path == nullptr)
         return BmpResult::CannotOpen;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = plat::OpenFile(path, "rb");
     if (file == nullptr)
         return BmpResult::CannotOpen;
     std::vector<uint8_t> bytes;
@@ -368,7 +369,7 @@ bool WriteBmp24File(const char* path, const RgbImage& image) {
     std::vector<uint8_t> bytes = EncodeBmp24(image);
     if (bytes.empty() || path == nullptr)
         return false;
-    std::FILE* file = std::fopen(path, "wb");
+    std::FILE* file = plat::OpenFile(path, "wb");
     if (file == nullptr)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

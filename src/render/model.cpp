@@ -4,6 +4,7 @@
 
 #include "app/options.h"
 #include "platform/gl.h"
+#include "platform/system.h"
 #include "render/model.h"
 #include "render/texture.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr long kA3fMaxFileSize = 64L << 20;
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = plat::OpenFile(path, "rb");
     if (file == nullptr)
         return false;
     bool ok = false;

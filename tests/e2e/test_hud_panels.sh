@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the HUD's reference panels with both builds' hudpanels (the Windows one under Wine)
 # and compares them: shapes must agree in at least 99 % of the panel's pixels, text in at
-# least 90 %.
+# least 90 %, and both must have drawn the text with the same font faces.
 #   bash tests/e2e/test_hud_panels.sh [LINUX_TOOLS_DIR [WINDOWS_TOOLS_DIR]]
 # The folders default to build/linux/tools and build/windows/tools.
 set -uo pipefail

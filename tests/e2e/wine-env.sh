@@ -7,14 +7,29 @@ export WINEPREFIX="$root/build/windows/wine-prefix"
 export WINEDEBUG=-all
 # No desktop integration: no menu entries or file associations written outside the prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d}"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The HUD asks for Verdana, which Wine does not have: it would take whatever face it finds
+# first. The Linux build draws with DejaVu Sans, so the prefix substitutes the same face and
+# both builds draw the same glyphs. (A real Windows keeps its own Verdana.) A prefix made
+# before this setting gets it too.
+has_settings() { grep -qF '"Verdana"="DejaVu Sans"' "$WINEPREFIX/system.reg" 2>/dev/null; }
+if ! has_settings; then
     mkdir -p "$root/build/windows"
     # Several test runs may start at once: only one makes the prefix.
     exec 9>"$root/build/windows/wine-prefix.lock"
     flock 9
+    made=""
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot -i >/dev/null 2>&1
         wineserver -w
+        made=1
+    fi
+    if ! has_settings; then
+        # The running server has the value at once, and writes it to system.reg within half a
+        # minute or when it ends (until then a later run adds it once more, harmlessly).
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+            /v Verdana /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
+        # A new prefix has no other programs running: let its server end and write it now.
+        [ -z "$made" ] || wineserver -w
     fi
     flock -u 9
     exec 9>&-

@@ -2,6 +2,7 @@
 // same on every system.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -395,3 +396,34 @@ TEST_F(CanvasTest, FontHeightIsTheCellHeight) {
 }
 
 } // namespace
+
+// The HUD's two fonts are drawn with a real oblique face, not a slanted upright one, and on
+// Linux always with DejaVu Sans, whatever else fontconfig would answer for "Verdana".
+TEST(CanvasFont, TheHudFontsUseARealObliqueFace) {
+    struct Case {
+        int height, weight;
+        const char* linuxFace;
+    };
+    for (Case c :
+         {Case{10, 400, "DejaVu Sans Oblique"}, Case{24, 700, "DejaVu Sans Bold Oblique"}}) {
+        SCOPED_TRACE(c.height);
+        plat::CanvasObject* font = plat::CreateCanvasFont(c.height, c.weight, true, "Verdana");
+        ASSERT_NE(font, nullptr);
+        char face[128];
+        ASSERT_TRUE(plat::DescribeCanvasFont(font, face, sizeof(face)));
+        std::printf("HUD font %d px, weight %d: %s\n", c.height, c.weight, face);
+        const std::string name = face;
+#if defined(_WIN32)
+        EXPECT_TRUE(name.find("Italic") != std::string::npos ||
+                    name.find("Oblique") != std::string::npos)
+            << name;
+        EXPECT_EQ(name.find("Bold") != std::string::npos, c.weight >= 600) << name;
+#else
+        EXPECT_EQ(name, c.linuxFace);
+#endif
+        plat::DeleteObject(font);
+    }
+    char face[16] = "unchanged";
+    EXPECT_FALSE(plat::DescribeCanvasFont(nullptr, face, sizeof(face)));
+    EXPECT_STREQ(face, "");
+}

@@ -166,12 +166,57 @@ TEST(MediaPath, JoinsTheExecutableFolderAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(std::string(inPlace), std::string(exe) + plat::kPathSeparator + "media" +
                                         plat::kPathSeparator + "help.htm");
 
-    // A name that would run past the 260-character buffer gives an empty path.
+    // A name that would run past the buffer gives an empty path.
     std::string longName(kPathCapacity, 'x');
     char out[kPathCapacity];
     std::memset(out, 'z', sizeof(out));
     EXPECT_FALSE(MakeMediaPath(out, longName.c_str()));
     EXPECT_EQ(out[0], '\0');
+}
+
+// The limit is 259 characters of the path as the system counts them (UTF-16 code units),
+// not bytes of its UTF-8 form: a Cyrillic name fills it with twice as many bytes.
+TEST(MediaPath, TheLimitCountsCharactersNotBytes) {
+    char exe[kPathCapacity];
+    ASSERT_TRUE(plat::ExecutablePath(exe, sizeof(exe)));
+    exe[plat::LastSeparatorIndex(exe)] = '\0';
+    const std::string prefix =
+        std::string(exe) + plat::kPathSeparator + "media" + plat::kPathSeparator;
+    for (unsigned char c : prefix) {
+        ASSERT_LT(c, 0x80) << "the test counts the folder's characters as its bytes";
+    }
+    const int room = kPathCharacters - 1 - static_cast<int>(prefix.size());
+    ASSERT_GT(room, 10);
+    auto repeat = [](const char* piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"ASCII to the limit", repeat("x", room), true},
+        {"ASCII one over", repeat("x", room + 1), false},
+        {"Cyrillic to the limit", repeat("\xD1\x91", room), true}, // U+0451, 2 bytes
+        {"Cyrillic one over", repeat("\xD1\x91", room + 1), false},
+        {"Chinese to the limit", repeat("\xE8\xB5\x9B", room), true}, // U+8D5B, 3 bytes
+        // U+1F600 is two UTF-16 code units.
+        {"beyond U+FFFF to the limit", repeat("\xF0\x9F\x98\x80", room / 2) + repeat("x", room % 2),
+         true},
+        {"beyond U+FFFF one over", repeat("\xF0\x9F\x98\x80", room / 2 + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[kPathCapacity];
+        std::memset(out, 'z', sizeof(out));
+        EXPECT_EQ(MakeMediaPath(out, c.name.c_str()), c.fits);
+        EXPECT_EQ(std::string(out), c.fits ? prefix + c.name : std::string());
+    }
 }
 
 TEST(DisplayOptions, WidthRule) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "app/resources.h"
@@ -95,17 +96,56 @@ TEST(Win32System, LastSeparatorIndexFindsTheLastBackslash) {
     }
 }
 
-// In code page 932 the second byte of many characters is 0x5C, the backslash: "\x95\x5C" is
-// one character. Wine takes the code page from the locale, so run the suite with
-// LC_ALL=ja_JP.UTF-8 to exercise this.
-TEST(Win32System, LastSeparatorIndexSkipsTrailBytes) {
-    if (GetACP() != 932) {
-        GTEST_SKIP() << "needs the Japanese code page (932), this system uses " << GetACP();
+// Paths are UTF-8 whatever the code page: no byte of a multibyte character is taken for a
+// backslash or swallows one. (The old walk over code-page characters took the 0x91 of "\xD1\x91"
+// for a lead byte in code page 932 and skipped the backslash after it; run the suite with
+// LC_ALL=ja_JP.UTF-8 under Wine to have that code page.)
+TEST(Win32System, LastSeparatorIndexReadsUtf8) {
+    const struct {
+        const char* path;
+        int index;
+    } cases[] = {
+        {"C:\\\xD1\x91\\trolvan.exe", 5},   // "C:\ё\trolvan.exe"
+        {"C:\\games\\\xE8\xA1\xA8.exe", 8}, // U+8868, 0x95 0x5C in 932
+        {"C:\\\xE8\xB5\x9B\xE8\xBD\xA6 \xE6\xB8\xB8\xE6\x88\x8F\\x", 16}, // "赛车 游戏"
+        {"C:\\a\x95", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::LastSeparatorIndex(c.path), c.index) << c.path;
     }
-    EXPECT_EQ(plat::LastSeparatorIndex("C:\\games\\\x95\x5C.exe"), 8);
-    EXPECT_EQ(plat::LastSeparatorIndex("C:\\\x95\x5Cx.exe"), 2);
-    // A lead byte at the very end has no trail byte to swallow the terminator.
-    EXPECT_EQ(plat::LastSeparatorIndex("C:\\a\x95"), 2);
+}
+
+// A folder whose name lies outside any ANSI code page: files in it are created, read,
+// replaced and removed by their UTF-8 names.
+TEST(Win32System, FilesInAFolderNamedOutsideTheCodePage) {
+    const wchar_t* kFolder = L"win32-\x0413\x043E\x043D\x043A\x0438 \x8D5B\x8F66";
+    const std::string folder = "win32-\xD0\x93\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8 "
+                               "\xE8\xB5\x9B\xE8\xBD\xA6";
+    CreateDirectoryW(kFolder, nullptr);
+    ASSERT_NE(GetFileAttributesW(kFolder), INVALID_FILE_ATTRIBUTES);
+    const std::string target = folder + "\\options.opt";
+    const std::string temporary = target + ".new";
+    for (const std::string& name : {target, temporary}) {
+        std::FILE* f = plat::OpenFile(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << name;
+        std::fputs(name == target ? "old" : "new", f);
+        std::fclose(f);
+    }
+    // The narrow call cannot reach the file: its name has no code-page spelling.
+    EXPECT_EQ(std::fopen(target.c_str(), "rb"), nullptr);
+    ASSERT_TRUE(plat::ReplaceFileWith(temporary.c_str(), target.c_str()));
+    std::FILE* f = plat::OpenFile(target.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[8] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_STREQ(text, "new");
+    EXPECT_EQ(plat::OpenFile(temporary.c_str(), "rb"), nullptr);
+    EXPECT_TRUE(plat::RemoveFile(target.c_str()));
+    EXPECT_FALSE(plat::RemoveFile(target.c_str()));
+    // Malformed UTF-8 opens nothing rather than some replaced name.
+    EXPECT_EQ(plat::OpenFile("win32-\xD1.txt", "wb"), nullptr);
+    RemoveDirectoryW(kFolder);
 }
 
 TEST(Win32System, ReplaceFileWithReplacesAnExistingFile) {
@@ -343,6 +383,16 @@ TEST(Win32System, LauncherWindowHasTheOuterSizeAndTheMenu) {
     const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX));
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(plat::DestroyWindow(window));
+
+    // A UTF-8 title with characters outside the code page reaches the title bar whole.
+    window = plat::CreateLauncherWindow(
+        kClass, "\xD0\x93\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8 \xE8\xB5\x9B", 640, 480);
+    ASSERT_NE(window, nullptr);
+    // The text the title bar shows; GetWindowTextW would ask the narrow procedure again.
+    wchar_t title[32] = {};
+    InternalGetWindowText(reinterpret_cast<HWND>(window), title, 32);
+    EXPECT_TRUE(std::wcscmp(title, L"\x0413\x043E\x043D\x043A\x0438 \x8D5B") == 0);
     EXPECT_TRUE(plat::DestroyWindow(window));
     EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
 }

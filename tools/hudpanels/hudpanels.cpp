@@ -107,8 +107,48 @@ int WritePanels(const char* folder) {
             ++failures;
         }
     }
+    // The faces the system really drew the two fonts with, for the comparison to report.
+    std::string facesPath = std::string(folder) + "/faces.txt";
+    std::FILE* faces = std::fopen(facesPath.c_str(), "w");
+    for (int large = 0; faces && large < 2; ++large) {
+        hud.ReplaceFont(large ? 24 : 10, large ? 700 : 400);
+        char face[128];
+        if (!plat::DescribeCanvasFont(hud.font, face, sizeof(face)))
+            std::snprintf(face, sizeof(face), "unknown");
+        std::fprintf(faces, "%d %s\n", large ? 24 : 10, face);
+    }
+    if (!faces || std::fclose(faces) != 0) {
+        std::fprintf(stderr, "hudpanels: cannot write %s\n", facesPath.c_str());
+        ++failures;
+    }
     hud.Destroy();
     return failures ? 1 : 0;
+}
+
+std::string ReadFaces(const char* folder) {
+    std::string text;
+    std::string path = std::string(folder) + "/faces.txt";
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[512];
+        size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+        std::fclose(f);
+        for (size_t i = 0; i < n; ++i)
+            if (buffer[i] != '\r')
+                text += buffer[i];
+    }
+    return text;
+}
+
+// Both builds must have drawn with the same faces, or the glyphs cannot agree.
+int CompareFaces(const char* folderA, const char* folderB) {
+    const std::string a = ReadFaces(folderA), b = ReadFaces(folderB);
+    std::printf("fonts (size, face) in %s:\n%s", folderA, a.empty() ? "none\n" : a.c_str());
+    std::printf("fonts (size, face) in %s:\n%s", folderB, b.empty() ? "none\n" : b.c_str());
+    if (a.empty() || a != b) {
+        std::printf("the builds drew with different faces\n");
+        return 1;
+    }
+    return 0;
 }
 
 // Agreement over the whole panel (what the limits apply to) and over the pixels that either
@@ -147,6 +187,7 @@ int Compare(const char* folderA, const char* folderB) {
                     panel.kind == PanelKind::Shape ? "shape" : "text", panelShare, drawnShare,
                     limit, ok ? "ok" : "DIFFERENT");
     }
+    failures += CompareFaces(folderA, folderB);
     return failures ? 1 : 0;
 }
 

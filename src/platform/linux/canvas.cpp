@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "platform/linux/font_face.h"
 
 namespace plat {
 
@@ -45,6 +48,7 @@ uint8_t InkFromCoverage(unsigned coverage) {
 struct FontData {
     int cellHeight = 0;
     int ascent = 0;
+    char faceName[128] = {}; // the face cairo really drew the glyphs with
     Glyph glyphs[224];
     std::vector<uint8_t> masks;
 };
@@ -110,9 +114,7 @@ int Utf8Encode(uint32_t cp, char* out) {
 // GDI's cell height is ascent + descent; fontconfig's faces give both per unit of em size.
 std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const char* face) {
     auto data = std::make_unique<FontData>();
-    cairo_font_face_t* fontFace = cairo_toy_font_face_create(
-        face && *face ? face : "sans", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* fontFace = linux_backend::OpenFontFace(face, weight, italic);
     cairo_font_options_t* options = cairo_font_options_create();
     // Grey coverage, turned into GDI's smoothing steps below; full hinting keeps the 10-pixel
     // HUD text on the pixel grid and readable.
@@ -152,6 +154,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     cairo_matrix_t scale;
     cairo_matrix_init_scale(&scale, em, em);
     cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &scale, &identity, options);
+    linux_backend::DescribeScaledFont(font, data->faceName, sizeof(data->faceName));
 
     for (int i = 0; i < 224; ++i) {
         char text[4] = {};
@@ -776,6 +779,18 @@ CanvasObject* CreateCanvasFont(int height, int weight, bool italic, const char* 
     CanvasObject* font = NewPooledObject(Kind::Font, 0);
     font->font = FindOrRenderFont(height, weight, italic, face);
     return font;
+}
+
+bool DescribeCanvasFont(const CanvasObject* font, char* out, size_t capacity) {
+    if (!out || capacity == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    if (!font || font->kind != Kind::Font || !font->font || !font->font->faceName[0]) {
+        return false;
+    }
+    std::snprintf(out, capacity, "%s", font->font->faceName);
+    return true;
 }
 
 CanvasObject* StockSystemFont() {

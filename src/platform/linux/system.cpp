@@ -48,6 +48,15 @@ int LastSeparatorIndex(const char* path) {
     return last ? static_cast<int>(last - path) : -1;
 }
 
+// Linux file names are bytes, and the game's are UTF-8 already.
+std::FILE* OpenFile(const char* utf8Path, const char* mode) {
+    return std::fopen(utf8Path, mode);
+}
+
+bool RemoveFile(const char* utf8Path) {
+    return std::remove(utf8Path) == 0;
+}
+
 bool ReplaceFileWith(const char* temporaryPath, const char* path) {
     return std::rename(temporaryPath, path) == 0;
 }

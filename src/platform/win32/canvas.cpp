@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/canvas.h"
 
@@ -103,6 +104,43 @@ CanvasObject* CreateCanvasFont(int height, int weight, bool italic, const char* 
     return FromObject(CreateFontA(height, 0, 0, 0, weight, italic ? TRUE : FALSE, FALSE, FALSE,
                                   ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face));
+}
+
+bool DescribeCanvasFont(const CanvasObject* font, char* out, size_t capacity) {
+    if (!out || capacity == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    if (!font) {
+        return false;
+    }
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) {
+        return false;
+    }
+    const HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(const_cast<CanvasObject*>(font)));
+    // The metrics name the face GDI really chose, after any substitution.
+    alignas(OUTLINETEXTMETRICA) char buffer[4096];
+    const UINT size = GetOutlineTextMetricsA(dc, 0, nullptr);
+    bool described = false;
+    if (size >= sizeof(OUTLINETEXTMETRICA) && size < sizeof(buffer)) {
+        auto* metrics = reinterpret_cast<OUTLINETEXTMETRICA*>(buffer);
+        buffer[size] = '\0'; // the names end inside the size, but never past it here
+        if (GetOutlineTextMetricsA(dc, size, metrics) != 0) {
+            // The name fields are offsets from the start of the structure.
+            const auto name = [&](PSTR field) {
+                const size_t offset = reinterpret_cast<size_t>(field);
+                return offset > 0 && offset < size ? buffer + offset : "";
+            };
+            std::snprintf(out, capacity, "%s %s", name(metrics->otmpFamilyName),
+                          name(metrics->otmpStyleName));
+            described = true;
+        }
+    }
+    ::SelectObject(dc, previous);
+    DeleteDC(dc);
+    return described;
 }
 
 CanvasObject* StockSystemFont() {

@@ -11,6 +11,14 @@ namespace win32 {
 HINSTANCE ModuleInstance();
 void SetModuleInstance(HINSTANCE instance);
 
+// The core's UTF-8 text as the wide text the W functions take, and back. False (with an
+// empty result) when the text is not well-formed or does not fit in capacity units.
+bool Utf8ToWide(const char* text, wchar_t* out, int capacity);
+bool WideToUtf8(const wchar_t* text, char* out, int capacity);
+
+// Room for any path or message text the game passes, in UTF-16 code units.
+constexpr int kWideTextCapacity = 1024;
+
 inline HWND ToHwnd(plat::Window* window) {
     return reinterpret_cast<HWND>(window);
 }

@@ -1,6 +1,8 @@
 // Clock, paths, file replacement and message boxes on Win32.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/system.h"
 #include "platform/win32/module.h"
 
@@ -16,6 +18,30 @@ HINSTANCE ModuleInstance() {
 
 void SetModuleInstance(HINSTANCE instance) {
     moduleInstance = instance;
+}
+
+bool Utf8ToWide(const char* text, wchar_t* out, int capacity) {
+    if (!out || capacity <= 0) {
+        return false;
+    }
+    // Malformed text is refused rather than opened under some replaced name.
+    if (!text || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, capacity) == 0) {
+        out[0] = L'\0';
+        return false;
+    }
+    return true;
+}
+
+bool WideToUtf8(const wchar_t* text, char* out, int capacity) {
+    if (!out || capacity <= 0) {
+        return false;
+    }
+    if (!text || WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, capacity,
+                                     nullptr, nullptr) == 0) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 } // namespace win32
@@ -40,10 +66,12 @@ bool ExecutablePath(char* out, size_t capacity) {
     if (!out || capacity == 0) {
         return false;
     }
-    const DWORD size = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
-    const DWORD length = GetModuleFileNameA(nullptr, out, size);
+    // The wide name: the narrow one turns every character outside the code page into '?'.
+    wchar_t wide[win32::kWideTextCapacity];
+    const DWORD length = GetModuleFileNameW(nullptr, wide, win32::kWideTextCapacity);
     // A full buffer means the path was cut short (and on older systems not terminated).
-    if (length == 0 || length >= size) {
+    const int size = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(capacity);
+    if (length == 0 || length >= win32::kWideTextCapacity || !win32::WideToUtf8(wide, out, size)) {
         out[0] = '\0';
         return false;
     }
@@ -51,40 +79,50 @@ bool ExecutablePath(char* out, size_t capacity) {
 }
 
 int LastSeparatorIndex(const char* path) {
-    int last = -1;
-    int i = 0;
-    while (path[i] != '\0') {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsDBCSLeadByte(c) && path[i + 1] != '\0') {
-            i += 2; // the trail byte may look like a backslash
-            continue;
-        }
-        if (c == '\\') {
-            last = i;
-        }
-        ++i;
+    const char* last = std::strrchr(path, '\\');
+    return last ? static_cast<int>(last - path) : -1;
+}
+
+std::FILE* OpenFile(const char* utf8Path, const char* mode) {
+    wchar_t widePath[win32::kWideTextCapacity];
+    wchar_t wideMode[16];
+    if (!win32::Utf8ToWide(utf8Path, widePath, win32::kWideTextCapacity) ||
+        !win32::Utf8ToWide(mode, wideMode, 16)) {
+        return nullptr;
     }
-    return last;
+    return _wfopen(widePath, wideMode);
+}
+
+bool RemoveFile(const char* utf8Path) {
+    wchar_t widePath[win32::kWideTextCapacity];
+    return win32::Utf8ToWide(utf8Path, widePath, win32::kWideTextCapacity) &&
+           DeleteFileW(widePath) != 0;
 }
 
 bool ReplaceFileWith(const char* temporaryPath, const char* path) {
-    return MoveFileExA(temporaryPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-           0;
+    wchar_t wideTemporary[win32::kWideTextCapacity];
+    wchar_t widePath[win32::kWideTextCapacity];
+    return win32::Utf8ToWide(temporaryPath, wideTemporary, win32::kWideTextCapacity) &&
+           win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity) &&
+           MoveFileExW(wideTemporary, widePath,
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool FolderExists(const char* path) {
-    if (!path || !path[0]) {
+    wchar_t widePath[win32::kWideTextCapacity];
+    if (!path || !path[0] || !win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)) {
         return false;
     }
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(widePath);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool CreateFolder(const char* path) {
-    if (!path || !path[0]) {
+    wchar_t widePath[win32::kWideTextCapacity];
+    if (!path || !path[0] || !win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)) {
         return false;
     }
-    return CreateDirectoryA(path, nullptr) != 0 ||
+    return CreateDirectoryW(widePath, nullptr) != 0 ||
            (GetLastError() == ERROR_ALREADY_EXISTS && FolderExists(path));
 }
 
@@ -101,7 +139,12 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
     // box is up and put it back afterwards.
     MSG quit;
     const bool quitWaiting = PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
-    const int answer = MessageBoxA(nullptr, text, caption, flags);
+    // The text may hold a path with any characters: show it as the UTF-8 it is.
+    wchar_t wideText[win32::kWideTextCapacity];
+    wchar_t wideCaption[256];
+    win32::Utf8ToWide(text ? text : "", wideText, win32::kWideTextCapacity);
+    win32::Utf8ToWide(caption ? caption : "", wideCaption, 256);
+    const int answer = MessageBoxW(nullptr, wideText, wideCaption, flags);
     if (quitWaiting) {
         ::PostQuitMessage(static_cast<int>(quit.wParam));
     }

@@ -189,11 +189,28 @@ bool RegisterLauncherClass(const char* className, WindowProcFn procedure) {
     return RegisterClassExA(&wc) != 0;
 }
 
+// Titles are UTF-8. The A call reads them in the code page, so a title with other characters
+// is set again as wide text, straight to the default procedure (the window's own procedure is
+// a narrow one and would narrow it again).
+static HWND WithUtf8Title(HWND hwnd, const char* title) {
+    bool plain = true;
+    for (const char* c = title; c && *c; ++c) {
+        plain = plain && static_cast<unsigned char>(*c) < 0x80;
+    }
+    wchar_t wide[256];
+    if (hwnd && !plain && win32::Utf8ToWide(title, wide, 256)) {
+        DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide));
+    }
+    return hwnd;
+}
+
 Window* CreateLauncherWindow(const char* className, const char* title, int outerWidth,
                              int outerHeight) {
-    return FromHwnd(CreateWindowExA(
-        0, className, title, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-        CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr, ModuleInstance(), nullptr));
+    return FromHwnd(WithUtf8Title(
+        CreateWindowExA(0, className, title, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                        CW_USEDEFAULT, CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr,
+                        ModuleInstance(), nullptr),
+        title));
 }
 
 void ShowWindow(Window* window, int showCommand) {
@@ -219,7 +236,10 @@ TitlePicture* LoadTitlePicture(const char* path) {
     if (!dc) {
         return nullptr;
     }
-    const HANDLE bitmap = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    wchar_t widePath[win32::kWideTextCapacity];
+    const HANDLE bitmap = win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)
+                              ? LoadImageW(nullptr, widePath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)
+                              : nullptr;
     if (!bitmap) {
         DeleteDC(dc);
         return nullptr;
@@ -262,7 +282,10 @@ void ShowCursor(bool show) {
 }
 
 void OpenDocument(Window* owner, const char* path) {
-    ShellExecuteA(ToHwnd(owner), "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    wchar_t widePath[win32::kWideTextCapacity];
+    if (win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)) {
+        ShellExecuteW(ToHwnd(owner), L"open", widePath, nullptr, nullptr, SW_SHOWNORMAL);
+    }
 }
 
 // --- Modal dialogs ----------------------------------------------------------------------
@@ -334,9 +357,11 @@ Window* CreateGameWindow(const char* className, const char* title, int width, in
     }
     RECT frame = {0, 0, width, height};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    return FromHwnd(CreateWindowExA(exStyle, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                    nullptr, ModuleInstance(), nullptr));
+    return FromHwnd(WithUtf8Title(CreateWindowExA(exStyle, className, title, style, CW_USEDEFAULT,
+                                                  CW_USEDEFAULT, frame.right - frame.left,
+                                                  frame.bottom - frame.top, nullptr, nullptr,
+                                                  ModuleInstance(), nullptr),
+                                  title));
 }
 
 bool GetGLDeviceContext(Window* window) {
