@@ -380,9 +380,10 @@ void WriteFacts(std::FILE* out) {
         std::fprintf(out, "texture %s %u\n", textureCache.entries[i].name,
                      textureCache.entries[i].texture);
     }
-    std::fprintf(out, "sounds engine %d %d %d %d crash %d loaded %d\n", game.engineSounds[0],
-                 game.engineSounds[1], game.engineSounds[2], game.engineSounds[3], game.crashSound,
-                 soundMixer.soundCount.load());
+    std::fprintf(out, "sounds engine %d %d %d %d crash %d loaded %d music %d playing %d\n",
+                 game.engineSounds[0], game.engineSounds[1], game.engineSounds[2],
+                 game.engineSounds[3], game.crashSound, soundMixer.soundCount.load(),
+                 game.musicSound, SoundIsPlaying(game.musicSound) ? 1 : 0);
     std::fprintf(out,
                  "track waypoints %d straights %d palms %d kubos %d fences %d roofs %d "
                  "walls %d start %.1f %.1f\n",
