@@ -11,6 +11,10 @@
      sound_levels --wav FILE
        prints "peak P rms R" of a mono 16-bit WAV file's samples (after its 44-byte header),
        R in dBFS: what a flat voice at full gain adds to each channel.
+     sound_levels --exact WITH WITHOUT MUSIC.WAV
+       for two streams of the same race with and without the music: prints "frames N
+       start S exact E", where S is the first frame that differs and E how many frames from
+       there on differ in both channels by exactly the music's next sample, looping.
      sound_levels FILE --music MUSIC.WAV FROM TO
        prints "correlation C lag L": the best normalised correlation of the sample-to-sample
        differences of the stream's left channel in FROM..TO with those of the music file (its
@@ -161,6 +165,37 @@ static int Music(const short* s, long frames, const char* musicPath, double from
     return 0;
 }
 
+static int Exact(const char* withPath, const char* withoutPath, const char* musicPath) {
+    long a = 0, b = 0, bytes = 0;
+    short* with = ReadAll(withPath, &a);
+    short* without = ReadAll(withoutPath, &b);
+    short* raw = ReadAll(musicPath, &bytes);
+    if (!with || !without || !raw || a != b || bytes <= 22 + 16) {
+        printf("frames 0 start -1 exact 0\n");
+        return 1;
+    }
+    const short* m = raw + 22;
+    long n = bytes - 22 - 16, frames = a / 2, start = 0, exact = 0;
+    while (start < frames && with[2 * start] == without[2 * start] &&
+           with[2 * start + 1] == without[2 * start + 1]) {
+        ++start;
+    }
+    /* The music may open on a few silent samples: find where in the loop it stands. */
+    long offset = 0;
+    while (offset < 64 && m[offset] == 0) {
+        ++offset;
+    }
+    start -= offset;
+    for (long k = start; k < frames; ++k) {
+        int left = with[2 * k] - without[2 * k], right = with[2 * k + 1] - without[2 * k + 1];
+        if (left == right && left == m[(k - start) % n]) {
+            ++exact;
+        }
+    }
+    printf("frames %ld start %ld exact %ld\n", frames, start, exact);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3 || (argc < 4 && strcmp(argv[1], "--wav") != 0)) {
         fprintf(stderr, "usage: sound_levels FILE FROM TO | FILE --crash SKIP | "
@@ -168,6 +203,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     long samples = 0;
+    if (strcmp(argv[1], "--exact") == 0 && argc >= 5) {
+        return Exact(argv[2], argv[3], argv[4]);
+    }
     if (strcmp(argv[1], "--wav") == 0) {
         short* w = ReadAll(argv[2], &samples);
         if (!w || samples <= 22) {

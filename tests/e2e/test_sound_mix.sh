@@ -9,8 +9,13 @@
 #   - with music the countdown has the music in it (its loop is found by correlation, and the
 #     RMS rises), without music it has none of it; the music sits at least 6 dB under the
 #     engines.
+# Then the same race in the harness, mixed in step with its scripted clock so that a seed
+# gives the same bytes, longer than one turn of the music's loop: with the option off the
+# stream is bit for bit the stream of a race whose music file is missing, and with it on
+# every frame differs from it by exactly the music's next sample, the same in both ears.
 # Prints the figures as a table.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/proof/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 cc -O2 -o "$E2E_OUT/sound_levels" "$E2E_ROOT/tests/e2e/sound_levels.c" -lm ||
     die "cannot build sound_levels"
@@ -95,4 +100,29 @@ awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.5 && off < 0.
     die "the music's loop is not in the mix (correlation ${corr[1]} with, ${corr[0]} without)"
 awk -v on="${rms[1]}" -v off="${rms[0]}" 'BEGIN { exit !(on > off) }' ||
     die "music on does not raise the RMS (${rms[1]} against ${rms[0]})"
+
+hdir=$(harness_sandbox linux sound-exact)
+run_harness linux "$hdir" 180 sound 4321 34 off.raw full || die "harness: no race without music"
+le32_file "$hdir/media/options.opt" 640 1 1 1 0 1
+run_harness linux "$hdir" 180 sound 4321 34 on.raw full --options || die "harness: no race with music"
+grep -q 'music 5 playing 1' "$hdir/facts.txt" || die "harness: the music is not playing"
+mv "$hdir/media/music.wav" "$hdir/music.wav"
+run_harness linux "$hdir" 180 sound 4321 34 nofile.raw full --options ||
+    die "harness: no race without a music file"
+cmp -s "$hdir/off.raw" "$hdir/nofile.raw" ||
+    die "a race with the music off differs from one without a music file"
+read -r _ frames _ first _ exact < <(levels --exact "$hdir/on.raw" "$hdir/off.raw" "$hdir/music.wav")
+note "harness, 34 s: music off = no music file, bit for bit; with music $exact of $((frames - first)) frames from frame $first differ by exactly the music"
+[ "$first" -ge 0 ] && [ "$first" -le 2048 ] || die "the music does not start with the race (frame $first)"
+[ "$exact" = $((frames - first)) ] || die "only $exact of $((frames - first)) frames carry the music exactly"
+printf "  harness %-7s %-10s %-14s %-9s\n" peak fullscale "countdown rms" "crash dB"
+for f in off on; do
+    start=$(levels "$hdir/$f.raw" 0.3 8)
+    countdown=$(levels "$hdir/$f.raw" 0.3 5)
+    crash=$(levels "$hdir/$f.raw" --crash 5)
+    # shellcheck disable=SC2086
+    printf "  %-7s %-7s %-10s %-14s %-9s\n" "$f" "$(value peak $start)" "$(value fullscale $start)" \
+        "$(value rms $countdown)" "$(value rise $crash)"
+    [ "$(value fullscale $start)" = 0 ] || die "harness $f: samples at full scale"
+done
 echo "sound mix: ok"
