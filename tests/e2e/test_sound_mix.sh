@@ -6,13 +6,15 @@
 #   - no sample reaches full scale during the countdown and the start, and the engines stay
 #     clearly audible (RMS between -24 and -12 dBFS);
 #   - the crash rises at least 6 dB over the engines before it;
-#   - with music the countdown has the music in it (its loop is found by correlation, and the
-#     RMS rises), without music it has none of it; the music sits at least 6 dB under the
-#     engines.
+#   - with music the countdown has the music in it (its loop is found by correlation), without
+#     music it has none of it; the music sits at least 6 dB under the engines.
+#     (Two real-time races do not start their engines in the same phase, so their levels are
+#     compared in the harness below, where the engines play the same in both.)
 # Then the same race in the harness, mixed in step with its scripted clock so that a seed
 # gives the same bytes, longer than one turn of the music's loop: with the option off the
 # stream is bit for bit the stream of a race whose music file is missing, and with it on
-# every frame differs from it by exactly the music's next sample, the same in both ears.
+# every frame differs from it by exactly the music's next sample, the same in both ears; the
+# Windows build (under Wine) mixes that race to the same bytes.
 # Prints the figures as a table.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/proof/harness_lib.sh"
@@ -98,8 +100,6 @@ for music in 0 1; do
 done
 awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.5 && off < 0.1) }' ||
     die "the music's loop is not in the mix (correlation ${corr[1]} with, ${corr[0]} without)"
-awk -v on="${rms[1]}" -v off="${rms[0]}" 'BEGIN { exit !(on > off) }' ||
-    die "music on does not raise the RMS (${rms[1]} against ${rms[0]})"
 
 hdir=$(harness_sandbox linux sound-exact)
 run_harness linux "$hdir" 180 sound 4321 34 off.raw full || die "harness: no race without music"
@@ -116,13 +116,29 @@ note "harness, 34 s: music off = no music file, bit for bit; with music $exact o
 [ "$first" -ge 0 ] && [ "$first" -le 2048 ] || die "the music does not start with the race (frame $first)"
 [ "$exact" = $((frames - first)) ] || die "only $exact of $((frames - first)) frames carry the music exactly"
 printf "  harness %-7s %-10s %-14s %-9s\n" peak fullscale "countdown rms" "crash dB"
+declare -A hrms
 for f in off on; do
     start=$(levels "$hdir/$f.raw" 0.3 8)
     countdown=$(levels "$hdir/$f.raw" 0.3 5)
     crash=$(levels "$hdir/$f.raw" --crash 5)
     # shellcheck disable=SC2086
-    printf "  %-7s %-7s %-10s %-14s %-9s\n" "$f" "$(value peak $start)" "$(value fullscale $start)" \
-        "$(value rms $countdown)" "$(value rise $crash)"
-    [ "$(value fullscale $start)" = 0 ] || die "harness $f: samples at full scale"
+    {
+        hrms[$f]=$(value rms $countdown)
+        printf "  %-7s %-7s %-10s %-14s %-9s\n" "$f" "$(value peak $start)" \
+            "$(value fullscale $start)" "${hrms[$f]}" "$(value rise $crash)"
+        [ "$(value fullscale $start)" = 0 ] || die "harness $f: samples at full scale"
+        awk -v r="$(value rise $crash)" 'BEGIN { exit !(r >= 6) }' || die "harness $f: crash too quiet"
+    }
 done
+awk -v on="${hrms[on]}" -v off="${hrms[off]}" 'BEGIN { exit !(on > off) }' ||
+    die "music on does not raise the countdown's RMS (${hrms[on]} against ${hrms[off]})"
+# The Windows build mixes the same race with music to the same bytes.
+if [[ " $(builds) " == *" windows "* ]]; then
+    wdir=$(harness_sandbox windows sound-exact)
+    le32_file "$wdir/media/options.opt" 640 1 1 1 0 1
+    run_harness windows "$wdir" 240 sound 4321 34 on.raw full --options ||
+        die "windows harness: no race with music"
+    cmp -s "$hdir/on.raw" "$wdir/on.raw" || die "the builds mix the race with music differently"
+    note "windows: the race with music mixes to the same bytes as on linux"
+fi
 echo "sound mix: ok"
