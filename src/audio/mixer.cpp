@@ -36,6 +36,7 @@ void ClearVoice(SoundVoice& voice) {
     voice.directWeight = voice.behindWeight = 0;
     voice.historyIndexLeft = voice.historyIndexRight = 0;
     voice.historySumLeft = voice.historySumRight = 0;
+    voice.flat = 0;
 }
 
 void FreeBuffers() {
@@ -235,6 +236,8 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
         block[2 * f + 1] = AddSaturated(block[2 * f + 1], right);
         ++frames;
     }
-    // The fraction is dropped: the next block starts by reading this sample again.
-    voice.playPosition = index;
+    // The fraction is dropped: the next block starts by reading this sample again. A flat
+    // voice goes on from the sample after it instead, so music keeps its tempo and plays
+    // every sample once.
+    voice.playPosition = voice.flat != 0 ? FrameIndex(start, frames, rate) : index;
 }

@@ -56,18 +56,13 @@ void SoundSetBaseRate(int32_t sound, float rate) {
     }
 }
 
-void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop) {
-    if (!IsLoaded(sound)) {
-        return;
-    }
-    SoundMixer& m = soundMixer;
-    SoundVoice& voice = m.voices[sound];
-    // The handler may be mixing this very entry (a restart): let it finish first.
-    std::lock_guard<std::mutex> lock(m.handlerLock);
+namespace {
+
+// Everything a start resets; the caller holds handlerLock and sets playing afterwards.
+void ResetForStart(SoundVoice& voice, float rate, bool loop) {
     voice.baseRate.store(rate, std::memory_order_relaxed);
     voice.rate = rate;
     voice.looping = loop ? 1 : 0;
-    voice.source = source;
     voice.playPosition = 0;
     voice.directWeight = 1;
     voice.behindWeight = 0;
@@ -76,9 +71,39 @@ void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop) {
     voice.historySumLeft = voice.historySumRight = 0;
     std::memset(voice.historyLeft, 0, sizeof voice.historyLeft);
     std::memset(voice.historyRight, 0, sizeof voice.historyRight);
+}
+
+} // namespace
+
+void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop) {
+    if (!IsLoaded(sound)) {
+        return;
+    }
+    SoundMixer& m = soundMixer;
+    SoundVoice& voice = m.voices[sound];
+    // The handler may be mixing this very entry (a restart): let it finish first.
+    std::lock_guard<std::mutex> lock(m.handlerLock);
+    ResetForStart(voice, rate, loop);
+    voice.flat = 0;
+    voice.source = source;
     // From the present distance, so the first block has no Doppler step.
     voice.lastDistance =
         static_cast<float>(Distance(SoundReadPosition(source), SoundReadPosition(m.listenerEye)));
+    voice.playing.store(1, std::memory_order_release);
+}
+
+void SoundPlayFlat(int32_t sound, bool loop) {
+    if (!IsLoaded(sound)) {
+        return;
+    }
+    SoundMixer& m = soundMixer;
+    SoundVoice& voice = m.voices[sound];
+    std::lock_guard<std::mutex> lock(m.handlerLock);
+    ResetForStart(voice, 1, loop);
+    voice.flat = 1;
+    voice.source = nullptr;
+    voice.lastDistance = 0;
+    voice.gainLeft = voice.gainRight = 1;
     voice.playing.store(1, std::memory_order_release);
 }
 
@@ -88,6 +113,10 @@ void SoundUpdateVoice(int32_t sound) {
     }
     const SoundMixer& m = soundMixer;
     SoundVoice& voice = soundMixer.voices[sound];
+    if (voice.flat != 0) {
+        voice.rate = voice.baseRate.load(std::memory_order_relaxed);
+        return;
+    }
     // One copy of each position per block; a copy may mix two ticks, which is harmless.
     const Vec3 source = SoundReadPosition(voice.source);
     const Vec3 eye = SoundReadPosition(m.listenerEye);

@@ -47,6 +47,9 @@ struct SoundVoice {
     int32_t historyIndexRight = 0;
     int32_t historySumLeft = 0;
     int32_t historySumRight = 0;
+    // Heard as it is, the same in both ears wherever the camera is: no fade, pan, lead,
+    // Doppler or muffling (the background music).
+    uint8_t flat = 0;
 };
 
 // The device calls the mixer makes. The platform's by default; tests put a recording device
@@ -93,7 +96,14 @@ void SoundUnloadAll();
 void SoundDeviceCallback(uint32_t message);
 // Starts (or restarts) a loaded sound from its first sample. Other numbers do nothing.
 void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop);
-// Recomputes rate, gains, leads and weights of one entry from the current geometry.
+// Starts (or restarts) a loaded sound as a flat voice from its first sample: full gain in
+// both ears at its own rate, whatever the listener does. Other numbers do nothing.
+void SoundPlayFlat(int32_t sound, bool loop);
+// Loads the named file and starts it as a looping flat voice: the sound number, or the
+// loader's negative code (nothing then plays and the table is unchanged).
+int32_t SoundStartMusic(const char* fileName);
+// Recomputes rate, gains, leads and weights of one entry from the current geometry; a flat
+// entry keeps its gains and plays at its base rate.
 void SoundUpdateVoice(int32_t sound);
 // Mixes one entry into a block of kBlockSamples (the handler's inner step).
 void SoundMixVoice(SoundVoice& voice, int16_t* block);

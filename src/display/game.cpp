@@ -107,6 +107,7 @@ void Game::LoadAssets() {
     for (int i = 0; i < kVehicleCount; ++i) {
         SoundPlayAt(engineSounds[i], &vehiclePosition[i], 1.0f, true);
     }
+    musicSound = options.backgroundMusic != 0 ? SoundStartMusic("music.wav") : -1;
     ResetRace(kRaceCountdown);
 }
 

@@ -73,6 +73,7 @@ struct Game {
 
     int32_t engineSounds[kVehicleCount] = {};
     int32_t crashSound = 0;
+    int32_t musicSound = -1; // negative: no music (the option is off, or no file)
 
     // models, in declaration order
     Model vehicleModels[kVehicleCount];

@@ -3,7 +3,9 @@
 # bytes, one at a time, on both builds: the game must start, race for a few seconds of game
 # time and end normally, and what it loaded must follow the failure rules (a model that
 # cannot be read is not loaded, a texture that cannot be read is 0, a sound that cannot be
-# read has a negative number, a map that cannot be read gives a track without waypoints).
+# read has a negative number, a map that cannot be read gives a track without waypoints; a
+# music file that cannot be read, with the music option on, is silent and changes nothing
+# else).
 # The launcher's own picture main.bmp is tried with the real executable.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/proof/harness_lib.sh"
@@ -41,11 +43,19 @@ run_case() { # run_case BUILD FILE MODE
     ln "$BASE"/trolvan_harness* "$case_dir/"
     cp -al "$BASE/media" "$case_dir/media"
     damage "$case_dir/media/$file" "$mode"
-    run_harness "$build" "$case_dir" 120 run "$SEED" "$SECONDS_OF_GAME" facts.txt autopilot
+    local music=()
+    if [ "$file" = music.wav ]; then
+        # Only a race with the music option on reads the file.
+        rm -f "$case_dir/media/options.opt"
+        le32_file "$case_dir/media/options.opt" 640 1 1 1 0 1
+        music=(--options)
+    fi
+    run_harness "$build" "$case_dir" 120 run "$SEED" "$SECONDS_OF_GAME" facts.txt autopilot \
+        "${music[@]}"
     rc=$?
     echo "$rc" >"$case_dir/exit"
 }
-export -f run_case damage run_harness
+export -f run_case damage run_harness le32_file le32
 export CASES SEED SECONDS_OF_GAME E2E_ROOT
 
 # What one case shows, checked against the rules; prints a short outcome or FAIL:...
@@ -110,6 +120,26 @@ outcome() { # outcome BUILD FILE MODE
             fi
         done
         echo "snd=${n%% *}"
+        ;;
+    music.wav)
+        # Silent, and nothing else changes: the same sound numbers, models, textures and
+        # track, and the vans drive exactly as in the race without music.
+        n=$(field "$facts" sounds music)
+        if [ "$(awk '$1 == "sounds" { print $3, $4, $5, $6, $8 }' "$facts")" != "0 1 2 3 4" ]; then
+            echo "FAIL:sound-numbers"
+            return
+        fi
+        if ! diff -q <(grep -E '^(model|texture|track|moved) ' "$facts") \
+            <(grep -E '^(model|texture|track|moved) ' "$base_facts") >/dev/null; then
+            echo "FAIL:changed"
+            return
+        fi
+        if [ "$n" -ge 0 ]; then
+            [ "$mode" = half ] && [ "$(field "$facts" sounds playing)" = 1 ] && { echo "snd=$n"; return; }
+            echo "FAIL:music-$n"
+            return
+        fi
+        echo "snd=$n"
         ;;
     *) echo "ran" ;;
     esac

@@ -26,10 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sum += voice.samples[i];
     }
 
-    // Mix it both ways at a rate and leads taken from the input.
+    // Mix it one-shot and looping, positional and flat (a flat voice goes on from the sample
+    // after the last it read), at a rate and leads taken from the input.
     static int16_t block[kBlockSamples];
     const uint8_t knob = size > 0 ? data[size - 1] : 0;
-    for (int loop = 0; loop < 2; ++loop) {
+    for (int pass = 0; pass < 4; ++pass) {
+        const int loop = pass & 1;
+        voice.flat = static_cast<uint8_t>(pass >> 1);
         voice.rate = (static_cast<float>(knob) - 64.0f) / 16.0f;
         voice.gainLeft = voice.gainRight = 1;
         voice.leadLeft = knob & 31;

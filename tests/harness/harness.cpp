@@ -5,8 +5,12 @@
 //   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
 //   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
+//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full] [FLAGS]
 //
-// race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded.
+// race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded;
+// sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
+// with the scripted clock, so that a seed always gives the same bytes. The driver "full"
+// holds full throttle straight ahead, as a pointer at the top of the window does.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -138,6 +142,9 @@ void Drive(const std::string& driver) {
         Autopilot();
     } else if (driver == "random") {
         RandomDriver();
+    } else if (driver == "full") {
+        game.steerInput[0] = 0;
+        game.throttleInput[0] = 1;
     } else {
         game.steerInput[0] = 0;
         game.throttleInput[0] = 0;
@@ -380,9 +387,10 @@ void WriteFacts(std::FILE* out) {
         std::fprintf(out, "texture %s %u\n", textureCache.entries[i].name,
                      textureCache.entries[i].texture);
     }
-    std::fprintf(out, "sounds engine %d %d %d %d crash %d loaded %d\n", game.engineSounds[0],
-                 game.engineSounds[1], game.engineSounds[2], game.engineSounds[3], game.crashSound,
-                 soundMixer.soundCount.load());
+    std::fprintf(out, "sounds engine %d %d %d %d crash %d loaded %d music %d playing %d\n",
+                 game.engineSounds[0], game.engineSounds[1], game.engineSounds[2],
+                 game.engineSounds[3], game.crashSound, soundMixer.soundCount.load(),
+                 game.musicSound, SoundIsPlaying(game.musicSound) ? 1 : 0);
     std::fprintf(out,
                  "track waypoints %d straights %d palms %d kubos %d fences %d roofs %d "
                  "walls %d start %.1f %.1f\n",
@@ -464,12 +472,69 @@ int RunLoopBench(int seconds, const char* outPath) {
     return 0;
 }
 
+// The mixer's device for "sound": every buffer the mixer queues goes to the file, and the
+// harness itself reports each one done.
+struct SoundRecorder {
+    static inline std::FILE* out = nullptr;
+    static inline int16_t* buffers[2] = {nullptr, nullptr};
+    static int Open(plat::AudioCallbackFn) { return 0; }
+    static int Prepare(int buffer, int16_t* samples, uint32_t) {
+        buffers[buffer & 1] = samples;
+        return 0;
+    }
+    static int Write(int buffer) {
+        if (out != nullptr && buffers[buffer & 1] != nullptr) {
+            std::fwrite(buffers[buffer & 1], sizeof(int16_t), kBlockSamples, out);
+        }
+        return 0;
+    }
+    static int Other() { return 0; }
+    static int Unprepare(int) { return 0; }
+};
+
+int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string& driver) {
+    static const SoundDevice recorder = {SoundRecorder::Open,      SoundRecorder::Prepare,
+                                         SoundRecorder::Write,     SoundRecorder::Other,
+                                         SoundRecorder::Unprepare, SoundRecorder::Other};
+    SoundRecorder::out = std::fopen(outPath, "wb");
+    if (!SoundRecorder::out) {
+        return 2;
+    }
+    SoundUseDevice(&recorder);
+    std::FILE* facts = StartScriptedGame(seed, "facts.txt");
+    if (!facts) {
+        return 2;
+    }
+    WriteFacts(facts);
+    std::fclose(facts);
+    const uint32_t startMs = scriptedMs;
+    long blocks = 0;
+    const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
+    for (long ticks = 0; ticks < tickLimit;) {
+        if (StepFrame(driver)) {
+            ++ticks;
+        }
+        // One block per 1024 frames of game time.
+        while (blocks * kBlockFrames * 1000LL <
+               static_cast<long long>(scriptedMs - startMs) * 11025) {
+            SoundDeviceCallback(plat::kAudioBufferDone);
+            ++blocks;
+        }
+    }
+    SoundClose();
+    std::fclose(SoundRecorder::out);
+    SoundRecorder::out = nullptr;
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
                          "[SHOTS-DIR] [--no-draw] [--options]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
                          "[--no-draw] [--options]\n"
-                         "       trolvan_harness loop SECONDS OUT\n");
+                         "       trolvan_harness loop SECONDS OUT\n"
+                         "       trolvan_harness sound SEED SECONDS OUT.raw "
+                         "[autopilot|random|still|full] [--options]\n");
     return 2;
 }
 
@@ -503,6 +568,10 @@ int main(int argc, char** argv) {
     if (n >= 4 && args[0] == "run") {
         return RunSeconds(static_cast<uint32_t>(number(args[1])), static_cast<int>(number(args[2])),
                           args[3].c_str(), n >= 5 ? args[4] : "autopilot");
+    }
+    if (n >= 4 && args[0] == "sound") {
+        return RunSound(static_cast<uint32_t>(number(args[1])), static_cast<int>(number(args[2])),
+                        args[3].c_str(), n >= 5 ? args[4] : "full");
     }
     if (n >= 3 && args[0] == "loop") {
         return RunLoopBench(static_cast<int>(number(args[1])), args[2].c_str());

@@ -1,6 +1,6 @@
-// The handler on its own thread while the game thread starts sounds, re-pitches the engines
-// and moves everything, then closes the mixer under a running handler. Meant to be run under
-// ThreadSanitizer as well.
+// The handler on its own thread while the game thread starts sounds (the music's flat voice
+// too), re-pitches the engines and moves everything, then closes the mixer under a running handler.
+// Meant to be run under ThreadSanitizer as well.
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -45,6 +45,8 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
     }
     const int32_t crash = LoadSamples(std::vector<int16_t>(600, 5000));
     ASSERT_EQ(crash, 4);
+    const int32_t music = LoadSamples(std::vector<int16_t>(5000, 300));
+    SoundPlayFlat(music, true);
 
     std::atomic<bool> stop{false};
     std::atomic<int> handlerRuns{0};
@@ -81,6 +83,7 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
         }
         if (tick % 200 == 199) {
             SoundPlayAt(engines[0], &vehicles[0], 1, true); // restart while it plays
+            SoundPlayFlat(music, true);
         }
         if (tick % 64 == 0) {
             std::this_thread::yield();

@@ -384,6 +384,51 @@ TEST(Media, SoundsAreOneSecondOfMono16BitPcm) {
         EXPECT_LT(std::abs(Sample(crash, i)), 600);
 }
 
+int Peak(const std::vector<uint8_t>& wav) {
+    int peak = 0;
+    for (size_t i = 0; i < (wav.size() - 44) / 2; ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(Sample(wav, i))));
+    return peak;
+}
+
+TEST(Media, MusicLoopsSeamlesslyAndTheMixHasRoomForEverything) {
+    const std::vector<uint8_t> music = ReadBytes("game-media/music.wav");
+    ASSERT_GE(music.size(), 44u);
+    EXPECT_EQ(std::string(music.begin(), music.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(music.begin() + 8, music.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(music[20] | (music[21] << 8), 1); // PCM
+    EXPECT_EQ(music[22] | (music[23] << 8), 1); // mono
+    EXPECT_EQ(music[24] | (music[25] << 8) | (music[26] << 16), 11025);
+    EXPECT_EQ(music[34], 16);
+    EXPECT_EQ(std::string(music.begin() + 36, music.begin() + 40), "data");
+    const uint32_t bytes = music[40] | (music[41] << 8) | (music[42] << 16) | (music[43] << 24);
+    ASSERT_EQ(bytes + 44, music.size());
+    // At least 30 s before it repeats, at the mixer's wrap 16 samples before the end; the
+    // wrapped samples repeat the start, and the seam is no bigger a step than any other.
+    const size_t n = bytes / 2;
+    EXPECT_GE((n - 16) / 11025.0, 30.0);
+    int steepest = 0;
+    for (size_t i = 1; i < n; ++i)
+        steepest = std::max(steepest, std::abs(Sample(music, i) - Sample(music, i - 1)));
+    for (size_t i = 0; i < 16; ++i)
+        ASSERT_EQ(Sample(music, n - 16 + i), Sample(music, i));
+    EXPECT_LE(std::abs(Sample(music, 0) - Sample(music, n - 17)), steepest);
+    // It is music, not silence: it moves all through the loop, second by second.
+    for (size_t second = 0; second + 11025 <= n - 16; second += 11025) {
+        int loudest = 0;
+        for (size_t i = second; i < second + 11025; ++i)
+            loudest = std::max(loudest, std::abs(static_cast<int>(Sample(music, i))));
+        EXPECT_GT(loudest, Peak(music) / 4) << "second " << second / 11025;
+    }
+
+    // Four engines in phase at the camera, the crash and the music all at full gain stay
+    // below full scale, and the crash alone is twice the four engines.
+    const int engine = Peak(ReadBytes("game-media/trol.wav"));
+    const int crash = Peak(ReadBytes("game-media/crash.wav"));
+    EXPECT_LT(4 * engine + crash + Peak(music), 32767);
+    EXPECT_GE(crash, 2 * 4 * engine);
+}
+
 TEST(Media, IconsAreWindowsIconsWithAMask) {
     for (int size : {32, 16}) {
         SCOPED_TRACE(size);

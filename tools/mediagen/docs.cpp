@@ -89,7 +89,7 @@ starts over.</li>
 <tr><th>Setting</th><th>Meaning</th></tr>
 <tr><td>Windowed</td><td>race in a window instead of full screen</td></tr>
 <tr><td>Window Size</td><td>640 x 480, 800 x 600 or 1024 x 768</td></tr>
-<tr><td>Background Music</td><td>kept with the settings</td></tr>
+<tr><td>Background Music</td><td>play a village tune under the engines during the race</td></tr>
 <tr><td>Lights</td><td>draw the village with lighting</td></tr>
 <tr><td>Joystick</td><td>drive with a joystick instead of the mouse</td></tr>
 <tr><td>High Quality Textures</td><td>keep the textures' full colour (uses more video
@@ -106,8 +106,8 @@ the table (the window size as its width). Deleting the file brings back the buil
 <p>Everything the game reads lives in the <code>media</code> folder beside the program (in
 <code>/usr/share/games/trolvan-races</code> when installed from the Linux package): the
 track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures and pictures
-(<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>) and this
-page.</p>
+(<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>), the music
+(<code>music.wav</code>) and this page.</p>
 
 <h2>About</h2>
 <p><b>Help &gt; About ...</b> shows the version. Trolvan Races, GLTrolvan Version 1.0,

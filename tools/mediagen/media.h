@@ -137,6 +137,7 @@ void MakeModels(MediaFiles& out);
 // map.bmp; returns an empty string when the waypoint walk follows the lap, else why not.
 std::string MakeTrackMap(MediaFiles& out);
 void MakeSounds(MediaFiles& out);
+std::vector<float> MusicLoop();      // one loop of the background music, 11025 samples a second
 void MakeDocuments(MediaFiles& out); // help page and icons
 // The program's icon drawn at any size as a PNG with its transparency, for the desktop.
 std::vector<uint8_t> IconPng(int size);

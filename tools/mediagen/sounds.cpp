@@ -1,4 +1,10 @@
-// trol.wav and crash.wav: an engine loop and a crash, synthesised.
+// trol.wav, crash.wav and music.wav: an engine loop, a crash and the background music,
+// synthesised.
+//
+// Levels: the mixer adds voices and saturates at 32767, and at the start all four engines
+// stand at the camera and play the same loop in phase. Four engines, the crash at full gain
+// and the music together peak at 4 x 2400 + 20000 + 3000 = 32600, so nothing clips even then,
+// and the crash alone is twice (6.4 dB over) all four engines.
 #include <algorithm>
 
 #include "media.h"
@@ -13,6 +19,9 @@ constexpr int kRate = 11025;
 // period carries 16 more samples that repeat its start.
 constexpr int kLoopLead = 16;
 constexpr float kTwoPi = 6.2831853f;
+constexpr float kEnginePeak = 2400;
+constexpr float kCrashPeak = 20000;
+constexpr float kMusicPeak = 3000;
 
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     float loudest = 1e-6f;
@@ -118,11 +127,20 @@ std::vector<float> Crash() {
     return s;
 }
 
+// The loop and, as for the engine, its first samples once more for the mixer's read-ahead.
+std::vector<float> Music() {
+    std::vector<float> s = MusicLoop();
+    for (int i = 0; i < kLoopLead; ++i)
+        s.push_back(s[static_cast<size_t>(i)]);
+    return s;
+}
+
 } // namespace
 
 void MakeSounds(MediaFiles& out) {
-    out.files["trol.wav"] = EncodeWav(Engine(), 14000);
-    out.files["crash.wav"] = EncodeWav(Crash(), 26000);
+    out.files["trol.wav"] = EncodeWav(Engine(), kEnginePeak);
+    out.files["crash.wav"] = EncodeWav(Crash(), kCrashPeak);
+    out.files["music.wav"] = EncodeWav(Music(), kMusicPeak);
 }
 
 } // namespace media

@@ -1,0 +1,236 @@
+/* Levels of a raw 16-bit stereo stream at 11025 Hz (SDL's disk audio driver).
+   Usage:
+     sound_levels FILE FROM TO
+       prints "peak P fullscale N rms R" over FROM..TO seconds: the largest |sample|, how many
+       samples sit at +-32767 or beyond, and the RMS of both channels in dBFS.
+     sound_levels FILE --crash SKIP
+       finds the first crash after SKIP seconds (a 0.1 s window whose sample-to-sample
+       difference energy is over three times the median: the crash is broadband noise, the
+       engines are tones) and prints "crash T rise D crashpeak C enginepeak E": the largest
+       window peak in the 0.5 s from the crash over the largest in the 2 s before it, in dB.
+     sound_levels --wav FILE
+       prints "peak P rms R" of a mono 16-bit WAV file's samples (after its 44-byte header),
+       R in dBFS: what a flat voice at full gain adds to each channel.
+     sound_levels --exact WITH WITHOUT MUSIC.WAV
+       for two streams of the same race with and without the music: prints "frames N
+       start S exact E", where S is the first frame that differs and E how many frames from
+       there on differ in both channels by exactly the music's next sample, looping.
+     sound_levels FILE --music MUSIC.WAV FROM TO
+       prints "correlation C lag L": the best normalised correlation of the sample-to-sample
+       differences of the stream's left channel in FROM..TO with those of the music file (its
+   44-byte header skipped), over the loop positions the music can have reached, and the position
+   where it is found. */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { kRate = 11025, kWindow = 1103 };
+
+static short* ReadAll(const char* path, long* count) {
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        return NULL;
+    }
+    fseek(f, 0, SEEK_END);
+    long bytes = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    short* data = malloc(bytes > 0 ? (size_t)bytes : 1);
+    *count = (long)fread(data, sizeof(short), (size_t)bytes / sizeof(short), f);
+    fclose(f);
+    return data;
+}
+
+static int Compare(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
+    return (x > y) - (x < y);
+}
+
+static int Levels(const short* s, long frames, double from, double to) {
+    long a = (long)(from * kRate), b = (long)(to * kRate);
+    if (b > frames) {
+        b = frames;
+    }
+    if (a >= b) {
+        return 1;
+    }
+    int peak = 0;
+    long full = 0;
+    double sum = 0;
+    for (long i = 2 * a; i < 2 * b; ++i) {
+        int v = abs(s[i]);
+        peak = v > peak ? v : peak;
+        full += v >= 32767;
+        sum += (double)s[i] * s[i];
+    }
+    double rms = sqrt(sum / (2.0 * (b - a)));
+    printf("peak %d fullscale %ld rms %.1f\n", peak, full,
+           rms > 0 ? 20 * log10(rms / 32767) : -200);
+    return 0;
+}
+
+static int Crash(const short* s, long frames, double skip) {
+    long windows = frames / kWindow;
+    double* energy = calloc((size_t)windows + 1, sizeof(double));
+    double* sorted = calloc((size_t)windows + 1, sizeof(double));
+    int* peak = calloc((size_t)windows + 1, sizeof(int));
+    for (long w = 0; w < windows; ++w) {
+        double sum = 0;
+        for (long i = w * kWindow; i < (w + 1) * kWindow; ++i) {
+            double d = i > 0 ? (double)s[2 * i] - s[2 * i - 2] : 0;
+            sum += d * d;
+            int l = abs(s[2 * i]), r = abs(s[2 * i + 1]);
+            int v = l > r ? l : r;
+            peak[w] = v > peak[w] ? v : peak[w];
+        }
+        energy[w] = sqrt(sum / kWindow);
+    }
+    long first = (long)(skip * kRate) / kWindow;
+    if (windows - first < 10) {
+        printf("crash none\n");
+        return 1;
+    }
+    memcpy(sorted, energy + first, (size_t)(windows - first) * sizeof(double));
+    qsort(sorted, (size_t)(windows - first), sizeof(double), Compare);
+    double median = sorted[(windows - first) / 2] > 1 ? sorted[(windows - first) / 2] : 1;
+    for (long w = first + 20; w < windows; ++w) {
+        if (energy[w] > 3 * median) {
+            int before = 0, during = 0;
+            for (long k = w - 20; k < w; ++k) {
+                before = peak[k] > before ? peak[k] : before;
+            }
+            for (long k = w; k < w + 5 && k < windows; ++k) {
+                during = peak[k] > during ? peak[k] : during;
+            }
+            printf("crash %.1f rise %.1f crashpeak %d enginepeak %d\n", (double)w * kWindow / kRate,
+                   20 * log10((double)during / (before > 0 ? before : 1)), during, before);
+            return 0;
+        }
+    }
+    printf("crash none\n");
+    return 1;
+}
+
+static int Music(const short* s, long frames, const char* musicPath, double from, double to) {
+    long bytes = 0;
+    short* raw = ReadAll(musicPath, &bytes);
+    if (!raw || bytes <= 22 + 16) {
+        return 2;
+    }
+    /* The mixer wraps 16 samples before the end. */
+    const short* m = raw + 22;
+    long n = bytes - 22 - 16;
+    long a = (long)(from * kRate), b = (long)(to * kRate);
+    if (b > frames) {
+        b = frames;
+    }
+    long len = b - a;
+    if (a < 1 || len <= 0 || len > n) {
+        return 2;
+    }
+    /* On sample-to-sample differences: the engines are low hums, the music is bright, so
+       the differences keep most of the music and little of the engines. The loop's are
+       written twice over, so that a window may run across its end. */
+    double* md = malloc(sizeof(double) * 2 * (size_t)n);
+    double* sd = malloc(sizeof(double) * (size_t)len);
+    for (long i = 0; i < 2 * n; ++i) {
+        md[i] = (double)m[i % n] - m[(i + n - 1) % n];
+    }
+    double ss = 0;
+    for (long i = 0; i < len; ++i) {
+        sd[i] = (double)s[2 * (a + i)] - s[2 * (a + i) - 2];
+        ss += sd[i] * sd[i];
+    }
+    /* The music starts with the race, a little after the stream: its position at FROM lies
+       up to 3 s before FROM's own sample number. */
+    double best = 0;
+    long bestLag = 0;
+    for (long k = -3 * kRate; k <= kRate / 2; ++k) {
+        long lag = ((a + k) % n + n) % n;
+        double dot = 0, mm = 0;
+        for (long i = 0; i < len; ++i) {
+            dot += sd[i] * md[lag + i];
+            mm += md[lag + i] * md[lag + i];
+        }
+        double c = dot / sqrt(ss * mm + 1);
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    printf("correlation %.3f lag %ld\n", best, bestLag);
+    free(md);
+    free(sd);
+    free(raw);
+    return 0;
+}
+
+static int Exact(const char* withPath, const char* withoutPath, const char* musicPath) {
+    long a = 0, b = 0, bytes = 0;
+    short* with = ReadAll(withPath, &a);
+    short* without = ReadAll(withoutPath, &b);
+    short* raw = ReadAll(musicPath, &bytes);
+    if (!with || !without || !raw || a != b || bytes <= 22 + 16) {
+        printf("frames 0 start -1 exact 0\n");
+        return 1;
+    }
+    const short* m = raw + 22;
+    long n = bytes - 22 - 16, frames = a / 2, start = 0, exact = 0;
+    while (start < frames && with[2 * start] == without[2 * start] &&
+           with[2 * start + 1] == without[2 * start + 1]) {
+        ++start;
+    }
+    /* The music may open on a few silent samples: find where in the loop it stands. */
+    long offset = 0;
+    while (offset < 64 && m[offset] == 0) {
+        ++offset;
+    }
+    start -= offset;
+    for (long k = start; k < frames; ++k) {
+        int left = with[2 * k] - without[2 * k], right = with[2 * k + 1] - without[2 * k + 1];
+        if (left == right && left == m[(k - start) % n]) {
+            ++exact;
+        }
+    }
+    printf("frames %ld start %ld exact %ld\n", frames, start, exact);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (argc < 4 && strcmp(argv[1], "--wav") != 0)) {
+        fprintf(stderr, "usage: sound_levels FILE FROM TO | FILE --crash SKIP | "
+                        "FILE --music MUSIC.WAV FROM TO\n");
+        return 2;
+    }
+    long samples = 0;
+    if (strcmp(argv[1], "--exact") == 0 && argc >= 5) {
+        return Exact(argv[2], argv[3], argv[4]);
+    }
+    if (strcmp(argv[1], "--wav") == 0) {
+        short* w = ReadAll(argv[2], &samples);
+        if (!w || samples <= 22) {
+            return 2;
+        }
+        int peak = 0;
+        double sum = 0;
+        for (long i = 22; i < samples; ++i) {
+            peak = abs(w[i]) > peak ? abs(w[i]) : peak;
+            sum += (double)w[i] * w[i];
+        }
+        printf("peak %d rms %.1f\n", peak, 20 * log10(sqrt(sum / (samples - 22)) / 32767));
+        free(w);
+        return 0;
+    }
+    short* s = ReadAll(argv[1], &samples);
+    if (!s) {
+        return 2;
+    }
+    long frames = samples / 2;
+    if (strcmp(argv[2], "--crash") == 0) {
+        return Crash(s, frames, atof(argv[3]));
+    }
+    if (strcmp(argv[2], "--music") == 0 && argc >= 6) {
+        return Music(s, frames, argv[3], atof(argv[4]), atof(argv[5]));
+    }
+    return Levels(s, frames, atof(argv[2]), atof(argv[3]));
+}

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The race as a player hears it, on Linux through SDL's disk driver: a windowed race at
+# 640 x 480 with the pointer at the top from the start, so that all four engines stand at the
+# camera through the countdown and the player's van then runs into the van ahead. Recorded
+# with the background music off and on:
+#   - no sample reaches full scale during the countdown and the start, and the engines stay
+#     clearly audible (RMS between -24 and -12 dBFS);
+#   - the crash rises at least 6 dB over the engines before it;
+#   - with music the countdown has the music in it (its loop is found by correlation), without
+#     music it has none of it; the music sits at least 6 dB under the engines.
+#     (Two real-time races do not start their engines in the same phase, so their levels are
+#     compared in the harness below, where the engines play the same in both.)
+# Then the same race in the harness, mixed in step with its scripted clock so that a seed
+# gives the same bytes, longer than one turn of the music's loop: with the option off the
+# stream is bit for bit the stream of a race whose music file is missing, and with it on
+# every frame differs from it by exactly the music's next sample, the same in both ears; the
+# Windows build (under Wine) mixes that race to the same bytes.
+# Prints the figures as a table.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/proof/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+cc -O2 -o "$E2E_OUT/sound_levels" "$E2E_ROOT/tests/e2e/sound_levels.c" -lm ||
+    die "cannot build sound_levels"
+trap stop_game EXIT
+RECORD_SECONDS=${RECORD_SECONDS:-16}
+
+record() { # record DIR MUSIC : the race's sound in DIR/sound.raw
+    local dir=$1 launcher gamewin
+    le32_file "$dir/media/options.opt" 640 1 1 "$2" 0 1
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
+    start_game linux "$dir"
+    export SDL_AUDIODRIVER=dummy
+    unset SDL_DISKAUDIOFILE
+    launcher=$(wait_window "$TITLE" 120) || die "no launcher"
+    sleep 0.5
+    keys "$launcher" Return
+    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
+    xdotool mousemove --window "$gamewin" 320 0
+    # The stream grows in real time: wait for the seconds wanted to be in the file.
+    local bytes=$((RECORD_SECONDS * 11025 * 4))
+    for _ in $(seq $((RECORD_SECONDS * 20 + 200))); do
+        [ "$(stat -c %s "$dir/sound.raw" 2>/dev/null || echo 0)" -ge "$bytes" ] && break
+        sleep 0.1
+    done
+    keys "$gamewin" Escape
+    expect_exit 20 "Escape"
+}
+
+levels() { "$E2E_OUT/sound_levels" "$@"; }
+value() { # value KEY WORDS... -> the word after KEY
+    local key=$1
+    shift
+    while [ $# -gt 1 ]; do
+        [ "$1" = "$key" ] && { echo "$2"; return; }
+        shift
+    done
+}
+
+build=linux
+declare -A peak full rms rise corr
+for music in 0 1; do
+    dir=$(make_sandbox linux "sound-mix-$music")
+    record "$dir" "$music"
+    # The countdown and the first three seconds of the race, the crash included; the RMS of
+    # the countdown alone, the four engines at the camera.
+    start=$(levels "$dir/sound.raw" 0.3 8)
+    countdown=$(levels "$dir/sound.raw" 0.3 5)
+    crash=$(levels "$dir/sound.raw" --crash 5)
+    found=$(levels "$dir/sound.raw" --music "$dir/media/music.wav" 1 5)
+    # shellcheck disable=SC2086
+    {
+        peak[$music]=$(value peak $start)
+        full[$music]=$(value fullscale $start)
+        rms[$music]=$(value rms $countdown)
+        rise[$music]=$(value rise $crash)
+        corr[$music]=$(value correlation $found)
+    }
+    note "music $music: start $start; countdown $countdown; $crash; $found"
+done
+
+# The music is a flat voice at full gain: each channel gets the file's own level.
+music_rms=$(value rms $(levels --wav "$dir/media/music.wav"))
+below=$(awk -v m="$music_rms" -v e="${rms[0]}" 'BEGIN { printf "%.1f", m - e }')
+printf "  %-6s %-7s %-10s %-14s %-9s %-11s %-10s\n" music peak fullscale "countdown rms" \
+    "crash dB" "music corr" "music dB"
+for music in 0 1; do
+    [ "$music" = 1 ] && rel=$below || rel=-
+    printf "  %-6s %-7s %-10s %-14s %-9s %-11s %-10s\n" "$music" "${peak[$music]}" \
+        "${full[$music]}" "${rms[$music]}" "${rise[$music]:-none}" "${corr[$music]}" "$rel"
+done
+awk -v b="$below" 'BEGIN { exit !(b <= -6) }' ||
+    die "the music is at $below dB against the engines at the start, not 6 dB under"
+for music in 0 1; do
+    [ "${full[$music]}" = 0 ] || die "music $music: ${full[$music]} samples at full scale"
+    awk -v r="${rms[$music]}" 'BEGIN { exit !(r >= -24 && r <= -12) }' ||
+        die "music $music: RMS ${rms[$music]} dBFS at the start"
+    [ -n "${rise[$music]}" ] || die "music $music: no crash found"
+    awk -v r="${rise[$music]}" 'BEGIN { exit !(r >= 6) }' ||
+        die "music $music: the crash rises only ${rise[$music]} dB over the engines"
+done
+awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.5 && off < 0.1) }' ||
+    die "the music's loop is not in the mix (correlation ${corr[1]} with, ${corr[0]} without)"
+
+hdir=$(harness_sandbox linux sound-exact)
+run_harness linux "$hdir" 180 sound 4321 34 off.raw full || die "harness: no race without music"
+le32_file "$hdir/media/options.opt" 640 1 1 1 0 1
+run_harness linux "$hdir" 180 sound 4321 34 on.raw full --options || die "harness: no race with music"
+grep -q 'music 5 playing 1' "$hdir/facts.txt" || die "harness: the music is not playing"
+mv "$hdir/media/music.wav" "$hdir/music.wav"
+run_harness linux "$hdir" 180 sound 4321 34 nofile.raw full --options ||
+    die "harness: no race without a music file"
+cmp -s "$hdir/off.raw" "$hdir/nofile.raw" ||
+    die "a race with the music off differs from one without a music file"
+read -r _ frames _ first _ exact < <(levels --exact "$hdir/on.raw" "$hdir/off.raw" "$hdir/music.wav")
+note "harness, 34 s: music off = no music file, bit for bit; with music $exact of $((frames - first)) frames from frame $first differ by exactly the music"
+[ "$first" -ge 0 ] && [ "$first" -le 2048 ] || die "the music does not start with the race (frame $first)"
+[ "$exact" = $((frames - first)) ] || die "only $exact of $((frames - first)) frames carry the music exactly"
+printf "  harness %-7s %-10s %-14s %-9s\n" peak fullscale "countdown rms" "crash dB"
+declare -A hrms
+for f in off on; do
+    start=$(levels "$hdir/$f.raw" 0.3 8)
+    countdown=$(levels "$hdir/$f.raw" 0.3 5)
+    crash=$(levels "$hdir/$f.raw" --crash 5)
+    # shellcheck disable=SC2086
+    {
+        hrms[$f]=$(value rms $countdown)
+        printf "  %-7s %-7s %-10s %-14s %-9s\n" "$f" "$(value peak $start)" \
+            "$(value fullscale $start)" "${hrms[$f]}" "$(value rise $crash)"
+        [ "$(value fullscale $start)" = 0 ] || die "harness $f: samples at full scale"
+        awk -v r="$(value rise $crash)" 'BEGIN { exit !(r >= 6) }' || die "harness $f: crash too quiet"
+    }
+done
+awk -v on="${hrms[on]}" -v off="${hrms[off]}" 'BEGIN { exit !(on > off) }' ||
+    die "music on does not raise the countdown's RMS (${hrms[on]} against ${hrms[off]})"
+# The Windows build mixes the same race with music to the same bytes.
+if [[ " $(builds) " == *" windows "* ]]; then
+    wdir=$(harness_sandbox windows sound-exact)
+    le32_file "$wdir/media/options.opt" 640 1 1 1 0 1
+    run_harness windows "$wdir" 240 sound 4321 34 on.raw full --options ||
+        die "windows harness: no race with music"
+    cmp -s "$hdir/on.raw" "$wdir/on.raw" || die "the builds mix the race with music differently"
+    note "windows: the race with music mixes to the same bytes as on linux"
+fi
+echo "sound mix: ok"
