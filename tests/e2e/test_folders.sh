@@ -61,7 +61,8 @@ check_loaded() { # check_loaded BUILD DIR LABEL BASELINE
     [ "$models" = 18/18 ] || die "$build: '$d': models loaded $models"
     [ "${textures%/*}" = "${textures#*/}" ] && [ "${textures%/*}" -gt 0 ] ||
         die "$build: '$d': textures loaded $textures"
-    [ "$(field "$facts" sounds loaded)" = 5 ] || die "$build: '$d': sounds: $(loaded "$facts" | grep sounds)"
+    # The engine, the crash and, with the music option on, the music.
+    [ "$(field "$facts" sounds loaded)" = 6 ] || die "$build: '$d': sounds: $(loaded "$facts" | grep sounds)"
     [ "$(field "$facts" track waypoints)" -gt 1 ] || die "$build: '$d': no track from map.bmp"
     # Written 800 0 0 1 1 0; the harness keeps its window at 640, windowed.
     [ "$(loaded "$facts" | grep '^options')" = "options 640 1 0 1 1 0 joystick 0" ] ||

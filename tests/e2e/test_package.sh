@@ -18,7 +18,7 @@ zip="$E2E_ROOT/build/packages/trolvan-races-${version}-windows.zip"
 [ -f "$zip" ] || die "no $zip"
 # The map checker is packaged once the build has it.
 mapcheck=""
-make -C "$E2E_ROOT/build/linux" help | grep -qw trolvan-mapcheck && mapcheck=yes
+[ -x "$E2E_ROOT/build/linux/trolvan-mapcheck" ] && mapcheck=yes
 
 GAMEWIN=""
 race_from_launcher() { # race_from_launcher BUILD LAUNCHER : Start, then the vans must move
@@ -46,14 +46,14 @@ for f in usr/games/trolvan \
     usr/share/icons/hicolor/32x32/apps/trolvan-races.png \
     usr/share/man/man6/trolvan.6.gz \
     usr/share/doc/trolvan-races/copyright usr/share/doc/trolvan-races/changelog.gz \
-    ${mapcheck:+usr/games/trolvan-mapcheck}; do
+    ${mapcheck:+usr/games/trolvan-mapcheck usr/share/man/man6/trolvan-mapcheck.6.gz}; do
     grep -qxF "$f" "$work/deb-files.txt" || die "the package lacks $f"
 done
 # Every media file of the build, and nothing a player saved.
 (cd "$E2E_ROOT/build/linux/media" && ls | grep -v '^options\.opt') >"$work/media-built.txt"
 sed -n 's|^usr/share/games/trolvan-races/media/||p' "$work/deb-files.txt" | sort >"$work/media-deb.txt"
 diff <(sort "$work/media-built.txt") "$work/media-deb.txt" >&2 || die "the packaged media differ from the build's"
-! grep -v -E '^(usr|usr/games(/trolvan(-mapcheck)?)?|usr/share(/(games|games/trolvan-races|games/trolvan-races/media(/.*)?|applications(/trolvan-races\.desktop)?|icons(/hicolor(/(48x48|32x32)(/apps(/trolvan-races\.png)?)?)?)?|man|man/man6(/trolvan\.6\.gz)?|doc|doc/trolvan-races(/(copyright|changelog\.gz))?))?)$' \
+! grep -v -E '^(usr|usr/games(/trolvan(-mapcheck)?)?|usr/share(/(games|games/trolvan-races|games/trolvan-races/media(/.*)?|applications(/trolvan-races\.desktop)?|icons(/hicolor(/(48x48|32x32)(/apps(/trolvan-races\.png)?)?)?)?|man|man/man6(/trolvan(-mapcheck)?\.6\.gz)?|doc|doc/trolvan-races(/(copyright|changelog\.gz))?))?)$' \
     "$work/deb-files.txt" >&2 || die "the package holds files it should not (above)"
 note "$(wc -l <"$work/deb-files.txt") entries, the media complete"
 
@@ -84,9 +84,13 @@ for size in 48 32; do
     awk -v c="$corner" -v m="$centre" 'BEGIN { exit !(c < 0.1 && m > 0.9) }' ||
         die "the ${size}px icon is not a round picture on a clear ground (alpha $corner, $centre)"
 done
-zcat "$root/usr/share/man/man6/trolvan.6.gz" | groff -man -Tutf8 -P-cbou -ww 2>"$work/man-warnings.txt" |
-    grep -q "XDG_CONFIG_HOME" || die "the manual page does not render"
-[ ! -s "$work/man-warnings.txt" ] || die "groff warns about the manual page: $(cat "$work/man-warnings.txt")"
+manual_ok() { # manual_ok PAGE WORDS : the page renders without a warning and says WORDS
+    zcat "$root/usr/share/man/man6/$1.6.gz" | groff -man -Tutf8 -P-cbou -ww 2>"$work/man-warnings.txt" |
+        grep -q "$2" || die "the manual page $1 does not render"
+    [ ! -s "$work/man-warnings.txt" ] || die "groff warns about $1: $(cat "$work/man-warnings.txt")"
+}
+manual_ok trolvan XDG_CONFIG_HOME
+[ -n "$mapcheck" ] && manual_ok trolvan-mapcheck "EXIT STATUS"
 note "desktop entry, icons and manual page checked"
 
 echo "== installed game"
