@@ -1,17 +1,10 @@
-// The options file and the media paths.
+// The options file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/types.h"
-
-constexpr int kPathCapacity = 260;
-
-// "<folder of the executable>\media\<name>" with this system's separator. Returns false, with
-// an empty result, when the path does not fit in 260 characters.
-bool MakeMediaPath(char* out, const char* name);
-bool MakeMediaPathInPlace(char* buffer);
 
 void LoadOptions(Options& options);
 // Writes options.opt through a temporary file; a short write shows the error box and keeps

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "display/game.h"
+#include "game/game.h"
 
 namespace {
 
@@ -26,6 +26,12 @@ void Game::DrawHud() {
     plat::CanvasDC* dc = hud.dc;
     if (dc == nullptr) {
         return; // the canvas was never created
+    }
+    // The result line is written large and bold, everything before it small.
+    const bool resultLine = raceState == kRaceFinished;
+    const int fontHeight = resultLine ? 24 : 10;
+    if (hud.fontHeight != fontHeight) {
+        hud.ReplaceFont(fontHeight, resultLine ? 700 : 400);
     }
     hud.RestoreBackground();
     char text[64];

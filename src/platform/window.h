@@ -88,8 +88,9 @@ void UpdateWindow(Window* window); // forces a paint now
 bool DestroyWindow(Window* window);
 bool UnregisterWindowClass(const char* className);
 
-// The launcher picture, loaded from a BMP file; nullptr when it cannot be loaded.
-TitlePicture* LoadTitlePicture(const char* path);
+// The launcher picture from 8-bit R, G, B pixels, top row first (the game reads the file);
+// nullptr when it cannot be made.
+TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height);
 PaintContext* BeginPaint(Window* window);
 void EndPaint(Window* window, PaintContext* paint);
 // Stretches the source rectangle (0, 0, srcWidth, srcHeight) of the picture onto the client

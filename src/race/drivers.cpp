@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/maths.h"
-#include "display/game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Race rules: the countdown, laps past the checkpoint, the winner, the result pause, restart.
 #include "core/clock.h"
-#include "display/game.h"
+#include "game/game.h"
 
 namespace {
 
@@ -29,11 +29,9 @@ void Game::ResetRace(int32_t mode) {
             targetWaypoint[i] = 0;
         }
         hud.SetColor(kHudRed);
-        hud.ReplaceFont(10, 400);
         PlaceVehiclesAtStart(startPosition[0], startPosition[1]);
     } else if (mode == kRaceFinished) {
         raceTimer = kResultPauseSeconds;
-        hud.ReplaceFont(24, 700);
         finishTime = frameTime - raceStartTime - kCountdownSeconds;
     }
 }

@@ -1,9 +1,9 @@
 // The village track, built once from map.bmp: grid, object placements, start and waypoints.
 #include <cmath>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
 

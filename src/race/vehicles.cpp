@@ -4,7 +4,7 @@
 
 #include "audio/sound.h"
 #include "core/maths.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/matrix.h"
 
 namespace {

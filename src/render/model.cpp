@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/options.h"
+#include "core/file.h"
+#include "core/media.h"
 #include "platform/gl.h"
 #include "render/model.h"
 #include "render/texture.h"
@@ -10,30 +11,15 @@
 namespace {
 
 // The game's largest model is a few hundred kilobytes; anything far beyond is not a model.
-constexpr long kA3fMaxFileSize = 64L << 20;
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = false;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length >= 0 && length <= kA3fMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok;
-}
+constexpr size_t kA3fMaxFileSize = 64L << 20;
 
 } // namespace
 
 void Model::Load(const char* fileName, uint32_t listId) {
     char path[kPathCapacity];
     std::vector<uint8_t> bytes;
-    if (fileName == nullptr || !MakeMediaPath(path, fileName) || !ReadWholeFile(path, bytes))
+    if (fileName == nullptr || !MakeMediaPath(path, fileName) ||
+        ReadWholeFile(path, kA3fMaxFileSize, bytes) != FileReadResult::Ok)
         return;
     // The whole file is checked before any GL object is made, so a damaged model leaves
     // no half-built list behind and the Model stays empty.

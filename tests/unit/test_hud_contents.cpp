@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/game.h"
+#include "game/game.h"
 
 namespace {
 
@@ -179,8 +179,7 @@ TEST_F(HudContents, ResultLineScrollsAcrossResets) {
     g->hudScrollX = 0;
     g->DrawHud();
     reference.RestoreBackground();
-    reference.ReplaceFont(10, 400);
-    ReferenceText("OOPS!", 0, 0, 160, 30, plat::kTextLeft);
+    ReferenceText("OOPS!", 0, 0, 160, 30, plat::kTextLeft); // in the result line's font
     EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
     EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
 }

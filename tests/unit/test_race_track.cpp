@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
 

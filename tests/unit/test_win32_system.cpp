@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "platform/audio.h"
 #include "platform/gl.h"
 #include "platform/joystick.h"

@@ -85,8 +85,6 @@ void DestroyGameWindowWidgets(Window* window);
 
 // --- The launcher side ------------------------------------------------------------------
 void DestroyLauncherWidgets(Window* window);
-// Folder of the media beside the executable, with a trailing separator ("" when unknown).
-const char* MediaFolder();
 
 // "map-event" handler: a window that appears takes the keyboard focus, as a new active
 // window does on Windows.

@@ -1,5 +1,5 @@
 // Game setup, the asset manifest, the frame and the tick.
-#include "display/game.h"
+#include "game/game.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,6 @@
-// The one Game object: everything of the running race.
+// The one Game object: everything of the running race, with its setup, frame and tick.
+// The subsystems add their members' definitions: race/ the track, vehicles, collisions,
+// drivers and rules; hud/ the HUD contents; render/ the scene; display/ the camera.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +9,9 @@
 #include "hud/hud_canvas.h"
 #include "input/joystick.h"
 #include "platform/window.h"
+#include "race/race.h"
 #include "render/model.h"
 #include "render/particles.h"
-
-constexpr int kVehicleCount = 4;
-constexpr int kGridSize = 128;
-constexpr int kWaypointCapacity = 32;
-constexpr int kPalmCapacity = 32;
-constexpr int kShelterCapacity = 32;
-
-// Track grid cell classes.
-enum CellClass : uint8_t {
-    kCellClear = 0,
-    kCellRough = 1,
-    kCellHeavy = 2,
-    kCellWaypoint = 10,
-};
-
-// Race states.
-constexpr int32_t kRaceCountdown = 0;
-constexpr int32_t kRaceRunning = 1;
-constexpr int32_t kRaceFinished = 2;
 
 // Virtual-key codes the game reads.
 constexpr int kKeyEnter = 13;
@@ -35,12 +19,6 @@ constexpr int kKeyEscape = 27;
 constexpr int kKeyP = 80;
 constexpr int kKeyQ = 81;
 constexpr int kKeyR = 82;
-
-struct DriverRange {
-    float farDistance = 0;
-    float middleDistance = 0;
-    float nearDistance = 0;
-};
 
 struct Game {
     // display
@@ -189,6 +167,3 @@ struct Game {
 };
 
 extern Game game;
-
-bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
-                   float& sumX, float& sumZ);
