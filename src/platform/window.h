@@ -1,6 +1,10 @@
 // Platform contract: windows and their messages, menus, accelerators, dialogs, painting of
 // the launcher picture, and the game window with its OpenGL context.
 //
+// The messages follow Win32's shape on purpose: window and dialog procedures that take
+// (message, wParam, lParam), Windows' message numbers, dialogs built from templates in dialog
+// units. The Linux back end translates its events into them.
+//
 // Messages use Windows' numbers and parameter layouts on every system, so the window and
 // dialog procedures are written once in the core. Key codes are Windows virtual-key codes;
 // kMsgMouseMove carries the client position as lParam = (y << 16) | (x & 0xFFFF); kMsgCommand
