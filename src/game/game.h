@@ -1,6 +1,6 @@
 // The one Game object: everything of the running race, with its setup, frame and tick.
 // The subsystems add their members' definitions: race/ the track, vehicles, collisions,
-// drivers and rules; render/ the scene; display/ the camera.
+// drivers and rules; display/ the camera.
 #pragma once
 
 #include <cstdint>
