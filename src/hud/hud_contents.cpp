@@ -34,6 +34,11 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     if (hud.fontHeight != fontHeight) {
         hud.ReplaceFont(fontHeight, resultLine ? 700 : 400);
     }
+    // A countdown starts from the red lamp, whatever colour the last race left in force.
+    if (race.raceState == kRaceCountdown && hud.drawnState != kRaceCountdown) {
+        hud.SetColor(kRed);
+    }
+    hud.drawnState = race.raceState;
     hud.RestoreBackground();
     char text[64];
 

@@ -3,7 +3,6 @@
 
 #include "audio/sound.h"
 #include "core/random.h"
-#include "game/game.h"
 #include "race/race.h"
 #include "render/matrix.h"
 
@@ -89,7 +88,7 @@ bool ModelsOverlap(const Model& model, const Model& other, float& outX, float& o
     return true;
 }
 
-void Game::CrashEffects(int vehicle, float x, float z) {
+void Race::CrashEffects(int vehicle, float x, float z) {
     if (!SoundIsPlaying(crashSound)) {
         const int r = RandomInt();
         SoundPlayAt(crashSound, &vehiclePosition[vehicle],
@@ -100,7 +99,7 @@ void Game::CrashEffects(int vehicle, float x, float z) {
     particles.StartBurst();
 }
 
-void Game::BounceOffObject(const Model& /*object*/, float x, float z) {
+void Race::BounceOffObject(const Model& /*object*/, float x, float z) {
     CrashEffects(0, x, z);
     const Vec3 p = vehiclePosition[0];
     const Vec3 back = Difference(vehiclePreviousPosition[0], p);
@@ -111,7 +110,7 @@ void Game::BounceOffObject(const Model& /*object*/, float x, float z) {
     vehiclePreviousPosition[0] = vehiclePosition[0];
 }
 
-void Game::ResolveCollisions() {
+void Race::ResolveCollisions() {
     for (int i = 0; i < kVehicleCount; ++i) {
         vehicleModels[i].matrix = vehicleMatrix[i];
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/maths.h"
-#include "game/game.h"
+#include "race/race.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ float WrapOnce(float angle) {
 
 } // namespace
 
-void Game::SteerComputerDrivers() {
+void Race::SteerComputerDrivers() {
     const int n = cornerStreets.count;
     for (int i = 1; i < kVehicleCount; ++i) {
         if (n == 0) {

@@ -91,6 +91,21 @@ TEST_F(HudContents, StartingLamps) {
     }
 }
 
+// Whatever colour a finished race left in force, the next countdown opens on the red lamp.
+TEST_F(HudContents, ACountdownAfterARaceStartsRed) {
+    g->raceState = 2;
+    g->DrawHud();
+    g->hud.SetColor(0xFF00);
+    g->raceState = 0; // restarted
+    g->raceTimer = 5;
+    g->DrawHud();
+    EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFFu);
+    // Within the countdown the lamp shows the colour in force, as on the first frame.
+    g->hud.SetColor(0xFF00);
+    g->DrawHud();
+    EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFF00u);
+}
+
 TEST_F(HudContents, SpeedGauge) {
     struct Case {
         float speed, dt;
