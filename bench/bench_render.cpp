@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "platform/gl.h"
 #include "platform/window.h"
 #include "render/bmp.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds both executables and runs every test of both builds: the unit suite natively, under
-# Wine, with ASan + UBSan and (the audio thread's tests) with TSan; the fuzz targets for a
-# bounded time; the end-to-end tests of both executables under Xvfb.
+# Checks the formatting, builds both executables and runs every test of both builds: the unit
+# suite natively, under Wine, with ASan + UBSan and (the audio thread's tests) with TSan; the
+# fuzz targets for a bounded time; the end-to-end tests of both executables under Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -44,6 +44,9 @@ fi
 # No sound card here: SDL writes nowhere, Wine plays to nothing.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+# Every source file as .clang-format lays it out.
+step format bash -c "find src tools tests bench \\( -name '*.cpp' -o -name '*.h' -o -name '*.c' \\) \
+    -print0 | xargs -0 clang-format --dry-run -Werror"
 step build-linux make --no-print-directory linux
 step build-windows make --no-print-directory windows
 

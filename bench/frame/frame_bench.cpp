@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "core/clock.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"

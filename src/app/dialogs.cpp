@@ -2,7 +2,7 @@
 #include <initializer_list>
 
 #include "app/options.h"
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "app/shell.h"
 
 Options pendingOptions;

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "app/options.h"
-#include "app/resources.h"
-#include "display/game.h"
+#include "core/media.h"
+#include "resources/resources.h"
+#include "game/game.h"
 #include "platform/system.h"
+#include "render/bmp.h"
 
 Shell shell;
 
@@ -73,7 +75,11 @@ bool CreateLauncherWindow(int showCommand) {
     if (!shell.mainWindow) {
         return false;
     }
-    shell.titlePicture = plat::LoadTitlePicture(shell.titlePicturePath);
+    RgbImage picture;
+    if (ReadBmpFile(shell.titlePicturePath, picture) == BmpResult::Ok) {
+        shell.titlePicture =
+            plat::CreateTitlePicture(picture.rgb.data(), picture.width, picture.height);
+    }
     plat::ShowWindow(shell.mainWindow, showCommand);
     plat::UpdateWindow(shell.mainWindow);
     return true;

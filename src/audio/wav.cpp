@@ -1,17 +1,20 @@
 // The WAV reader: RIFF, 16-bit PCM, kept as one mono stream of samples.
 //
-// The same steps read a file and a byte buffer. Any read the file cannot satisfy before the
-// data chunk ends the load with kSoundFileEndsEarly; a data chunk that claims more than the
+// A file is read whole and parsed like a byte buffer. Any read the bytes cannot satisfy before
+// the data chunk ends the load with kSoundFileEndsEarly; a data chunk that claims more than the
 // file holds keeps what is there, and sampleCount counts only that.
-#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
-#include "app/options.h"
 #include "audio/sound.h"
-#include "platform/system.h"
+#include "core/file.h"
+#include "core/media.h"
 
 namespace {
+
+// The game's sounds are a few hundred kilobytes; a file far beyond that is not one of them.
+constexpr size_t kWavMaxFileSize = 64u << 20;
 
 class MemorySource {
 public:
@@ -47,60 +50,6 @@ private:
     const uint8_t* data_;
     size_t size_;
     size_t position_ = 0;
-};
-
-#if defined(_WIN32)
-int SeekTo(FILE* file, int64_t offset, int origin) {
-    return _fseeki64(file, offset, origin);
-}
-int64_t Tell(FILE* file) {
-    return _ftelli64(file);
-}
-#else
-int SeekTo(FILE* file, int64_t offset, int origin) {
-    return fseeko(file, offset, origin);
-}
-int64_t Tell(FILE* file) {
-    return ftello(file);
-}
-#endif
-
-class FileSource {
-public:
-    explicit FileSource(FILE* file) : file_(file) {
-        if (SeekTo(file, 0, SEEK_END) == 0) {
-            int64_t end = Tell(file);
-            size_ = end > 0 ? static_cast<uint64_t>(end) : 0;
-        }
-        SeekTo(file, 0, SEEK_SET);
-    }
-
-    bool Read(uint8_t* out, size_t count) {
-        if (count > Remaining()) {
-            return false;
-        }
-        size_t got = std::fread(out, 1, count, file_);
-        position_ += got;
-        return got == count;
-    }
-    bool Skip(uint64_t count) {
-        if (count > Remaining()) {
-            return false;
-        }
-        position_ += count;
-        return SeekTo(file_, static_cast<int64_t>(position_), SEEK_SET) == 0;
-    }
-    uint64_t Remaining() const { return position_ < size_ ? size_ - position_ : 0; }
-    size_t ReadSome(uint8_t* out, size_t count) {
-        size_t got = std::fread(out, 1, count, file_);
-        position_ += got;
-        return got;
-    }
-
-private:
-    FILE* file_;
-    uint64_t size_ = 0;
-    uint64_t position_ = 0;
 };
 
 bool TagStartsWith(const uint8_t* word, const char* tag) {
@@ -225,12 +174,15 @@ int32_t SoundLoadWav(const char* fileName) {
     if (!MakeMediaPath(path, fileName)) {
         return -6;
     }
-    FILE* file = plat::OpenFile(path, "rb");
-    if (file == nullptr) {
+    std::vector<uint8_t> bytes;
+    switch (ReadWholeFile(path, kWavMaxFileSize, bytes)) {
+    case FileReadResult::Ok:
+        break;
+    case FileReadResult::Truncated:
+        return kSoundFileEndsEarly;
+    default:
         return -6;
     }
-    FileSource in(file);
-    const int32_t result = LoadWav(in);
-    std::fclose(file);
-    return result;
+    MemorySource in(bytes.data(), bytes.size());
+    return LoadWav(in);
 }

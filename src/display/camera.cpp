@@ -1,7 +1,7 @@
 // The chase camera and the perspective projection.
 #include <cmath>
 
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/gl.h"
 
 void Game::SetProjection(int width, int height) {

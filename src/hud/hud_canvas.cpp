@@ -143,6 +143,7 @@ void HudCanvas::ReplaceFont(int height, int weight) {
         plat::DeleteObject(font);
         font = nullptr;
     }
+    fontHeight = height;
     font = plat::CreateCanvasFont(height, weight, true, "Verdana");
     if (font) {
         plat::SelectObject(dc, font);

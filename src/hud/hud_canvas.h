@@ -22,6 +22,8 @@ struct HudCanvas {
     plat::CanvasObject* brush = nullptr;
     plat::CanvasObject* previousBrush = nullptr;
     plat::CanvasObject* font = nullptr;
+    int fontHeight = 0;      // of the last ReplaceFont, 0 before the first
+    int32_t drawnState = -1; // the race state of the last panel drawn, -1 before the first
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "display/game.h"
+#include "hud/hud.h"
+#include "race/race.h"
 
 namespace {
 
@@ -22,21 +23,32 @@ const char* const kResultFormats[kVehicleCount] = {
 
 } // namespace
 
-void Game::DrawHud() {
+void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     plat::CanvasDC* dc = hud.dc;
     if (dc == nullptr) {
         return; // the canvas was never created
     }
+    // The result line is written large and bold, everything before it small.
+    const bool resultLine = race.raceState == kRaceFinished;
+    const int fontHeight = resultLine ? 24 : 10;
+    if (hud.fontHeight != fontHeight) {
+        hud.ReplaceFont(fontHeight, resultLine ? 700 : 400);
+    }
+    // A countdown starts from the red lamp, whatever colour the last race left in force.
+    if (race.raceState == kRaceCountdown && hud.drawnState != kRaceCountdown) {
+        hud.SetColor(kRed);
+    }
+    hud.drawnState = race.raceState;
     hud.RestoreBackground();
     char text[64];
 
-    if (raceState == kRaceCountdown) {
+    if (race.raceState == kRaceCountdown) {
         // In the first phase the red lamp is the colour already in force.
-        const bool firstPhase = raceTimer > 2;
+        const bool firstPhase = race.raceTimer > 2;
         LampColours lamps;
         if (firstPhase) {
             lamps = {hud.color, 0x2020, 0x4000};
-        } else if (raceTimer > 1) {
+        } else if (race.raceTimer > 1) {
             lamps = {0x20, 0xFFFF, 0x2000};
         } else {
             lamps = {0x20, 0x2020, 0xFF00};
@@ -50,23 +62,24 @@ void Game::DrawHud() {
             plat::Ellipse(dc, box[0], box[1], box[2], box[3]);
         }
         hud.SetColor(kRed);
-    } else if (raceState == kRaceRunning) {
+    } else if (race.raceState == kRaceRunning) {
         plat::DrawCanvasText(dc, "mph", 0, 0, 80, 10, plat::kTextCenter | plat::kTextNoClip);
         // Distance per frame over three: a reading that follows the frame time.
-        const float fraction = std::clamp(vehicleSpeed[0] * frameDelta * 0.33333334f, 0.0f, 1.0f);
+        const float fraction =
+            std::clamp(race.playerSpeed * race.frameDelta * 0.33333334f, 0.0f, 1.0f);
         hud.DrawDial(0, 10, 80, 30, fraction);
-        std::snprintf(text, sizeof text, "time:%.2f", frameTime - raceStartTime - 5);
+        std::snprintf(text, sizeof text, "time:%.2f", race.raceSeconds);
         plat::DrawCanvasText(dc, text, 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip);
-        std::snprintf(text, sizeof text, "laps:%i", lapCount[0]);
+        std::snprintf(text, sizeof text, "laps:%i", race.playerLaps);
         plat::DrawCanvasText(dc, text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
     } else {
-        const int left = static_cast<int>(hudScrollX);
-        hudScrollX -= 80 * frameDelta;
-        if (hudScrollX < -240) {
-            hudScrollX = 160; // back in from the right edge
+        const int left = static_cast<int>(scrollX);
+        scrollX -= 80 * race.frameDelta;
+        if (scrollX < -240) {
+            scrollX = 160; // back in from the right edge
         }
-        if (winner >= 0 && winner < kVehicleCount) {
-            std::snprintf(text, sizeof text, kResultFormats[winner], finishTime);
+        if (race.winner >= 0 && race.winner < kVehicleCount) {
+            std::snprintf(text, sizeof text, kResultFormats[race.winner], race.finishTime);
         } else {
             std::snprintf(text, sizeof text, "OOPS!");
         }

@@ -1,7 +1,7 @@
-// Platform contract: the audio output. Two buffers of 1024 stereo frames (16-bit, 11025 Hz)
-// alternate in the device; every finished buffer is reported once through the callback, on
-// the device's own thread (or a worker it wakes). With no device the opens fail and no
-// callback ever comes: the game then runs silently.
+// Platform contract: the audio output, in the shape of Windows' wave-out. Two buffers of 1024
+// stereo frames (16-bit, 11025 Hz) alternate in the device; every finished buffer is reported
+// once through the callback, on the device's own thread (or a worker it wakes). With no device
+// the opens fail and no callback ever comes: the game then runs silently.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,9 @@
 // Platform contract: a small 2-D drawing surface with Windows GDI's rules, for the HUD.
 //
+// The drawing follows Win32's shape on purpose: GDI's memory context with selected objects,
+// its calls and its pixel rules. Windows draws with GDI itself; Linux with the portable
+// rasteriser of the same rules (hud/gdi_raster.h) and cairo's glyphs.
+//
 // A memory drawing context holds one selected bitmap, pen, brush and font, a text colour and
 // an opaque black text background. Coordinates are pixels with the origin at the top-left and
 // y downward; rectangles are (left, top, right, bottom) with the right and bottom edges

@@ -1,6 +1,10 @@
 // Platform contract: windows and their messages, menus, accelerators, dialogs, painting of
 // the launcher picture, and the game window with its OpenGL context.
 //
+// The messages follow Win32's shape on purpose: window and dialog procedures that take
+// (message, wParam, lParam), Windows' message numbers, dialogs built from templates in dialog
+// units. The Linux back end translates its events into them.
+//
 // Messages use Windows' numbers and parameter layouts on every system, so the window and
 // dialog procedures are written once in the core. Key codes are Windows virtual-key codes;
 // kMsgMouseMove carries the client position as lParam = (y << 16) | (x & 0xFFFF); kMsgCommand
@@ -88,8 +92,9 @@ void UpdateWindow(Window* window); // forces a paint now
 bool DestroyWindow(Window* window);
 bool UnregisterWindowClass(const char* className);
 
-// The launcher picture, loaded from a BMP file; nullptr when it cannot be loaded.
-TitlePicture* LoadTitlePicture(const char* path);
+// The launcher picture from 8-bit R, G, B pixels, top row first (the game reads the file);
+// nullptr when it cannot be made.
+TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height);
 PaintContext* BeginPaint(Window* window);
 void EndPaint(Window* window, PaintContext* paint);
 // Stretches the source rectangle (0, 0, srcWidth, srcHeight) of the picture onto the client

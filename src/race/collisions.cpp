@@ -3,7 +3,7 @@
 
 #include "audio/sound.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "race/race.h"
 #include "render/matrix.h"
 
 bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
@@ -53,18 +53,18 @@ Vec3 Scaled(const Vec3& v, float k) {
 
 } // namespace
 
-bool Model::Overlaps(const Model& other, float& outX, float& outZ) const {
+bool ModelsOverlap(const Model& model, const Model& other, float& outX, float& outZ) {
     outX = 0;
     outZ = 0;
-    if (!loaded) {
+    if (!model.loaded) {
         return false;
     }
-    const float dx = position.x - other.position.x;
-    const float dz = position.z - other.position.z;
-    if (!(radiusSq + other.radiusSq > dx * dx + dz * dz)) {
+    const float dx = model.position.x - other.position.x;
+    const float dz = model.position.z - other.position.z;
+    if (!(model.radiusSq + other.radiusSq > dx * dx + dz * dz)) {
         return false;
     }
-    const Footprint a = FootprintOf(*this);
+    const Footprint a = FootprintOf(model);
     const Footprint b = FootprintOf(other);
     static constexpr int kEdgesA[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
     static constexpr int kEdgesB[4][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 3}};
@@ -88,7 +88,7 @@ bool Model::Overlaps(const Model& other, float& outX, float& outZ) const {
     return true;
 }
 
-void Game::CrashEffects(int vehicle, float x, float z) {
+void Race::CrashEffects(int vehicle, float x, float z) {
     if (!SoundIsPlaying(crashSound)) {
         const int r = RandomInt();
         SoundPlayAt(crashSound, &vehiclePosition[vehicle],
@@ -99,7 +99,7 @@ void Game::CrashEffects(int vehicle, float x, float z) {
     particles.StartBurst();
 }
 
-void Game::BounceOffObject(const Model& /*object*/, float x, float z) {
+void Race::BounceOffObject(const Model& /*object*/, float x, float z) {
     CrashEffects(0, x, z);
     const Vec3 p = vehiclePosition[0];
     const Vec3 back = Difference(vehiclePreviousPosition[0], p);
@@ -110,7 +110,7 @@ void Game::BounceOffObject(const Model& /*object*/, float x, float z) {
     vehiclePreviousPosition[0] = vehiclePosition[0];
 }
 
-void Game::ResolveCollisions() {
+void Race::ResolveCollisions() {
     for (int i = 0; i < kVehicleCount; ++i) {
         vehicleModels[i].matrix = vehicleMatrix[i];
     }
@@ -118,7 +118,7 @@ void Game::ResolveCollisions() {
     float x, z;
     for (int a = 0; a < kVehicleCount - 1; ++a) {
         for (int b = a + 1; b < kVehicleCount; ++b) {
-            if (!vehicleModels[a].Overlaps(vehicleModels[b], x, z)) {
+            if (!ModelsOverlap(vehicleModels[a], vehicleModels[b], x, z)) {
                 continue;
             }
             CrashEffects(a, x, z);
@@ -147,7 +147,7 @@ void Game::ResolveCollisions() {
 
     Model& player = vehicleModels[0];
     for (const Model* building : {&houseModel, &storeModel, &waterTowerModel}) {
-        if (player.Overlaps(*building, x, z)) {
+        if (ModelsOverlap(player, *building, x, z)) {
             BounceOffObject(*building, x, z);
         }
     }
@@ -156,7 +156,7 @@ void Game::ResolveCollisions() {
     auto testList = [&](Model& model, const Matrix4* items, int count) {
         for (int k = 0; k < count; ++k) {
             model.matrix = items[k];
-            if (player.Overlaps(model, x, z)) {
+            if (ModelsOverlap(player, model, x, z)) {
                 BounceOffObject(model, x, z);
             }
         }

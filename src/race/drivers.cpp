@@ -4,7 +4,7 @@
 
 #include "core/maths.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "race/race.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ float DriverDistance(float centre, float halfWidth) {
 
 } // namespace
 
-void Game::DrawDriverRanges() {
+void Race::DrawDriverRanges() {
     for (int i = 0; i < kVehicleCount; ++i) {
         driverRanges[i].farDistance = DriverDistance(50.0f, 10.0f);
         driverRanges[i].middleDistance = DriverDistance(30.0f, 10.0f);
@@ -37,7 +37,7 @@ void Game::DrawDriverRanges() {
     }
 }
 
-void Game::SteerComputerDrivers() {
+void Race::SteerComputerDrivers() {
     const int n = cornerStreets.count;
     for (int i = 1; i < kVehicleCount; ++i) {
         if (n == 0) {

@@ -1,6 +1,6 @@
 // Race rules: the countdown, laps past the checkpoint, the winner, the result pause, restart.
 #include "core/clock.h"
-#include "display/game.h"
+#include "race/race.h"
 
 namespace {
 
@@ -9,11 +9,10 @@ constexpr float kResultPauseSeconds = 10;
 constexpr float kCheckpointRadiusSq = 3200; // about 56.6 units round the carabao
 constexpr float kStartRadiusSq = 400;       // 20 units round the start
 constexpr int32_t kLapsToWin = 3;
-constexpr Colour kHudRed = 0xFF;
 
 } // namespace
 
-void Game::ResetRace(int32_t mode) {
+void Race::ResetRace(int32_t mode) {
     raceState = mode;
     if (mode == kRaceCountdown) {
         const float now = ClockSeconds();
@@ -28,17 +27,14 @@ void Game::ResetRace(int32_t mode) {
             knockSpin[i] = 0;
             targetWaypoint[i] = 0;
         }
-        hud.SetColor(kHudRed);
-        hud.ReplaceFont(10, 400);
         PlaceVehiclesAtStart(startPosition[0], startPosition[1]);
     } else if (mode == kRaceFinished) {
         raceTimer = kResultPauseSeconds;
-        hud.ReplaceFont(24, 700);
         finishTime = frameTime - raceStartTime - kCountdownSeconds;
     }
 }
 
-void Game::RaceStateStep() {
+void Race::RaceStateStep() {
     switch (raceState) {
     case kRaceCountdown:
         SetCountdownEnginePitch();
@@ -62,7 +58,7 @@ void Game::RaceStateStep() {
     }
 }
 
-void Game::CountLaps() {
+void Race::CountLaps() {
     const float cx = carabaoModel.position.x, cz = carabaoModel.position.z;
     for (int i = 0; i < kVehicleCount; ++i) {
         const float x = vehiclePosition[i].x, z = vehiclePosition[i].z;

@@ -1,12 +1,12 @@
 // The village track, built once from map.bmp: grid, object placements, start and waypoints.
 #include <cmath>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "race/race.h"
+#include "race/track_report.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
-#include "race/track_report.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool IsClearCell(const uint8_t* grid, int column, int row) {
     return InGrid(column, row) && grid[column * kGridSize + row] == kCellClear;
 }
 
-void AddPalm(Game& g, float x, float z) {
+void AddPalm(Race& g, float x, float z) {
     const int n = g.palmTrunks.count;
     const float s = (RandomUnit() + 0.5f) * 0.5f;
     float yaw = RandomUnit() * 6.28f;
@@ -66,7 +66,7 @@ void AddPalm(Game& g, float x, float z) {
     g.palmTrunks.count = n + 1;
 }
 
-void AddFence(Game& g, float x, float z) {
+void AddFence(Race& g, float x, float z) {
     const int m = g.fences.count;
     MakeTranslation(g.fences.items[m], x + 0.1f, 0, z);
     MakeTranslation(g.fences.items[m + 1], x, -0.125f * RandomUnit(), z + 3.75f);
@@ -74,7 +74,7 @@ void AddFence(Game& g, float x, float z) {
     g.fences.count = m + 3;
 }
 
-void AddShelter(Game& g, float x, float z) {
+void AddShelter(Race& g, float x, float z) {
     const int n = g.roofs.count;
     MakeScaledEulerTransform(g.shelterWalls[3 * n], Vec3{1, 1.15f, 0.7f}, Vec3{0, kQuarterTurn, 0},
                              Vec3{x, 0, z + 1});
@@ -88,7 +88,7 @@ void AddShelter(Game& g, float x, float z) {
 // Follows the road from the start and records the corner cells in the order a vehicle meets
 // them. Each corner is cleared as it is visited, so the walk turns at most once per corner
 // and always ends: at a corner with no way on, or at the edge of the grid.
-void WalkWaypoints(Game& g, int column, int row, TrackBuildReport* report) {
+void WalkWaypoints(Race& g, int column, int row, TrackBuildReport* report) {
     const int startColumn = column, startRow = row;
     int stepColumn = 0, stepRow = 1;
     int i = 0;
@@ -154,7 +154,7 @@ void WalkWaypoints(Game& g, int column, int row, TrackBuildReport* report) {
 }
 
 // Turns each corner piece to join the two nearest straight pieces.
-void OrientCorners(Game& g) {
+void OrientCorners(Race& g) {
     for (int j = 0; j < g.cornerStreets.count; ++j) {
         Matrix4& corner = g.cornerStreets.items[j];
         const float bx = corner[12], bz = corner[14];
@@ -195,7 +195,7 @@ void OrientCorners(Game& g) {
 
 } // namespace
 
-void Game::BuildTrack(const char* mapFileName) {
+void Race::BuildTrack(const char* mapFileName) {
     char path[kPathCapacity];
     if (!MakeMediaPath(path, mapFileName)) {
         return;
@@ -207,7 +207,7 @@ void Game::BuildTrack(const char* mapFileName) {
     BuildTrackFromImage(&image);
 }
 
-void Game::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
+void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
     if (report != nullptr) {
         *report = TrackBuildReport();
     }
@@ -342,7 +342,7 @@ void Game::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
     OrientCorners(*this);
 }
 
-void Game::PlaceVehiclesAtStart(float x, float z) {
+void Race::PlaceVehiclesAtStart(float x, float z) {
     eye = Vec3{x + 3.5f, 3.1f, z - 15};
     lookAtPoint = Vec3{x + 3.5f, 3.1f, z};
     up = Vec3{0, 1, 0};
@@ -358,7 +358,7 @@ void Game::PlaceVehiclesAtStart(float x, float z) {
 
 // Off the map counts as heavy ground: a vehicle that leaves the grid is slowed, and no read
 // falls outside trackGrid.
-uint8_t Game::CellClassAt(float x, float z) const {
+uint8_t Race::CellClassAt(float x, float z) const {
     const float column = std::floor(x / 12 + 64.5f);
     const float row = std::floor(z / 12 + 64.5f);
     if (!(column >= 0 && column < kGridSize && row >= 0 && row < kGridSize)) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/game.h"
+#include "race/race.h"
 
 struct TrackBuildReport {
     static constexpr int8_t kNoRole = -1;

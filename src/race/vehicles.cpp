@@ -4,7 +4,7 @@
 
 #include "audio/sound.h"
 #include "core/maths.h"
-#include "display/game.h"
+#include "race/race.h"
 #include "render/matrix.h"
 
 namespace {
@@ -19,7 +19,7 @@ float EngineRate(float rate) {
 
 } // namespace
 
-void Game::UpdateSpeeds() {
+void Race::UpdateSpeeds() {
     const float dt = frameDelta;
     for (int i = 0; i < kVehicleCount; ++i) {
         const float b = throttleInput[i];
@@ -34,13 +34,13 @@ void Game::UpdateSpeeds() {
     }
 }
 
-void Game::SetCountdownEnginePitch() {
+void Race::SetCountdownEnginePitch() {
     for (int k = 0; k < kVehicleCount; ++k) {
         SoundSetBaseRate(engineSounds[k], EngineRate(1 - 2 * throttleInput[k]));
     }
 }
 
-void Game::UpdateVehicles() {
+void Race::UpdateVehicles() {
     RaceStateStep();
 
     const float dt = frameDelta;
@@ -88,7 +88,7 @@ void Game::UpdateVehicles() {
     PlaceWheels();
 }
 
-void Game::PlaceWheels() {
+void Race::PlaceWheels() {
     const float dt = frameDelta;
     for (int i = 0; i < kVehicleCount; ++i) {
         wheelRoll[i] += vehicleSpeed[i] * dt;

@@ -5,6 +5,7 @@
 // index past the end of the colour table gives black, as GDI does for short tables.
 #include "render/bmp.h"
 #include "core/bytes.h"
+#include "core/file.h"
 #include "platform/system.h"
 
 #include <cstdio>
@@ -302,29 +303,18 @@ BmpResult ReadBmp(const uint8_t* data, size_t size, RgbImage& out) {
 
 BmpResult ReadBmpFile(const char* path, RgbImage& out) {
     out = RgbImage{};
-    if (path == nullptr)
-        return BmpResult::CannotOpen;
-    std::FILE* file = plat::OpenFile(path, "rb");
-    if (file == nullptr)
-        return BmpResult::CannotOpen;
     std::vector<uint8_t> bytes;
-    BmpResult result = BmpResult::Ok;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        result = BmpResult::CannotOpen;
-    } else if (length > kBmpMaxFileSize) {
-        result = BmpResult::TooLarge;
-    } else {
-        bytes.resize(static_cast<size_t>(length));
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-            result = BmpResult::Truncated;
+    switch (ReadWholeFile(path, kBmpMaxFileSize, bytes)) {
+    case FileReadResult::Ok:
+        return ReadBmp(bytes.data(), bytes.size(), out);
+    case FileReadResult::TooLarge:
+        return BmpResult::TooLarge;
+    case FileReadResult::Truncated:
+        return BmpResult::Truncated;
+    case FileReadResult::CannotOpen:
+        break;
     }
-    std::fclose(file);
-    if (result != BmpResult::Ok)
-        return result;
-    return ReadBmp(bytes.data(), bytes.size(), out);
+    return BmpResult::CannotOpen;
 }
 
 std::vector<uint8_t> EncodeBmp24(const RgbImage& image) {

@@ -1,33 +1,16 @@
 // Models: an A3F file compiled into one display list, with its placement and bounds.
-#include <cstdio>
 #include <vector>
 
-#include "app/options.h"
+#include "core/file.h"
+#include "core/media.h"
 #include "platform/gl.h"
-#include "platform/system.h"
 #include "render/model.h"
 #include "render/texture.h"
 
 namespace {
 
 // The game's largest model is a few hundred kilobytes; anything far beyond is not a model.
-constexpr long kA3fMaxFileSize = 64L << 20;
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::FILE* file = plat::OpenFile(path, "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = false;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length >= 0 && length <= kA3fMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok;
-}
+constexpr size_t kA3fMaxFileSize = 64L << 20;
 
 } // namespace
 
@@ -70,7 +53,8 @@ void Model::TakeShape(const A3fFile& file) {
 bool ReadModelFile(const char* fileName, A3fFile& file) {
     char path[kPathCapacity];
     std::vector<uint8_t> bytes;
-    if (fileName == nullptr || !MakeMediaPath(path, fileName) || !ReadWholeFile(path, bytes))
+    if (fileName == nullptr || !MakeMediaPath(path, fileName) ||
+        ReadWholeFile(path, kA3fMaxFileSize, bytes) != FileReadResult::Ok)
         return false;
     return ParseA3f(bytes.data(), bytes.size(), file) == A3fResult::Ok;
 }

@@ -28,7 +28,6 @@ struct Model {
     void CopyFrom(const Model& source, const char* textureName);
     void Draw() const;
     void Release();
-    bool Overlaps(const Model& other, float& outX, float& outZ) const;
 };
 
 // The contents of an A3F file, as the writer takes them and the parser gives them.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "platform/gl.h"
 #include "render/bmp.h"
 

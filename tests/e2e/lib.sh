@@ -9,6 +9,36 @@ TITLE="Trolvan Races"
 die() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "  $*"; }
 
+# A helper program of these scripts, built by the native build (tests/e2e/CMakeLists.txt).
+e2e_tool() { # e2e_tool NAME -> prints its path
+    local tool="${LINUX_BUILD:-$E2E_ROOT/build/linux}/e2e-tools/$1"
+    [ -x "$tool" ] || die "no $tool (build the native build first)"
+    echo "$tool"
+}
+
+# Starts Xvfb on the first free display from 90 on and exports DISPLAY; XVFB_PID is the server
+# this shell started, the only one stop_xvfb ends.
+XVFB_PID=""
+start_xvfb() { # start_xvfb LOG
+    local n
+    for n in $(seq 90 160); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$1" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && return 0
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    die "Xvfb did not start on :$n (see $1)"
+}
+stop_xvfb() {
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+}
+
 # A private copy of one build (executable and media) in which a test may write options.opt.
 make_sandbox() { # make_sandbox BUILD NAME -> prints the folder
     local build=$1 name=$2

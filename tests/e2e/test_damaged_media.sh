@@ -8,7 +8,7 @@
 # else).
 # The launcher's own picture main.bmp is tried with the real executable.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 trap end_game EXIT
 

@@ -3,7 +3,7 @@
 # and every way out, on both builds.
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$E2E_OUT"
-cc -O1 -o "$E2E_OUT/wm_close" "$E2E_ROOT/tests/e2e/wm_close.c" -lX11 || die "cannot build wm_close"
+WM_CLOSE=$(e2e_tool wm_close) || exit 1
 trap stop_game EXIT
 
 for build in $(builds); do
@@ -65,7 +65,7 @@ for build in $(builds); do
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
     sleep 0.5
-    "$E2E_OUT/wm_close" "$launcher"
+    "$WM_CLOSE" "$launcher"
     expect_exit 20 "the close box"
     note "Exit and the close box quit with 0"
 

@@ -4,7 +4,7 @@
 # driver then shows the mixer's stream reaching the device at 11025 frames of 16-bit stereo,
 # about 44,100 bytes a second, and not silent while the engines run.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 trap end_game EXIT
 

@@ -4,7 +4,7 @@
 # running into the van ahead, and R putting everything back at the start.
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$E2E_OUT"
-cc -O1 -o "$E2E_OUT/sound_bursts" "$E2E_ROOT/tests/e2e/sound_bursts.c" -lm || die "cannot build sound_bursts"
+SOUND_BURSTS=$(e2e_tool sound_bursts) || exit 1
 trap stop_game EXIT
 
 differing() { # differing A B -> share of pixels that differ by more than 10 %
@@ -89,7 +89,7 @@ for build in $(builds); do
     expect_exit 20 "Escape"
     if [ "$build" = linux ]; then
         # The engines hum evenly; the crash is a burst of noise (skip the start-up).
-        read -r bursts peak < <("$E2E_OUT/sound_bursts" "$dir/sound.raw" 2)
+        read -r bursts peak < <("$SOUND_BURSTS" "$dir/sound.raw" 2)
         [ "${bursts:-0}" -gt 0 ] || die "$build: no crash was heard (peak ${peak:-0} x the median)"
         note "crash heard: $bursts noise bursts, up to $peak x the engines' level"
     fi

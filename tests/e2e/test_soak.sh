@@ -4,7 +4,7 @@
 # infinity in any vehicle, camera or voice value, no growth of resident memory after the
 # first race, and no computer van stuck in one place for more than 30 s of racing.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 
 LINUX_RACES=${LINUX_RACES:-20}

@@ -4,7 +4,7 @@
 # race must run to its winner, show the result line, pause for 10 s and start over.
 # One race is drawn in full (with pictures of the HUD); a few more seeds run without drawing.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 
 DRAWN_SEED=${DRAWN_SEED:-4242} # the seed whose winner differed while the builds used their C libraries' sin and cos

@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "app/shell.h"
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/maths.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "test_audio_support.h"
 
 using namespace audio_test;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/gl.h"
 #include "test_render_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/game.h"
+#include "game/game.h"
 
 namespace {
 
@@ -89,6 +89,21 @@ TEST_F(HudContents, StartingLamps) {
         EXPECT_EQ(PixelAt(g->hud, 5, 15), 0u);
         EXPECT_EQ(g->hud.color, 0xFFu) << "red again after the lamps";
     }
+}
+
+// Whatever colour a finished race left in force, the next countdown opens on the red lamp.
+TEST_F(HudContents, ACountdownAfterARaceStartsRed) {
+    g->raceState = 2;
+    g->DrawHud();
+    g->hud.SetColor(0xFF00);
+    g->raceState = 0; // restarted
+    g->raceTimer = 5;
+    g->DrawHud();
+    EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFFu);
+    // Within the countdown the lamp shows the colour in force, as on the first frame.
+    g->hud.SetColor(0xFF00);
+    g->DrawHud();
+    EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFF00u);
 }
 
 TEST_F(HudContents, SpeedGauge) {
@@ -179,8 +194,7 @@ TEST_F(HudContents, ResultLineScrollsAcrossResets) {
     g->hudScrollX = 0;
     g->DrawHud();
     reference.RestoreBackground();
-    reference.ReplaceFont(10, 400);
-    ReferenceText("OOPS!", 0, 0, 160, 30, plat::kTextLeft);
+    ReferenceText("OOPS!", 0, 0, 160, 30, plat::kTextLeft); // in the result line's font
     EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
     EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "platform/gl.h"
 #include "platform/linux/shell_backend.h"
 #include "platform/system.h"

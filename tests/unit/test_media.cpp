@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "display/game.h"
+#include "game/game.h"
 #include "render/bmp.h"
 #include "render/model.h"
 

@@ -6,7 +6,7 @@
 
 #include "audio/sound.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/matrix.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST(RaceCollisions, FootprintOverlap) {
     // Unit squares overlapping by a corner: two crossings, their midpoint.
     MakeBox(a, 0, 0, 1, 1);
     MakeBox(b, 0, 0, 1, 1, 0.5f, 0.5f);
-    EXPECT_TRUE(a.Overlaps(b, x, z));
+    EXPECT_TRUE(ModelsOverlap(a, b, x, z));
     EXPECT_FLOAT_EQ(x, 0.75f);
     EXPECT_FLOAT_EQ(z, 0.75f);
 
@@ -79,16 +79,16 @@ TEST(RaceCollisions, FootprintOverlap) {
     Model big;
     MakeBox(big, -2, -2, 2, 2);
     MakeBox(b, -0.5f, -0.5f, 0.5f, 0.5f);
-    EXPECT_FALSE(big.Overlaps(b, x, z));
+    EXPECT_FALSE(ModelsOverlap(big, b, x, z));
     EXPECT_FLOAT_EQ(x, 0);
     EXPECT_FLOAT_EQ(z, 0);
 
     // The turned footprint of the placement counts, not the model-space box.
     MakeBox(a, -1, -0.1f, 1, 0.1f);
     MakeBox(b, -1, -0.1f, 1, 0.1f, 0, 0.5f);
-    EXPECT_FALSE(a.Overlaps(b, x, z));
+    EXPECT_FALSE(ModelsOverlap(a, b, x, z));
     MakeEulerTransform(b.matrix, Vec3{0, 1.5707963f, 0}, Vec3{0, 0, 0.5f});
-    EXPECT_TRUE(a.Overlaps(b, x, z));
+    EXPECT_TRUE(ModelsOverlap(a, b, x, z));
     EXPECT_NEAR(x, 0, 1e-5f);
 }
 
@@ -102,17 +102,17 @@ TEST(RaceCollisions, PreTestAndLoadedFlag) {
     a.radiusSq = 1;
     b.radiusSq = 1;
     b.position = Vec3{1.5f, 0, 0}; // 2 < 2.25, though (1 + 1)^2 would pass
-    EXPECT_FALSE(a.Overlaps(b, x, z));
+    EXPECT_FALSE(ModelsOverlap(a, b, x, z));
     b.position = Vec3{1.4f, 0, 0};
-    EXPECT_TRUE(a.Overlaps(b, x, z));
+    EXPECT_TRUE(ModelsOverlap(a, b, x, z));
 
     // Only the first Model's flag is looked at.
     b.loaded = 0;
-    EXPECT_TRUE(a.Overlaps(b, x, z));
+    EXPECT_TRUE(ModelsOverlap(a, b, x, z));
     a.loaded = 0;
     b.loaded = 1;
     x = z = 3;
-    EXPECT_FALSE(a.Overlaps(b, x, z));
+    EXPECT_FALSE(ModelsOverlap(a, b, x, z));
     EXPECT_FLOAT_EQ(x, 0);
     EXPECT_FLOAT_EQ(z, 0);
 }

@@ -8,7 +8,7 @@
 
 #include "core/clock.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/bmp.h"
 #include "render/model.h"
 

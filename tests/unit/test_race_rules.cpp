@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/bmp.h"
 
 namespace {
@@ -79,7 +79,6 @@ TEST_F(RaceRules, RestartResetsTheRaceButNotTheWinner) {
     }
     EXPECT_FLOAT_EQ(g->vehiclePosition[1].x, 100 - 3.64f);
     EXPECT_FLOAT_EQ(g->vehiclePosition[2].z, -190);
-    EXPECT_EQ(g->hud.color, 0xFFu);
 }
 
 TEST_F(RaceRules, ALapCountsOnlyAfterTheCheckpoint) {

@@ -1,11 +1,12 @@
 // The track builder on small hand-made maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
 
@@ -143,46 +144,85 @@ TEST(RaceTrack, LaterSingleObjectsAndStartsReplaceEarlierOnes) {
     EXPECT_FLOAT_EQ(g->houseModel.matrix[0], 1.5f);
 }
 
-TEST(RaceTrack, PalmsFencesAndSheltersDrawTheirRandomsInScanOrder) {
-    // Only the legend's palm (column 9), fence (14) and shelter (15), in that scan order.
+namespace {
+
+float ColumnLength(const Matrix4& m, int column) {
+    return std::hypot(m[4 * column], m[4 * column + 1], m[4 * column + 2]);
+}
+
+// The angle from a to b, turned into -pi .. pi.
+float AngleStep(float a, float b) {
+    return std::remainder(b - a, 6.2831853f);
+}
+
+} // namespace
+
+// The legend's palm (column 9), fence (14) and shelter (15), placed in that scan order; what
+// they are made of is read back from the placements.
+TEST(RaceTrack, PalmsFencesAndSheltersArePlacedFromTheirDraws) {
     const uint32_t seed = 77;
     auto g = Build(TestMap{}, seed);
-
+    const float afterBuild = RandomUnit();
     SeedRandom(seed);
-    const float s = (RandomUnit() + 0.5f) * 0.5f;
-    float yaw = RandomUnit() * 6.28f;
-    const float x = World(9), z = -768;
-    Matrix4 expected;
-    MakeScaledEulerTransform(expected, Vec3{0.5f * s, s, 0.5f * s}, Vec3{0, yaw, 0},
-                             Vec3{x, 23 * s, z});
-    ExpectMatrixNear(g->palmTrunks.items[0], expected);
-    float k = 1.5f * s;
+    float draw[17];
+    for (float& d : draw)
+        d = RandomUnit();
+
+    // The trunk stands on its cell, half as thick as it is tall, its height from the first
+    // draw and its heading from the second.
+    const Matrix4& trunk = g->palmTrunks.items[0];
+    const float height = ColumnLength(trunk, 1);
+    EXPECT_NEAR(height, (draw[0] + 0.5f) * 0.5f, 1e-5f);
+    EXPECT_NEAR(ColumnLength(trunk, 0), 0.5f * height, 1e-5f);
+    EXPECT_NEAR(ColumnLength(trunk, 2), 0.5f * height, 1e-5f);
+    EXPECT_FLOAT_EQ(trunk[12], World(9));
+    EXPECT_FLOAT_EQ(trunk[14], World(0));
+    EXPECT_NEAR(trunk[13], 23 * height, 1e-4f);
+    float yaw = std::atan2(trunk[8], trunk[10]);
+    EXPECT_NEAR(AngleStep(draw[1] * 6.28f, yaw), 0, 1e-4f);
+
+    // Each leaf: on the trunk's base, 0.9 the size of the one before (the first 1.35 times
+    // the trunk's height), and three draws of its own in order: turn on from the last
+    // heading, tilt down, lean aside.
+    float size = 1.5f * height;
     for (int i = 0; i < 4; ++i) {
-        k *= 0.9f;
-        yaw = yaw + RandomUnit() + 0.7f;
-        const float tilt = -RandomUnit();
-        const float lean = RandomUnit() - 0.5f;
-        MakeScaledEulerTransform(expected, Vec3{k, k, k}, Vec3{tilt, yaw, lean},
-                                 Vec3{x, 23 * s, z});
-        ExpectMatrixNear(g->palmLeaves[32 * i], expected);
+        SCOPED_TRACE(testing::Message() << "leaf " << i);
+        const Matrix4& leaf = g->palmLeaves[32 * i];
+        EXPECT_FLOAT_EQ(leaf[12], trunk[12]);
+        EXPECT_FLOAT_EQ(leaf[13], trunk[13]);
+        EXPECT_FLOAT_EQ(leaf[14], trunk[14]);
+        size *= 0.9f;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(ColumnLength(leaf, c), size, 1e-5f);
+        const float leafYaw = std::atan2(leaf[8], leaf[10]);
+        const float tilt = -std::asin(std::clamp(leaf[9] / size, -1.0f, 1.0f));
+        const float lean = std::atan2(leaf[1], leaf[5]);
+        EXPECT_NEAR(AngleStep(yaw, leafYaw), AngleStep(0, draw[2 + 3 * i] + 0.7f), 1e-4f);
+        EXPECT_NEAR(tilt, -draw[3 + 3 * i], 1e-4f);
+        EXPECT_NEAR(lean, draw[4 + 3 * i] - 0.5f, 1e-4f);
+        yaw = leafYaw;
     }
 
-    const float fx = World(14);
-    const float sink1 = -0.125f * RandomUnit();
-    const float sink2 = -0.125f * RandomUnit();
-    ExpectTranslation(g->fences.items[0], fx + 0.1f, 0, -768);
-    ExpectTranslation(g->fences.items[1], fx, sink1, -768 + 3.75f);
-    ExpectTranslation(g->fences.items[2], fx, sink2, -768 - 3.75f);
+    // The fence: a middle panel and one each side 3.75 along z, the side ones sunk by up to
+    // an eighth with the two draws after the palm's fourteen.
+    const float fx = World(14), fz = World(0);
+    ExpectTranslation(g->fences.items[0], fx + 0.1f, 0, fz);
+    ExpectTranslation(g->fences.items[1], fx, -0.125f * draw[14], fz + 3.75f);
+    ExpectTranslation(g->fences.items[2], fx, -0.125f * draw[15], fz - 3.75f);
 
+    // The shelter: its roof at 3 over the cell, walls round it (the back one turned across
+    // and one unit behind, the sides 1.5 either way).
     const float sx = World(15);
-    MakeScaledEulerTransform(expected, Vec3{1, 1.15f, 0.7f}, Vec3{0, 1.570795f, 0},
-                             Vec3{sx, 0, -767});
-    ExpectMatrixNear(g->shelterWalls[0], expected);
-    MakeScaledEulerTransform(expected, Vec3{1, 0.9f, 0.45f}, Vec3{}, Vec3{sx - 1.5f, 0, -768});
-    ExpectMatrixNear(g->shelterWalls[1], expected);
-    MakeScaledEulerTransform(expected, Vec3{1, 0.9f, 0.45f}, Vec3{}, Vec3{sx + 1.5f, 0, -768});
-    ExpectMatrixNear(g->shelterWalls[2], expected);
-    ExpectTranslation(g->roofs.items[0], sx, 3, -768);
+    ExpectTranslation(g->roofs.items[0], sx, 3, fz);
+    ExpectTranslation(g->shelterWalls[0], sx, 0, fz + 1);
+    ExpectTranslation(g->shelterWalls[1], sx - 1.5f, 0, fz);
+    ExpectTranslation(g->shelterWalls[2], sx + 1.5f, 0, fz);
+    EXPECT_NEAR(std::atan2(g->shelterWalls[0][8], g->shelterWalls[0][10]), 1.570795f, 1e-5f);
+    for (int w = 1; w < 3; ++w)
+        EXPECT_NEAR(g->shelterWalls[w][8], 0, 1e-6f) << "side wall " << w << " runs along x";
+
+    // Nothing else of the map draws: the build leaves the stream after the sixteen.
+    EXPECT_EQ(afterBuild, draw[16]);
 }
 
 TEST(RaceTrack, CornersTurnTowardTheirTwoNearestStraights) {

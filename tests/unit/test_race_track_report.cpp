@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "race/track_report.h"
 #include "render/bmp.h"
 

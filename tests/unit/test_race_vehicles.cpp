@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "audio/sound.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "render/matrix.h"
 
 namespace {

@@ -25,7 +25,7 @@ struct BmpLayout {
     std::vector<uint32_t> masks; // red, green, blue
 
     BmpLayout(int32_t w, int32_t h, uint16_t bitCount, uint32_t comp, std::vector<uint32_t> pal,
-            std::vector<uint8_t> px, uint32_t header = 40, std::vector<uint32_t> m = {})
+              std::vector<uint8_t> px, uint32_t header = 40, std::vector<uint32_t> m = {})
         : width(w), height(h), bits(bitCount), compression(comp), palette(std::move(pal)),
           pixels(std::move(px)), headerSize(header), masks(std::move(m)) {}
 };

@@ -8,6 +8,7 @@
 #include "render/bmp.h"
 #include "render/model.h"
 #include "render/texture.h"
+#include "core/media.h"
 #include "test_render_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
 #include "test_render_feedback.h"

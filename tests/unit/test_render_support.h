@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "core/media.h"
 #include "platform/window.h"
 
 // Made on first use and kept until the process ends; false when no context can be made.

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/resources.h"
+#include "core/media.h"
+#include "resources/resources.h"
 #include "app/shell.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "platform/window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cwchar>
 #include <string>
 
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "platform/audio.h"
 #include "platform/gl.h"
 #include "platform/joystick.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/game.h"
+#include "game/game.h"
 #include "race/track_report.h"
 #include "render/bmp.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "display/game.h"
+#include "game/game.h"
 #include "track_map.h"
 
 namespace media {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "display/game.h"
+#include "game/game.h"
 #include "media.h"
 #include "render/matrix.h"
 #include "track_map.h"

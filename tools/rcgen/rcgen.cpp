@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "core/bytes.h"
 
 namespace {
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rcgen: cannot write %s\n", script.c_str());
         return 1;
     }
-    std::fprintf(f, "// Written by rcgen from src/app/resources.cpp; do not edit.\n");
+    std::fprintf(f, "// Written by rcgen from src/resources/resources.cpp; do not edit.\n");
     std::fprintf(f, "#include <windows.h>\n\n");
     std::fprintf(f, "%d ICON %s\n", kIconLarge, Quote(largeIcon.c_str()).c_str());
     std::fprintf(f, "%d ICON %s\n\n", kIconSmall, Quote(smallIcon.c_str()).c_str());

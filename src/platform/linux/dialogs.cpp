@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-#include "app/resources.h"
+#include "core/media.h"
+#include "resources/resources.h"
 #include "platform/linux/shell_backend.h"
 
 namespace plat {
@@ -246,10 +247,11 @@ GtkWidget* MakeControlWidget(Dialog* dialog, const ControlResource& resource,
     const char* text = resource.text ? resource.text : "";
     switch (resource.kind) {
     case ControlKind::StaticIcon: {
-        char path[4200];
-        std::snprintf(path, sizeof(path), "%sicon%d.ico", linux_backend::MediaFolder(),
-                      resource.iconId);
-        GdkPixbuf* icon = gdk_pixbuf_new_from_file_at_size(path, kIconSize, kIconSize, nullptr);
+        char path[kPathCapacity];
+        GdkPixbuf* icon =
+            MakeIconPath(path, resource.iconId)
+                ? gdk_pixbuf_new_from_file_at_size(path, kIconSize, kIconSize, nullptr)
+                : nullptr;
         GtkWidget* image = icon ? gtk_image_new_from_pixbuf(icon) : gtk_image_new();
         if (icon) {
             g_object_unref(icon);

@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-#include "app/resources.h"
+#include "core/media.h"
+#include "resources/resources.h"
 #include "platform/linux/shell_backend.h"
 
 namespace plat {
@@ -45,9 +46,9 @@ void KeepJoystickWithoutFocus() {
 }
 
 void SetWindowIcon(SDL_Window* window) {
-    char path[4200];
-    std::snprintf(path, sizeof(path), "%sicon%d.ico", linux_backend::MediaFolder(), kIconLarge);
-    GdkPixbuf* icon = gdk_pixbuf_new_from_file(path, nullptr);
+    char path[kPathCapacity];
+    GdkPixbuf* icon =
+        MakeIconPath(path, kIconLarge) ? gdk_pixbuf_new_from_file(path, nullptr) : nullptr;
     if (!icon) {
         return; // no icon is fine
     }

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/options.h"
-#include "app/resources.h"
+#include "core/media.h"
 #include "platform/linux/shell_backend.h"
 #include "platform/system.h"
-#include "render/bmp.h"
+#include "resources/resources.h"
 
 namespace plat {
 
@@ -107,10 +106,12 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void SetWindowIcons(GtkWindow* window) {
     GList* icons = nullptr;
-    char path[4200];
+    char path[kPathCapacity];
     const int ids[] = {kIconLarge, kIconSmall};
     for (int id : ids) {
-        std::snprintf(path, sizeof(path), "%sicon%d.ico", linux_backend::MediaFolder(), id);
+        if (!MakeIconPath(path, id)) {
+            continue;
+        }
         if (GdkPixbuf* icon = gdk_pixbuf_new_from_file(path, nullptr)) {
             icons = g_list_append(icons, icon);
         }
@@ -124,19 +125,6 @@ void SetWindowIcons(GtkWindow* window) {
 } // namespace
 
 namespace linux_backend {
-
-const char* MediaFolder() {
-    // The same folder as every other media file, with its separator (a build tree, a portable
-    // copy or an installed game).
-    static char folder[kPathCapacity + 1];
-    if (folder[0] == '\0') {
-        GameFolders folders;
-        if (CurrentGameFolders(folders)) {
-            std::snprintf(folder, sizeof(folder), "%s/", folders.media);
-        }
-    }
-    return folder;
-}
 
 void DestroyLauncherWidgets(Window* window) {
     GtkWidget* top = window->gtkWindow;
@@ -221,14 +209,11 @@ PaintContext* BeginPaint(Window* window) {
 
 void EndPaint(Window*, PaintContext*) {}
 
-TitlePicture* LoadTitlePicture(const char* path) {
-    RgbImage image;
-    if (!path || ReadBmpFile(path, image) != BmpResult::Ok || image.width <= 0 ||
-        image.height <= 0) {
+TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0) {
         return nullptr;
     }
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -236,12 +221,12 @@ TitlePicture* LoadTitlePicture(const char* path) {
     cairo_surface_flush(surface);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 0; y < height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-        const uint8_t* rgb = &image.rgb[static_cast<size_t>(y) * image.width * 3];
-        for (int x = 0; x < image.width; ++x) {
-            row[x] = (static_cast<uint32_t>(rgb[3 * x]) << 16) |
-                     (static_cast<uint32_t>(rgb[3 * x + 1]) << 8) | rgb[3 * x + 2];
+        const uint8_t* in = rgb + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            row[x] = (static_cast<uint32_t>(in[3 * x]) << 16) |
+                     (static_cast<uint32_t>(in[3 * x + 1]) << 8) | in[3 * x + 2];
         }
     }
     cairo_surface_mark_dirty(surface);

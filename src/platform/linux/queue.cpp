@@ -8,7 +8,7 @@
 #include <gtk/gtk.h>
 #include <poll.h>
 
-#include "app/resources.h"
+#include "resources/resources.h"
 #include "platform/linux/shell_backend.h"
 #include "platform/system.h"
 

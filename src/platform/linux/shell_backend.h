@@ -85,9 +85,6 @@ void DestroyGameWindowWidgets(Window* window);
 
 // --- The launcher side ------------------------------------------------------------------
 void DestroyLauncherWidgets(Window* window);
-// The media folder (beside the executable or installed), with a trailing separator ("" when
-// unknown).
-const char* MediaFolder();
 
 // "map-event" handler: a window that appears takes the keyboard focus, as a new active
 // window does on Windows.

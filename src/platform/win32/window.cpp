@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
 #include "platform/window.h"
 #include "platform/win32/module.h"
 
@@ -229,17 +231,41 @@ bool UnregisterWindowClass(const char* className) {
     return UnregisterClassA(className, ModuleInstance()) != 0;
 }
 
-TitlePicture* LoadTitlePicture(const char* path) {
+TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return nullptr;
+    }
     // A device-dependent bitmap in a memory context made for the display, as GDI paints
     // fastest from.
     const HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) {
         return nullptr;
     }
-    wchar_t widePath[win32::kWideTextCapacity];
-    const HANDLE bitmap = win32::Utf8ToWide(path, widePath, win32::kWideTextCapacity)
-                              ? LoadImageW(nullptr, widePath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)
-                              : nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    if (bitmap) {
+        // The rows as a top-down 24-bit DIB: blue, green, red, each row padded to 4 bytes.
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+        std::vector<uint8_t> bgr(stride * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = rgb + static_cast<size_t>(y) * width * 3;
+            uint8_t* out = bgr.data() + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = in[3 * x + 2];
+                out[3 * x + 1] = in[3 * x + 1];
+                out[3 * x + 2] = in[3 * x];
+            }
+        }
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBits(screen, bitmap, 0, static_cast<UINT>(height), bgr.data(), &info, DIB_RGB_COLORS);
+    }
+    ReleaseDC(nullptr, screen);
     if (!bitmap) {
         DeleteDC(dc);
         return nullptr;

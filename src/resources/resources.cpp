@@ -1,4 +1,4 @@
-#include "app/resources.h"
+#include "resources/resources.h"
 
 const StringResource kStrings[] = {
     {kStringWindowTitle, "Trolvan Races"},

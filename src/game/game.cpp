@@ -1,5 +1,5 @@
 // Game setup, the asset manifest, the frame and the tick.
-#include "display/game.h"
+#include "game/game.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/random.h"
+#include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
 #include "render/matrix.h"
@@ -139,6 +140,19 @@ void Game::Frame() {
     glPopMatrix();
     hud.DrawToFrame();
     plat::SwapGLBuffers();
+}
+
+void Game::DrawHud() {
+    HudReadings readings;
+    readings.raceState = raceState;
+    readings.raceTimer = raceTimer;
+    readings.playerSpeed = vehicleSpeed[0];
+    readings.frameDelta = frameDelta;
+    readings.raceSeconds = frameTime - raceStartTime - 5;
+    readings.playerLaps = lapCount[0];
+    readings.winner = winner;
+    readings.finishTime = finishTime;
+    DrawHudPanel(hud, readings, hudScrollX);
 }
 
 uint32_t Game::MillisecondsUntilFrame() const {

@@ -1,12 +1,10 @@
-// The one Game object: everything of the running race.
+// The race: the field and the track, the vehicles, their drivers and the rules, with the
+// clocks, models, sounds and inputs they work with. The Game holds one and runs it.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
-#include "hud/hud_canvas.h"
-#include "input/joystick.h"
-#include "platform/window.h"
 #include "render/model.h"
 #include "render/particles.h"
 
@@ -29,24 +27,13 @@ constexpr int32_t kRaceCountdown = 0;
 constexpr int32_t kRaceRunning = 1;
 constexpr int32_t kRaceFinished = 2;
 
-// Virtual-key codes the game reads.
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyP = 80;
-constexpr int kKeyQ = 81;
-constexpr int kKeyR = 82;
-
 struct DriverRange {
     float farDistance = 0;
     float middleDistance = 0;
     float nearDistance = 0;
 };
 
-struct Game {
-    // display
-    plat::Window* window = nullptr;
-    bool deviceContext = false; // the window's device context was obtained
-
+struct Race {
     // clocks
     float raceStartTime = 0;
     float frameTime = 0;
@@ -59,17 +46,8 @@ struct Game {
     Vec3 lookAtPoint;
     Vec3 up;
 
-    // setup
-    uint32_t nextDisplayList = 0;
-    uint8_t active = 0;
-    Options options; // the settings Game::Init was given
-
-    Joystick joystick;
-
     Vec3 burstOrigin;
     ParticleSystem particles;
-
-    HudCanvas hud;
 
     int32_t engineSounds[kVehicleCount] = {};
     int32_t crashSound = 0;
@@ -135,29 +113,6 @@ struct Game {
     float steerInput[kVehicleCount] = {};
     float throttleInput[kVehicleCount] = {};
 
-    // HUD state
-    float hudScrollX = 0;
-
-    // Test harnesses only: ticks run as usual but nothing is drawn or presented, so that long
-    // soaks need no rasteriser time.
-    uint8_t simulateOnly = 0;
-
-    // setup and frame
-    void Init(plat::Window* window, int width, int height, const Options& options);
-    void LoadAssets();
-    void Frame();
-    void Tick();
-    // Milliseconds until the next frame is due (0 when it is due now).
-    uint32_t MillisecondsUntilFrame() const;
-    void Shutdown();
-
-    // camera
-    void SetProjection(int width, int height);
-    void FollowVehicle();
-
-    // scene
-    void DrawScene();
-
     // track
     void BuildTrack(const char* mapFileName);
     // nullptr: no map. A report, when given, is filled with what the builder saw.
@@ -186,12 +141,11 @@ struct Game {
 
     // engine pitch
     void SetCountdownEnginePitch();
-
-    // HUD contents
-    void DrawHud();
 };
 
-extern Game game;
-
+// Whether segments a-b and c-d cross in the ground plane; adds the crossing point to sum.
 bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
                    float& sumX, float& sumZ);
+
+// Whether the ground footprints of two models cross, with the mean of the crossing points.
+bool ModelsOverlap(const Model& model, const Model& other, float& outX, float& outZ);

@@ -1,6 +1,6 @@
 // One frame of the 3-D world, in its fixed draw order.
 #include "core/random.h"
-#include "display/game.h"
+#include "game/game.h"
 #include "platform/gl.h"
 
 namespace {

@@ -1,0 +1,31 @@
+#include "core/file.h"
+
+#include <cstdio>
+
+#include "platform/system.h"
+
+FileReadResult ReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (path == nullptr)
+        return FileReadResult::CannotOpen;
+    std::FILE* file = plat::OpenFile(path, "rb");
+    if (file == nullptr)
+        return FileReadResult::CannotOpen;
+    FileReadResult result = FileReadResult::Ok;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        result = FileReadResult::CannotOpen;
+    } else if (static_cast<unsigned long>(length) > maxBytes) {
+        result = FileReadResult::TooLarge;
+    } else {
+        bytes.resize(static_cast<size_t>(length));
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            result = FileReadResult::Truncated;
+    }
+    std::fclose(file);
+    if (result != FileReadResult::Ok)
+        bytes.clear();
+    return result;
+}
