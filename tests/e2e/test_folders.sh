@@ -5,7 +5,7 @@
 # the real game must show its launcher picture, save options.opt there from the Options
 # dialog and, on Linux, open the help page from there.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 trap stop_game EXIT
 

@@ -4,7 +4,7 @@
 # exit code; the pictures it draws; its races, the same on both builds and the same as the
 # game's own race in the harness.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 
 maps=$E2E_OUT/mapcheck-maps

@@ -17,10 +17,9 @@
 # Windows build (under Wine) mixes that race to the same bytes.
 # Prints the figures as a table.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/proof/harness_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
-cc -O2 -o "$E2E_OUT/sound_levels" "$E2E_ROOT/tests/e2e/sound_levels.c" -lm ||
-    die "cannot build sound_levels"
+SOUND_LEVELS=$(e2e_tool sound_levels) || exit 1
 trap stop_game EXIT
 RECORD_SECONDS=${RECORD_SECONDS:-16}
 
@@ -46,7 +45,7 @@ record() { # record DIR MUSIC : the race's sound in DIR/sound.raw
     expect_exit 20 "Escape"
 }
 
-levels() { "$E2E_OUT/sound_levels" "$@"; }
+levels() { "$SOUND_LEVELS" "$@"; }
 value() { # value KEY WORDS... -> the word after KEY
     local key=$1
     shift
