@@ -56,3 +56,6 @@ if [ -x build/linux/bench/trolvan_bench ]; then
 elif [ -x build/linux/trolvan_bench ]; then
     build/linux/trolvan_bench
 fi
+
+# A race's processor time and memory next to the peers' menus.
+bash bench/race_load.sh

@@ -1,0 +1,34 @@
+// The scene pass in its stages, in draw order. Game::DrawScene runs them all; the frame
+// benchmark runs them one by one to time each.
+#pragma once
+
+#include "core/types.h"
+#include "render/model.h"
+
+struct Game;
+
+enum class SceneStage {
+    SkyDome,
+    Streets,
+    Wheels,
+    Buildings, // the single buildings, the carabao, fences, shelter walls and walls
+    Huts,
+    Vans,
+    Roofs,
+    Palms,
+    Particles,
+};
+constexpr int kSceneStageCount = 9;
+
+// The clip volume of the current projection (projection x view), for skipping what lies
+// wholly outside it.
+struct ClipVolume {
+    float m[16];
+};
+
+// Whether a box in model space, placed by the placement, may show anywhere in the clip
+// volume: false only when all its corners lie beyond one clip plane.
+bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& low,
+                const Vec3& high);
+
+void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip);
