@@ -60,6 +60,30 @@ long GlCallsPerFrame(const Game& g) {
     return calls;
 }
 
+const char* StageName(SceneStage stage) {
+    switch (stage) {
+    case SceneStage::SkyDome:
+        return "sky dome";
+    case SceneStage::Streets:
+        return "streets";
+    case SceneStage::Wheels:
+        return "wheels";
+    case SceneStage::Buildings:
+        return "buildings, fences, walls";
+    case SceneStage::Huts:
+        return "huts";
+    case SceneStage::Vans:
+        return "vans";
+    case SceneStage::Roofs:
+        return "roofs";
+    case SceneStage::Palms:
+        return "palms";
+    case SceneStage::Particles:
+        return "particles";
+    }
+    return "?";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +118,7 @@ int main(int argc, char** argv) {
     Options options{1024, 1, 1, 0, 0, 1};
     game.Init(nullptr, width, height, options);
     game.raceState = kRaceRunning;
+    game.ResolveCollisions(); // the vans' Models take their placements
     game.FollowVehicle();
     game.DrawHud();
 
@@ -128,9 +153,6 @@ int main(int argc, char** argv) {
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
 
     // Stage by stage: the scene's stages, then the HUD transfer.
-    const char* const stageNames[kSceneStageCount + 1] = {
-        "sky dome", "streets",   "wheels",      "buildings, fences, walls", "huts", "vans", "roofs",
-        "palms",    "particles", "HUD transfer"};
     double stageCpu[kSceneStageCount + 1] = {};
     double stageWall[kSceneStageCount + 1] = {};
     for (int i = 0; i < frames; ++i) {
@@ -165,7 +187,8 @@ int main(int argc, char** argv) {
                 "(mean of %d)\n",
                 width, height, wallMs, cpuMs, GlCallsPerFrame(game), frames);
     for (int s = 0; s <= kSceneStageCount; ++s) {
-        std::printf("  %-26s %6.2f ms processor time %6.2f ms wall\n", stageNames[s],
+        std::printf("  %-26s %6.2f ms processor time %6.2f ms wall\n",
+                    s < kSceneStageCount ? StageName(static_cast<SceneStage>(s)) : "HUD transfer",
                     stageCpu[s] * 1000.0 / frames, stageWall[s] * 1000.0 / frames);
     }
     game.Shutdown();

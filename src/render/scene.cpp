@@ -71,14 +71,10 @@ bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& lo
 
 void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
     switch (stage) {
-    case SceneStage::SkyDome:
-        glDisable(GL_LIGHTING);
-        game.skyDomeModel.Draw();
-        // With lights off nothing lights the scene, so lighting it would leave it nearly black.
+    case SceneStage::Streets:
+        // Everything but the sky is lit, whatever state the frame starts in.
         if (game.options.lights != 0)
             glEnable(GL_LIGHTING);
-        break;
-    case SceneStage::Streets:
         DrawInstances(game.straightStreetModel, game.straightStreets, clip);
         DrawInstances(game.cornerStreetModel, game.cornerStreets, clip);
         break;
@@ -113,6 +109,13 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
     case SceneStage::Roofs:
         DrawInstances(game.roofModel, game.roofs, clip);
         glEnable(GL_CULL_FACE);
+        break;
+    case SceneStage::SkyDome:
+        glDisable(GL_LIGHTING);
+        game.skyDomeModel.Draw();
+        // With lights off nothing lights the scene, so lighting it would leave it nearly black.
+        if (game.options.lights != 0)
+            glEnable(GL_LIGHTING);
         break;
     case SceneStage::Palms: {
         const int palms =

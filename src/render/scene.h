@@ -8,13 +8,15 @@
 struct Game;
 
 enum class SceneStage {
-    SkyDome,
     Streets,
     Wheels,
     Buildings, // the single buildings, the carabao, fences, shelter walls and walls
     Huts,
     Vans,
     Roofs,
+    // After the opaque world, so that the depth test spares the sky wherever something stands
+    // in front of it; before the palms, whose see-through leaves must show the sky behind.
+    SkyDome,
     Palms,
     Particles,
 };
