@@ -90,6 +90,19 @@ game_race() { # game_race BUILD
     stop_game
 }
 
+game_launcher() { # game_launcher BUILD
+    local build=$1 dir pid comm figures
+    dir=$(make_sandbox "$build" launcher-load)
+    le32_file "$dir/media/options.opt" 1024 1 1 1 1 1
+    start_game "$build" "$dir"
+    wait_window "$TITLE" 120 >/dev/null || { echo "$build: no launcher" >&2; stop_game; return; }
+    comm=trolvan
+    [ "$build" = windows ] && comm=trolvan.exe
+    pid=$(session_pid "$GAME_PID" "$comm")
+    [ -n "$pid" ] && figures=$(measure "$pid") && row "Trolvan Races, $build" "launcher" "$figures"
+    stop_game
+}
+
 peer_menu() { # peer_menu NAME COMMAND COMM
     local name=$1 cmd=$2 comm=$3 pid figures
     command -v "$cmd" >/dev/null || { echo "$name: not installed, skipped"; return; }
@@ -109,6 +122,7 @@ peer_menu() { # peer_menu NAME COMMAND COMM
 for b in $BUILDS; do
     game_race "$b"
 done
+case " $BUILDS " in *" linux "*) game_launcher linux ;; esac
 peer_menu "SuperTuxKart" supertuxkart supertuxkart
 peer_menu "Trigger Rally" trigger-rally trigger-rally
 
