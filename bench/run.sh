@@ -61,3 +61,6 @@ if [ -x "$LINUX_BUILD/bench/trolvan_bench" ]; then
 elif [ -x "$LINUX_BUILD/trolvan_bench" ]; then
     "$LINUX_BUILD/trolvan_bench"
 fi
+
+# A race's processor time and memory next to the peers' menus.
+bash bench/race_load.sh

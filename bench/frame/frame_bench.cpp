@@ -1,10 +1,13 @@
 // Times building the track from the game's map and drawing one frame of the village at
 // 1024 x 720 in a hidden window, with the processor time per frame and the GL calls a frame
-// makes.
-//   trolvan_frame_bench [FRAMES]
+// makes, then the same frame stage by stage (each stage finished before the next starts, so
+// that the renderer's threads are counted with the stage that gave them work).
+//   trolvan_frame_bench [FRAMES] [--draw-all]
+// --draw-all hands the scene a clip volume that keeps everything, as if nothing were culled.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/media.h"
@@ -15,6 +18,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
+#include "render/scene.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>
@@ -56,6 +60,30 @@ long GlCallsPerFrame(const Game& g) {
     return calls;
 }
 
+const char* StageName(SceneStage stage) {
+    switch (stage) {
+    case SceneStage::SkyDome:
+        return "sky dome";
+    case SceneStage::Streets:
+        return "streets";
+    case SceneStage::Wheels:
+        return "wheels";
+    case SceneStage::Buildings:
+        return "buildings, fences, walls";
+    case SceneStage::Huts:
+        return "huts";
+    case SceneStage::Vans:
+        return "vans";
+    case SceneStage::Roofs:
+        return "roofs";
+    case SceneStage::Palms:
+        return "palms";
+    case SceneStage::Particles:
+        return "particles";
+    }
+    return "?";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +92,7 @@ int main(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
 #endif
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    const bool drawAll = argc > 2 && std::strcmp(argv[2], "--draw-all") == 0;
     const int width = 1024, height = 720;
 
     // The track alone, from the map file, as the game builds it.
@@ -89,6 +118,7 @@ int main(int argc, char** argv) {
     Options options{1024, 1, 1, 0, 0, 1};
     game.Init(nullptr, width, height, options);
     game.raceState = kRaceRunning;
+    game.ResolveCollisions(); // the vans' Models take their placements
     game.FollowVehicle();
     game.DrawHud();
 
@@ -98,7 +128,14 @@ int main(int argc, char** argv) {
         glPushMatrix();
         LookAt(game.eye, game.lookAtPoint, game.up);
         glMatrixMode(GL_MODELVIEW);
-        game.DrawScene();
+        if (drawAll) {
+            const ClipVolume everything{};
+            for (int s = 0; s < kSceneStageCount; ++s) {
+                DrawSceneStage(game, static_cast<SceneStage>(s), everything);
+            }
+        } else {
+            game.DrawScene();
+        }
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         game.hud.DrawToFrame();
@@ -114,11 +151,46 @@ int main(int argc, char** argv) {
     }
     const double wallMs = (Now() - wall0) * 1000.0 / frames;
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
+
+    // Stage by stage: the scene's stages, then the HUD transfer.
+    double stageCpu[kSceneStageCount + 1] = {};
+    double stageWall[kSceneStageCount + 1] = {};
+    for (int i = 0; i < frames; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        LookAt(game.eye, game.lookAtPoint, game.up);
+        glMatrixMode(GL_MODELVIEW);
+        ClipVolume clip{};
+        if (!drawAll) {
+            glGetFloatv(GL_PROJECTION_MATRIX, clip.m);
+        }
+        glFinish();
+        for (int s = 0; s <= kSceneStageCount; ++s) {
+            const double c0 = plat::ProcessCpuSeconds();
+            const double w0 = Now();
+            if (s < kSceneStageCount) {
+                DrawSceneStage(game, static_cast<SceneStage>(s), clip);
+            } else {
+                glMatrixMode(GL_PROJECTION);
+                glPopMatrix();
+                game.hud.DrawToFrame();
+            }
+            glFinish();
+            stageCpu[s] += plat::ProcessCpuSeconds() - c0;
+            stageWall[s] += Now() - w0;
+        }
+    }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
     std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
                 "(mean of %d)\n",
                 width, height, wallMs, cpuMs, GlCallsPerFrame(game), frames);
+    for (int s = 0; s <= kSceneStageCount; ++s) {
+        std::printf("  %-26s %6.2f ms processor time %6.2f ms wall\n",
+                    s < kSceneStageCount ? StageName(static_cast<SceneStage>(s)) : "HUD transfer",
+                    stageCpu[s] * 1000.0 / frames, stageWall[s] * 1000.0 / frames);
+    }
     game.Shutdown();
     return 0;
 }

@@ -284,9 +284,13 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     float raceClock = 0;
     float finishedAt = 0;
     bool resultShot = false;
-    // Pictures of the HUD through one race: the three lamps, racing, and the result line.
-    const float shotTimes[] = {0.5f, 3.5f, 4.5f, 9.0f};
-    const char* shotNames[] = {"countdown-red", "countdown-yellow", "countdown-green", "racing"};
+    // Pictures through one race: the three lamps, racing, views from round the village for
+    // comparing the scene between builds, and the result line.
+    const float shotTimes[] = {0.5f, 3.5f, 4.5f, 9.0f, 15.0f, 22.0f, 30.0f, 40.0f, 50.0f};
+    const char* shotNames[] = {"countdown-red", "countdown-yellow", "countdown-green",
+                               "racing",        "view-15",          "view-22",
+                               "view-30",       "view-40",          "view-50"};
+    constexpr int kShots = static_cast<int>(sizeof(shotTimes) / sizeof(shotTimes[0]));
     int nextShot = 0;
     // No race of the game lasts an hour of game time: past that the harness gives up.
     const long tickLimit = static_cast<long>(races) * 3600 * 1000 / 33;
@@ -300,7 +304,7 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
         if (!nonFinite && (nonFinite = NonFiniteValue()) != nullptr) {
             nonFiniteTick = ticks;
         }
-        if (shotsDir && finished == 0 && nextShot < 4 && raceClock >= shotTimes[nextShot]) {
+        if (shotsDir && finished == 0 && nextShot < kShots && raceClock >= shotTimes[nextShot]) {
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
             ++nextShot;
         }

@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
+#include "render/scene.h"
 #include "test_render_feedback.h"
 #include "test_render_support.h"
 
@@ -125,13 +126,14 @@ TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
     for (int i = 0; i < 128; ++i)
         MakeTranslation(g.palmLeaves[i], i % 32 == 0 ? 0.0f : 50.0f, 0, 0);
 
-    std::vector<int> expected = {kSky, kStraight, kStraight, kCorner};
+    std::vector<int> expected = {kStraight, kStraight, kCorner};
     expected.insert(expected.end(), 16, kWheel);
     for (int id : {kStore, kHouse, kCarabao, kTower, kFence, kFence})
         expected.push_back(id);
     expected.insert(expected.end(), 6, kFence);
+    // The sky after everything opaque, before the see-through palm leaves.
     for (int id : {kWall, kKubo, kKubo, kKubo, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kRoof,
-                   kRoof, kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
+                   kRoof, kSky, kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
 
@@ -146,9 +148,9 @@ TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
 }
 
 TEST_F(SceneTest, EmptyListsStillShowSkyBuildingsVehiclesAndWheels) {
-    std::vector<int> expected = {kSky};
-    expected.insert(expected.end(), 16, kWheel);
-    for (int id : {kStore, kHouse, kCarabao, kTower, kVehicle0, kVehicle1, kVehicle2, kVehicle3})
+    std::vector<int> expected(16, kWheel);
+    for (int id :
+         {kStore, kHouse, kCarabao, kTower, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kSky})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
 }
@@ -196,9 +198,9 @@ TEST_F(SceneTest, LightingFollowsTheLightsOption) {
     g.options.lights = 1;
     const std::vector<FeedbackPrimitive> drawn = RecordFeedback([&] { g.DrawScene(); });
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    ASSERT_GE(drawn.size(), 2u);
-    EXPECT_EQ(std::lround(drawn[0].r * 255), kSky); // the dome is never lit
-    EXPECT_NE(std::lround(drawn[1].r * 255), kStraight);
+    ASSERT_EQ(drawn.size(), 1u + 16u + 4u + 4u + 1u);
+    EXPECT_NE(std::lround(drawn[0].r * 255), kStraight); // lit
+    EXPECT_EQ(std::lround(drawn[25].r * 255), kSky);     // the dome is never lit
     glDisable(GL_LIGHTING);
 }
 
@@ -228,6 +230,59 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
     // Velocities were drift plus spread: all within 0.1 + 0.15 per axis.
     for (int i = 0; i < 50; ++i)
         EXPECT_LE(std::fabs(g.particles.particles[i].velocity[0]), 0.25f * 1.0001f);
+}
+
+// Out of view means beyond one clip plane with every corner; anything else may show.
+TEST(SceneClip, BoxesBeyondOnePlaneAreOutOfView) {
+    ClipVolume flat{};
+    MakeTranslation(*reinterpret_cast<Matrix4*>(flat.m), 0, 0, 0); // identity: the unit cube
+    // A frustum looking down -z from the origin, near 1, far 100, 90 degrees wide.
+    ClipVolume lens{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99, -1, 0, 0, -200.0f / 99, 0}};
+    struct Case {
+        const char* what;
+        const ClipVolume& clip;
+        Vec3 at, low, high;
+        bool shows;
+    } cases[] = {
+        {"inside", flat, {0, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"beyond +x", flat, {0, 0, 0}, {1.1f, -0.5f, -0.5f}, {2, 0.5f, 0.5f}, false},
+        {"beyond -y", flat, {0, 0, 0}, {-0.5f, -3, -0.5f}, {0.5f, -1.1f, 0.5f}, false},
+        {"across every plane", flat, {0, 0, 0}, {-5, -5, -5}, {5, 5, 5}, true},
+        {"moved out by its placement",
+         flat,
+         {3, 0, 0},
+         {-0.5f, -0.5f, -0.5f},
+         {0.5f, 0.5f, 0.5f},
+         false},
+        {"moved in by its placement", flat, {-3, 0, 0}, {2.5f, 0, 0}, {3.5f, 0.5f, 0.5f}, true},
+        {"beyond -x in one corner, +x in another", flat, {0, 2, 0}, {-3, 0, 0}, {3, 0, 0}, false},
+        {"ahead", lens, {0, 0, -10}, {-1, -1, -1}, {1, 1, 1}, true},
+        {"behind the eye", lens, {0, 0, 10}, {-1, -1, -1}, {1, 1, 1}, false},
+        {"from behind to ahead", lens, {0, 0, 0}, {-1, -1, -20}, {1, 1, 20}, true},
+        {"beside the eye, wider than the view", lens, {30, 0, -10}, {-1, -1, -1}, {1, 1, 1}, false},
+        {"past the far plane", lens, {0, 0, -150}, {-1, -1, -1}, {1, 1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        Matrix4 placement;
+        MakeTranslation(placement, c.at.x, c.at.y, c.at.z);
+        EXPECT_EQ(BoxMayShow(c.clip, placement, c.low, c.high), c.shows) << c.what;
+    }
+}
+
+// A Model skipped out of view leaves its texture bound, as if it had been drawn.
+TEST_F(SceneTest, AModelOutOfViewStillLeavesItsTextureBound) {
+    Game& g = *game;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    g.palmModel.texture = texture;
+    Fill(g.palmTrunks, 1);
+    MakeTranslation(g.palmTrunks.items[0], 50, 0, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(DrawnIds().back(), kSky); // leaves out of view too: nothing after the dome
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    glDeleteTextures(1, &texture);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The scene pass in its stages, in draw order. Game::DrawScene runs them all; the frame
+// benchmark runs them one by one to time each.
+#pragma once
+
+#include "core/types.h"
+#include "render/model.h"
+
+struct Game;
+
+enum class SceneStage {
+    Streets,
+    Wheels,
+    Buildings, // the single buildings, the carabao, fences, shelter walls and walls
+    Huts,
+    Vans,
+    Roofs,
+    // After the opaque world, so that the depth test spares the sky wherever something stands
+    // in front of it; before the palms, whose see-through leaves must show the sky behind.
+    SkyDome,
+    Palms,
+    Particles,
+};
+constexpr int kSceneStageCount = 9;
+
+// The clip volume of the current projection (projection x view), for skipping what lies
+// wholly outside it.
+struct ClipVolume {
+    float m[16];
+};
+
+// Whether a box in model space, placed by the placement, may show anywhere in the clip
+// volume: false only when all its corners lie beyond one clip plane.
+bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& low,
+                const Vec3& high);
+
+void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip);
