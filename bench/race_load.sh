@@ -14,6 +14,8 @@ mkdir -p "$E2E_OUT"
 source "$ROOT/tests/e2e/lib.sh"
 
 SETTLE=${SETTLE:-5}
+# options.opt of the race: 1024 x 720, windowed, lights, music, joystick, high-quality textures
+RACE_OPTIONS=${RACE_OPTIONS:-1024 1 1 1 1 1}
 WINDOW=${WINDOW:-10}
 BUILDS=${*:-linux windows}
 
@@ -60,8 +62,7 @@ row() { # row NAME STATE "cores rss"
 game_race() { # game_race BUILD
     local build=$1 dir launcher pid comm figures
     dir=$(make_sandbox "$build" race-load)
-    # 1024 x 720, windowed, lights, music, joystick, high-quality textures
-    le32_file "$dir/media/options.opt" 1024 1 1 1 1 1
+    le32_file "$dir/media/options.opt" $RACE_OPTIONS
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || { echo "$build: no launcher" >&2; stop_game; return; }
     keys "$launcher" Return
@@ -80,7 +81,7 @@ game_race() { # game_race BUILD
 game_launcher() { # game_launcher BUILD
     local build=$1 dir pid comm figures
     dir=$(make_sandbox "$build" launcher-load)
-    le32_file "$dir/media/options.opt" 1024 1 1 1 1 1
+    le32_file "$dir/media/options.opt" $RACE_OPTIONS
     start_game "$build" "$dir"
     wait_window "$TITLE" 120 >/dev/null || { echo "$build: no launcher" >&2; stop_game; return; }
     comm=trolvan
