@@ -37,3 +37,30 @@ void ResetClockEpoch() {
     clockStarted = false;
     elapsedMs = 0;
 }
+
+namespace {
+
+uint32_t scriptedMilliseconds = 0;
+
+uint32_t ScriptedMilliseconds() {
+    return scriptedMilliseconds;
+}
+
+} // namespace
+
+ScriptedClock::ScriptedClock(uint32_t startMs) {
+    scriptedMilliseconds = startMs;
+    SetClockSource(ScriptedMilliseconds);
+}
+
+ScriptedClock::~ScriptedClock() {
+    SetClockSource(nullptr);
+}
+
+void ScriptedClock::Advance(uint32_t ms) {
+    scriptedMilliseconds += ms;
+}
+
+uint32_t ScriptedClock::Milliseconds() const {
+    return scriptedMilliseconds;
+}

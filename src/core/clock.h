@@ -14,3 +14,17 @@ uint32_t ClockMilliseconds();
 using MillisecondSource = uint32_t (*)();
 void SetClockSource(MillisecondSource source);
 void ResetClockEpoch();
+
+// Time that moves only when told to, so that a race replays exactly (tests, the harness, the
+// map checker): while one exists it is the game's clock, and the platform's comes back when
+// it goes. One at a time.
+class ScriptedClock {
+public:
+    explicit ScriptedClock(uint32_t startMs);
+    ~ScriptedClock();
+    ScriptedClock(const ScriptedClock&) = delete;
+    ScriptedClock& operator=(const ScriptedClock&) = delete;
+
+    void Advance(uint32_t ms);
+    uint32_t Milliseconds() const;
+};

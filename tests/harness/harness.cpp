@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,8 @@
 
 namespace {
 
-uint32_t scriptedMs = 0;
-uint32_t ScriptedClock() {
-    return scriptedMs;
-}
+// The game's clock from the first scripted start on.
+std::unique_ptr<ScriptedClock> scriptedClock;
 
 bool noDraw = false;
 bool readOptionsFile = false;
@@ -243,7 +242,7 @@ void WritePositions(std::FILE* out, const char* what, const Vec3* position, cons
 // Returns true when the frame ran (and so the game ticked).
 bool StepFrame(const std::string& driver) {
     const uint32_t stepMs = 33; // a frame every tick: 33 ms is safely over the 30 ms threshold
-    scriptedMs += stepMs;
+    scriptedClock->Advance(stepMs);
     PumpMessages();
     Drive(driver);
     float before = game.frameTime;
@@ -254,8 +253,8 @@ bool StepFrame(const std::string& driver) {
 // The game on the scripted clock from `seed` (which also seeds its random numbers), in its
 // window; returns the opened result file, or nullptr when either cannot be had.
 std::FILE* StartScriptedGame(uint32_t seed, const char* outPath) {
-    scriptedMs = seed;
-    SetClockSource(ScriptedClock);
+    scriptedClock.reset(); // one scripted clock at a time
+    scriptedClock = std::make_unique<ScriptedClock>(seed);
     if (!OpenWindow()) {
         std::fprintf(stderr, "no game window\n");
         return nullptr;
@@ -511,7 +510,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
     }
     WriteFacts(facts);
     std::fclose(facts);
-    const uint32_t startMs = scriptedMs;
+    const uint32_t startMs = scriptedClock->Milliseconds();
     long blocks = 0;
     const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
     for (long ticks = 0; ticks < tickLimit;) {
@@ -520,7 +519,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
         }
         // One block per 1024 frames of game time.
         while (blocks * kBlockFrames * 1000LL <
-               static_cast<long long>(scriptedMs - startMs) * 11025) {
+               static_cast<long long>(scriptedClock->Milliseconds() - startMs) * 11025) {
             SoundDeviceCallback(plat::kAudioBufferDone);
             ++blocks;
         }

@@ -49,24 +49,6 @@ bool LoadVanFootprint(Model& van) {
     return true;
 }
 
-uint32_t gameMapMilliseconds = 0;
-uint32_t GameMapClock() {
-    return gameMapMilliseconds;
-}
-
-// The scripted clock for one race, handed back to the platform however the race ends.
-struct ScriptedClock {
-    explicit ScriptedClock(uint32_t startMs) {
-        gameMapMilliseconds = startMs;
-        SetClockSource(GameMapClock);
-    }
-    ~ScriptedClock() { SetClockSource(nullptr); }
-};
-
-float DriverDistance(float centre, float spread) {
-    return (1 - static_cast<float>(RandomInt()) * 2 / 32767) * spread + centre;
-}
-
 struct LapRecord {
     int laps[kVehicleCount] = {};
     float shortestLap = 1e9f, longestLap = 0;
@@ -86,11 +68,7 @@ LapRecord RunVans(const RgbImage& map, const Model* van, uint32_t seed, float ti
     }
     g->crashSound = -1;
     SeedRandom(seed);
-    for (DriverRange& range : g->driverRanges) {
-        range.farDistance = DriverDistance(50, 10);
-        range.middleDistance = DriverDistance(30, 10);
-        range.nearDistance = DriverDistance(15, 5);
-    }
+    g->DrawDriverRanges();
     g->BuildTrackFromImage(&map);
     g->ResetRace(0);
 
@@ -99,7 +77,7 @@ LapRecord RunVans(const RgbImage& map, const Model* van, uint32_t seed, float ti
     std::fill(lapStarted, lapStarted + kVehicleCount, g->raceStartTime + 5);
     bool allDone = false;
     while (!allDone && g->frameTime - g->raceStartTime < timeLimit) {
-        gameMapMilliseconds += 30;
+        clock.Advance(30);
         const float now = ClockSeconds();
         g->frameDelta = now - g->frameTime;
         g->frameTime = now;

@@ -11,20 +11,6 @@ namespace mapcheck {
 
 namespace {
 
-uint32_t scriptedMs = 0;
-uint32_t ScriptedClock() {
-    return scriptedMs;
-}
-
-// The clock goes back to the platform's however the race ends.
-struct ScriptedTime {
-    explicit ScriptedTime(uint32_t startMs) {
-        scriptedMs = startMs;
-        SetClockSource(ScriptedClock);
-    }
-    ~ScriptedTime() { SetClockSource(nullptr); }
-};
-
 // 33 ms a frame, safely past the game's 30 ms frame interval: one tick every frame.
 constexpr uint32_t kFrameMs = 33;
 constexpr int kMaxLaps = 64;
@@ -87,7 +73,7 @@ struct StuckWatch {
 
 RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     RaceOutcome out;
-    ScriptedTime time(seed);
+    ScriptedClock clock(seed);
     const std::unique_ptr<Game> built = std::make_unique<Game>();
     Game& g = *built;
     // The order of the game's own setup, so that a seed draws the same numbers.
@@ -108,7 +94,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     StuckWatch stuck;
     const float countdown = 5;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
-        scriptedMs += kFrameMs;
+        clock.Advance(kFrameMs);
         const float before = g.frameTime;
         g.Frame();
         if (g.frameTime == before) {
