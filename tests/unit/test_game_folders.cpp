@@ -11,25 +11,11 @@
 #include <vector>
 
 #include "app/options.h"
+#include "test_file_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<uint8_t> Le32(std::initializer_list<int32_t> values) {
-    std::vector<uint8_t> out;
-    for (int32_t v : values) {
-        for (int b = 0; b < 4; ++b) {
-            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
-        }
-    }
-    return out;
-}
 
 // A scratch tree: <root>/prefix/games is the executable's folder, with media/ beside it and
 // prefix/share/games/trolvan-races/media made as a case asks.
@@ -106,7 +92,7 @@ TEST_F(GameFoldersTest, InstalledGameKeepsItsOptionsInTheConfigurationFolder) {
     ASSERT_EQ(StoreOptions(f, Options{800, 1, 0, 1, 0, 1}, path), OptionsSaveResult::Saved);
     const fs::path stored = config / "trolvan-races" / "options.opt";
     EXPECT_EQ(std::string(path), stored.string());
-    EXPECT_EQ(ReadBytes(stored), Le32({800, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(ReadFileBytes(stored.string()), Le32({800, 1, 0, 1, 0, 1}));
     EXPECT_FALSE(fs::exists(installed / "options.opt"));
     EXPECT_FALSE(fs::exists(config / "trolvan-races" / "options.opt.new"));
 
@@ -129,7 +115,7 @@ TEST_F(GameFoldersTest, PortableCopyKeepsItsOptionsBesideItsMedia) {
     char path[kPathCapacity];
     ASSERT_EQ(StoreOptions(Find(config), Options{1024, 0, 1, 0, 0, 0}, path),
               OptionsSaveResult::Saved);
-    EXPECT_EQ(ReadBytes(beside / "options.opt"), Le32({1024, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(ReadFileBytes((beside / "options.opt").string()), Le32({1024, 0, 1, 0, 0, 0}));
     EXPECT_FALSE(fs::exists(config));
 }
 

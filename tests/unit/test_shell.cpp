@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "app/options.h"
-#include "core/media.h"
-#include "resources/resources.h"
 #include "app/shell.h"
+#include "core/media.h"
 #include "game/game.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "resources/resources.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -23,36 +24,11 @@ std::string MediaPath(const char* name) {
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    }
-    std::fclose(f);
+    ASSERT_TRUE(WriteFileBytes(path, bytes)) << path;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return bytes;
-    }
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        bytes.push_back(static_cast<uint8_t>(c));
-    }
-    std::fclose(f);
-    return bytes;
-}
-
-std::vector<uint8_t> Le32(std::initializer_list<int32_t> values) {
-    std::vector<uint8_t> out;
-    for (int32_t v : values) {
-        for (int b = 0; b < 4; ++b) {
-            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
-        }
-    }
-    return out;
+    return ReadFileBytes(path);
 }
 
 bool SameOptions(const Options& a, const Options& b) {
