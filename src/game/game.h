@@ -34,6 +34,9 @@ struct Game : Race {
     // HUD state
     float hudScrollX = 0;
 
+    // The first frame draws the whole village, so that nothing is met for the first time later.
+    uint8_t sceneShownWhole = 0;
+
     // Test harnesses only: ticks run as usual but nothing is drawn or presented, so that long
     // soaks need no rasteriser time.
     uint8_t simulateOnly = 0;

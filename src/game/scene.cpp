@@ -12,7 +12,7 @@ namespace {
 void DrawIfShown(const Model& model, const ClipVolume& clip) {
     if (model.loaded == 0)
         return;
-    if (BoxMayShow(clip, model.matrix, model.boundsMin, model.boundsMax)) {
+    if (clip.showAll || BoxMayShow(clip, model.matrix, model.boundsMin, model.boundsMax)) {
         model.Draw();
     } else if (model.texture != 0) {
         glBindTexture(GL_TEXTURE_2D, model.texture);
@@ -144,6 +144,8 @@ void Game::DrawScene() {
     // The view sits on the projection matrix, so this is the whole of projection x view.
     ClipVolume clip;
     glGetFloatv(GL_PROJECTION_MATRIX, clip.m);
+    clip.showAll = sceneShownWhole == 0;
+    sceneShownWhole = 1;
     for (int s = 0; s < kSceneStageCount; ++s)
         DrawSceneStage(*this, static_cast<SceneStage>(s), clip);
 }

@@ -26,6 +26,9 @@ constexpr int kSceneStageCount = 9;
 // wholly outside it.
 struct ClipVolume {
     float m[16];
+    // Everything is drawn, in view or not: the renderer then meets every model's state in
+    // the first frame instead of part-way through a race.
+    bool showAll = false;
 };
 
 // Whether a box in model space, placed by the placement, may show anywhere in the clip

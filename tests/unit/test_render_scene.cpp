@@ -272,6 +272,7 @@ TEST(SceneClip, BoxesBeyondOnePlaneAreOutOfView) {
 // A Model skipped out of view leaves its texture bound, as if it had been drawn.
 TEST_F(SceneTest, AModelOutOfViewStillLeavesItsTextureBound) {
     Game& g = *game;
+    g.sceneShownWhole = 1; // past the first frame, which draws everything
     GLuint texture = 0;
     glGenTextures(1, &texture);
     g.palmModel.texture = texture;
@@ -283,6 +284,27 @@ TEST_F(SceneTest, AModelOutOfViewStillLeavesItsTextureBound) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), texture);
     glDeleteTextures(1, &texture);
+}
+
+// The trunk's list sets a normal no other model uses: the current normal after the frame
+// tells whether it ran, though nothing of it reaches the picture.
+TEST_F(SceneTest, OnlyTheFirstFrameDrawsWhatIsOutOfView) {
+    Game& g = *game;
+    glNewList(kFirstList + kPalm, GL_COMPILE);
+    glNormal3f(0, 0, -1);
+    glEndList();
+    Fill(g.palmTrunks, 1);
+    MakeTranslation(g.palmTrunks.items[0], 50, 0, 0);
+    auto trunkRan = [&] {
+        glNormal3f(0, 1, 0);
+        g.DrawScene();
+        GLfloat normal[4] = {};
+        glGetFloatv(GL_CURRENT_NORMAL, normal);
+        return normal[2] == -1.0f;
+    };
+    EXPECT_TRUE(trunkRan());
+    EXPECT_FALSE(trunkRan());
+    EXPECT_FALSE(trunkRan());
 }
 
 } // namespace
