@@ -18,7 +18,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
-#include "render/scene.h"
+#include "game/scene.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>

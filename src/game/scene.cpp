@@ -1,5 +1,5 @@
 // One frame of the 3-D world, in its fixed draw order.
-#include "render/scene.h"
+#include "game/scene.h"
 
 #include "core/random.h"
 #include "game/game.h"

@@ -9,7 +9,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
-#include "render/scene.h"
+#include "game/scene.h"
 #include "test_render_feedback.h"
 #include "test_render_support.h"
 
