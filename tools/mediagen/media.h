@@ -137,6 +137,9 @@ void MakeModels(MediaFiles& out);
 // map.bmp; returns an empty string when the waypoint walk follows the lap, else why not.
 std::string MakeTrackMap(MediaFiles& out);
 void MakeSounds(MediaFiles& out);
+// Rounds off peaks above `knee` times the RMS of the first `measured` samples (tanh), which
+// lowers the sound's crest factor: it can then be played louder without its peaks clipping.
+void SoftLimit(std::vector<float>& samples, size_t measured, float knee);
 std::vector<float> MusicLoop();      // one loop of the background music, 11025 samples a second
 void MakeDocuments(MediaFiles& out); // help page and icons
 // The program's icon drawn at any size as a PNG with its transparency, for the desktop.

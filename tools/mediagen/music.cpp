@@ -206,12 +206,7 @@ std::vector<float> MusicLoop() {
     // A plucked note starts far louder than it rings, and on the downbeats the melody, the
     // bass and the drum start together: a soft limiter rounds those first instants off, so
     // the tune can sit at an even level under the engines without its peaks clipping the mix.
-    double energy = 0;
-    for (float v : loop)
-        energy += static_cast<double>(v) * v;
-    const float knee = 4 * static_cast<float>(std::sqrt(energy / kLoop));
-    for (float& v : loop)
-        v = knee * std::tanh(v / knee);
+    SoftLimit(loop, loop.size(), 4);
     return loop;
 }
 

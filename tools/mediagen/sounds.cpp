@@ -22,6 +22,7 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kEnginePeak = 2400;
 constexpr float kCrashPeak = 20000;
 constexpr float kMusicPeak = 3000;
+constexpr float kEngineKnee = 2;
 
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     float loudest = 1e-6f;
@@ -62,6 +63,22 @@ std::vector<float> LoopedNoise(int length, float smoothing, Rng& rng) {
     return out;
 }
 
+} // namespace
+
+void SoftLimit(std::vector<float>& samples, size_t measured, float knee) {
+    double energy = 0;
+    for (size_t i = 0; i < measured && i < samples.size(); ++i)
+        energy += static_cast<double>(samples[i]) * samples[i];
+    const float level =
+        knee * static_cast<float>(std::sqrt(energy / static_cast<double>(measured)));
+    if (level <= 0)
+        return;
+    for (float& v : samples)
+        v = level * std::tanh(v / level);
+}
+
+namespace {
+
 std::vector<float> Engine() {
     // A four-stroke at 90 firings a second at rate 1: rate 0.25 chugs at 22.5 Hz, rate 4
     // screams at 360 Hz. Every part repeats a whole number of times in the one-second loop.
@@ -84,6 +101,9 @@ std::vector<float> Engine() {
                             0.2f * std::sin(kTwoPi * 90.0f * n / period);
         s[n] = strength[k] * envelope * body + drone + 0.35f * hiss[n] * (0.4f + envelope);
     }
+    // The firing pulses stand far above the drone; rounded off, the engine sounds fuller at
+    // the same peak, so four of them are clearly heard and still leave room for the crash.
+    SoftLimit(s, period, kEngineKnee);
     for (int i = 0; i < kLoopLead; ++i)
         s[period + i] = s[i];
     return s;
