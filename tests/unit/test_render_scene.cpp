@@ -172,7 +172,7 @@ TEST_F(SceneTest, UnloadedModelsAreSkippedButStillTakeTheirPlacements) {
     EXPECT_EQ(g.wheelModel.matrix[12], 0.3f);
 }
 
-TEST_F(SceneTest, OnlyHutsVehiclesAndRoofsShowTheirBackFaces) {
+TEST_F(SceneTest, OnlyHutsAndRoofsShowTheirBackFaces) {
     Game& g = *game;
     for (auto [model, id] : Slots())
         Give(*model, id, false);
@@ -183,8 +183,7 @@ TEST_F(SceneTest, OnlyHutsVehiclesAndRoofsShowTheirBackFaces) {
     Fill(g.walls, 1);
     Fill(g.kubos, 1);
     Fill(g.palmTrunks, 1);
-    EXPECT_EQ(DrawnIds(),
-              (std::vector<int>{kKubo, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kRoof}));
+    EXPECT_EQ(DrawnIds(), (std::vector<int>{kKubo, kRoof}));
 }
 
 TEST_F(SceneTest, LightingFollowsTheLightsOption) {
