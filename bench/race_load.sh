@@ -6,6 +6,7 @@
 # never installed). Needs X: starts its own Xvfb on a free display when there is none, and stops
 # only the processes it started, by their ids.
 #   bash bench/race_load.sh [linux] [windows]
+# PEERS=0 leaves the peers out (they keep several cores busy while they run).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -17,6 +18,7 @@ SETTLE=${SETTLE:-5}
 # options.opt of the race: 1024 x 720, windowed, lights, music, joystick, high-quality textures
 RACE_OPTIONS=${RACE_OPTIONS:-1024 1 1 1 1 1}
 WINDOW=${WINDOW:-10}
+PEERS=${PEERS:-1}
 BUILDS=${*:-linux windows}
 
 PEER_PID=""
@@ -111,9 +113,11 @@ for b in $BUILDS; do
     game_race "$b"
 done
 case " $BUILDS " in *" linux "*) game_launcher linux ;; esac
-peer_menu "SuperTuxKart" supertuxkart supertuxkart
-peer_menu "Trigger Rally" trigger-rally trigger-rally
-peer_menu "TORCS" torcs torcs-bin
+if [ "$PEERS" != 0 ]; then
+    peer_menu "SuperTuxKart" supertuxkart supertuxkart
+    peer_menu "Trigger Rally" trigger-rally trigger-rally
+    peer_menu "TORCS" torcs torcs-bin
+fi
 
 # The first row is the reference of the ratios.
 printf '%-28s %-26s %7s %9s %11s %11s\n' program state cores resident "cores/ref" "memory/ref"

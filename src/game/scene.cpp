@@ -98,13 +98,17 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         break;
     }
     case SceneStage::Huts:
-        // Huts, vans and roofs are open shells: both faces show.
+        // Huts and roofs are open shells: both faces show.
         glDisable(GL_CULL_FACE);
         DrawInstances(game.kuboModel, game.kubos, clip);
         break;
     case SceneStage::Vans:
+        // A van is closed and wound outwards, so its back faces are always hidden behind its
+        // front faces: culling them saves their fill and changes no pixel.
+        glEnable(GL_CULL_FACE);
         for (const Model& vehicle : game.vehicleModels)
             DrawIfShown(vehicle, clip);
+        glDisable(GL_CULL_FACE);
         break;
     case SceneStage::Roofs:
         DrawInstances(game.roofModel, game.roofs, clip);

@@ -137,7 +137,7 @@ TEST(Media, VanTexturesShareOneLayoutInFourColours) {
 TEST(Media, CulledModelsFaceOutwards) {
     // Drawn with back faces culled: closed shapes must wind counter-clockwise from outside.
     for (const char* name : {"wheel.a3f", "wall.a3f", "fence.a3f", "store.a3f", "carabao.a3f",
-                             "house.a3f", "watertower.a3f", "palm.a3f"}) {
+                             "house.a3f", "watertower.a3f", "palm.a3f", "trolvan.a3f"}) {
         EXPECT_GT(SignedVolume(LoadModel(name)), 0.0) << name;
     }
     // Street tiles are seen from above.

@@ -89,9 +89,11 @@ protected:
         glNewList(list, GL_COMPILE);
         glColor3f(static_cast<float>(id) / 255.0f, 0, 0);
         const float sign = front ? 1.0f : -1.0f;
+        glBegin(GL_TRIANGLES);
         glVertex3f(-0.1f, -0.1f, 0);
         glVertex3f(0.1f * sign, -0.1f * sign, 0);
         glVertex3f(-0.1f * sign, 0.1f * sign, 0);
+        glEnd();
         glEndList();
         model.displayList = list;
         model.loaded = 1;
@@ -172,7 +174,7 @@ TEST_F(SceneTest, UnloadedModelsAreSkippedButStillTakeTheirPlacements) {
     EXPECT_EQ(g.wheelModel.matrix[12], 0.3f);
 }
 
-TEST_F(SceneTest, OnlyHutsVehiclesAndRoofsShowTheirBackFaces) {
+TEST_F(SceneTest, OnlyHutsAndRoofsShowTheirBackFaces) {
     Game& g = *game;
     for (auto [model, id] : Slots())
         Give(*model, id, false);
@@ -183,8 +185,7 @@ TEST_F(SceneTest, OnlyHutsVehiclesAndRoofsShowTheirBackFaces) {
     Fill(g.walls, 1);
     Fill(g.kubos, 1);
     Fill(g.palmTrunks, 1);
-    EXPECT_EQ(DrawnIds(),
-              (std::vector<int>{kKubo, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kRoof}));
+    EXPECT_EQ(DrawnIds(), (std::vector<int>{kKubo, kRoof}));
 }
 
 TEST_F(SceneTest, LightingFollowsTheLightsOption) {
