@@ -79,9 +79,6 @@ void Model::Load(const char* fileName, uint32_t listId) {
     displayList = listId;
     glNewList(listId, GL_COMPILE);
     glColor3f(1, 1, 1);
-    // The triangles' glBegin and glEnd go into the list: a list called between them would be
-    // replayed vertex by vertex through the immediate-mode calls on every draw.
-    glBegin(GL_TRIANGLES);
     for (const A3fVertex& v : file.vertices) {
         if (file.flags & kA3fColour)
             glColor4f(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
@@ -91,7 +88,6 @@ void Model::Load(const char* fileName, uint32_t listId) {
             glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
         glVertex3f(v.position[0], v.position[1], v.position[2]);
     }
-    glEnd();
     glEndList();
 
     loaded = 1;
@@ -122,7 +118,9 @@ void Model::Draw() const {
         glBindTexture(GL_TEXTURE_2D, texture);
     if (blend)
         glEnable(GL_BLEND);
+    glBegin(GL_TRIANGLES);
     glCallList(displayList);
+    glEnd();
     if (blend)
         glDisable(GL_BLEND);
 }

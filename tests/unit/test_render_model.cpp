@@ -195,10 +195,6 @@ TEST_F(ModelTest, DrawShowsVertexColoursAndOnlyWhenLoaded) {
     Clear();
     model.Draw();
     EXPECT_EQ(CentrePixel(), 0x00FF00u);
-    // The list is whole triangles on its own, outside any glBegin.
-    Clear();
-    glCallList(model.displayList);
-    EXPECT_EQ(CentrePixel(), 0x00FF00u);
 
     // Moved out of view: the placement is loaded, not multiplied.
     glTranslatef(0, 0, 0.5f);

@@ -89,11 +89,9 @@ protected:
         glNewList(list, GL_COMPILE);
         glColor3f(static_cast<float>(id) / 255.0f, 0, 0);
         const float sign = front ? 1.0f : -1.0f;
-        glBegin(GL_TRIANGLES);
         glVertex3f(-0.1f, -0.1f, 0);
         glVertex3f(0.1f * sign, -0.1f * sign, 0);
         glVertex3f(-0.1f * sign, 0.1f * sign, 0);
-        glEnd();
         glEndList();
         model.displayList = list;
         model.loaded = 1;
