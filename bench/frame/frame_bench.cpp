@@ -31,13 +31,13 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Each drawn Model costs a matrix load, a bind, glBegin, the list call and glEnd, and two more
-// calls when it blends.
+// Each drawn Model costs a matrix load, a bind and the list call, and two more calls when it
+// blends.
 long DrawCalls(const Model& model, long times) {
     if (!model.loaded) {
         return 0;
     }
-    return times * (4 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
+    return times * (2 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
 }
 
 long GlCallsPerFrame(const Game& g) {
@@ -87,6 +87,7 @@ const char* StageName(SceneStage stage) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::PrepareRenderer(); // the game's own renderer settings
 #if !defined(_WIN32)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_InitSubSystem(SDL_INIT_VIDEO);

@@ -34,6 +34,66 @@ void DrawInstances(Model& model, const InstanceList<N>& list, const ClipVolume& 
     DrawInstances(model, list.items, list.count < N ? list.count : N, clip);
 }
 
+// One street tile in view, by its distance from the eye.
+struct StreetInView {
+    float distanceSq;
+    int index; // into the straight tiles, then on into the corners
+};
+
+constexpr int kStreetCapacity = 256 + 32;
+StreetInView streetsInView[kStreetCapacity];
+
+// The straight tiles' aprons lie under their neighbours, and the vans and buildings stand on
+// the tiles: drawn nearest first, after what stands on them, all of that is hidden before it
+// is shaded. Tiles overlap only where an apron lies below a neighbour, so the order changes
+// no pixel. Each Model then holds the last placement of its list and the texture that is
+// left bound is the one the lists drawn in order would leave.
+void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
+    Model* models[2] = {&game.straightStreetModel, &game.cornerStreetModel};
+    const Matrix4* lists[2] = {game.straightStreets.items, game.cornerStreets.items};
+    int counts[2] = {game.straightStreets.count, game.cornerStreets.count};
+    if (counts[0] > 256)
+        counts[0] = 256;
+    if (counts[1] > 32)
+        counts[1] = 32;
+
+    int inView = 0;
+    for (int kind = 0; kind < 2; ++kind) {
+        const Model& model = *models[kind];
+        if (model.loaded == 0)
+            continue;
+        for (int i = 0; i < counts[kind]; ++i) {
+            const Matrix4& placement = lists[kind][i];
+            if (!clip.showAll && !BoxMayShow(clip, placement, model.boundsMin, model.boundsMax))
+                continue;
+            const float dx = placement.m[12] - game.eye.x, dz = placement.m[14] - game.eye.z;
+            // Insertion into the sorted run: a few dozen tiles are in view.
+            int at = inView++;
+            const float d = dx * dx + dz * dz;
+            while (at > 0 && streetsInView[at - 1].distanceSq > d) {
+                streetsInView[at] = streetsInView[at - 1];
+                --at;
+            }
+            streetsInView[at] = {d, kind == 0 ? i : counts[0] + i};
+        }
+    }
+    for (int n = 0; n < inView; ++n) {
+        const int index = streetsInView[n].index;
+        const int kind = index < counts[0] ? 0 : 1;
+        Model& model = *models[kind];
+        model.matrix = lists[kind][kind == 0 ? index : index - counts[0]];
+        model.Draw();
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        Model& model = *models[kind];
+        if (counts[kind] == 0)
+            continue;
+        model.matrix = lists[kind][counts[kind] - 1];
+        if (model.loaded != 0 && model.texture != 0)
+            glBindTexture(GL_TEXTURE_2D, model.texture);
+    }
+}
+
 } // namespace
 
 bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& low,
@@ -71,12 +131,15 @@ bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& lo
 
 void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
     switch (stage) {
-    case SceneStage::Streets:
+    case SceneStage::Vans:
         // Everything but the sky is lit, whatever state the frame starts in.
         if (game.options.lights != 0)
             glEnable(GL_LIGHTING);
-        DrawInstances(game.straightStreetModel, game.straightStreets, clip);
-        DrawInstances(game.cornerStreetModel, game.cornerStreets, clip);
+        // A van is closed and wound outwards, so its back faces are always hidden behind its
+        // front faces: culling them saves their fill and changes no pixel.
+        glEnable(GL_CULL_FACE);
+        for (const Model& vehicle : game.vehicleModels)
+            DrawIfShown(vehicle, clip);
         break;
     case SceneStage::Wheels:
         DrawInstances(game.wheelModel, game.wheelMatrices, kVehicleCount * 4, clip);
@@ -102,17 +165,12 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         glDisable(GL_CULL_FACE);
         DrawInstances(game.kuboModel, game.kubos, clip);
         break;
-    case SceneStage::Vans:
-        // A van is closed and wound outwards, so its back faces are always hidden behind its
-        // front faces: culling them saves their fill and changes no pixel.
-        glEnable(GL_CULL_FACE);
-        for (const Model& vehicle : game.vehicleModels)
-            DrawIfShown(vehicle, clip);
-        glDisable(GL_CULL_FACE);
-        break;
     case SceneStage::Roofs:
         DrawInstances(game.roofModel, game.roofs, clip);
         glEnable(GL_CULL_FACE);
+        break;
+    case SceneStage::Streets:
+        DrawStreetsNearestFirst(game, clip);
         break;
     case SceneStage::SkyDome:
         glDisable(GL_LIGHTING);

@@ -7,13 +7,15 @@
 
 struct Game;
 
+// Nearest first, as far as the depth test allows: whatever stands on the streets hides them
+// before they are shaded, instead of being painted over them afterwards.
 enum class SceneStage {
-    Streets,
+    Vans,
     Wheels,
     Buildings, // the single buildings, the carabao, fences, shelter walls and walls
     Huts,
-    Vans,
     Roofs,
+    Streets, // the street tiles sorted nearest first
     // After the opaque world, so that the depth test spares the sky wherever something stands
     // in front of it; before the palms, whose see-through leaves must show the sky behind.
     SkyDome,

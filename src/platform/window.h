@@ -122,6 +122,10 @@ bool IsDialogButtonChecked(Dialog* dialog, int controlId);
 
 // --- The game window and its OpenGL context -------------------------------------------
 
+// Settings the renderer reads once, when it is loaded: called first in main, before any
+// window system starts.
+void PrepareRenderer();
+
 void SaveDisplayMode();
 // A temporary fullscreen switch to exactly width x height x bits. True on success.
 bool ChangeToFullscreenMode(int width, int height, int bits);

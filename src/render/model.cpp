@@ -77,7 +77,11 @@ void Model::Load(const char* fileName, uint32_t listId) {
     TakeShape(file);
 
     displayList = listId;
+    // The list holds the whole batch, glBegin to glEnd: the renderer then keeps the vertices
+    // as one ready buffer, where a bare list called between glBegin and glEnd is replayed
+    // vertex by vertex in every frame.
     glNewList(listId, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
     glColor3f(1, 1, 1);
     for (const A3fVertex& v : file.vertices) {
         if (file.flags & kA3fColour)
@@ -88,6 +92,7 @@ void Model::Load(const char* fileName, uint32_t listId) {
             glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
         glVertex3f(v.position[0], v.position[1], v.position[2]);
     }
+    glEnd();
     glEndList();
 
     loaded = 1;
@@ -118,9 +123,7 @@ void Model::Draw() const {
         glBindTexture(GL_TEXTURE_2D, texture);
     if (blend)
         glEnable(GL_BLEND);
-    glBegin(GL_TRIANGLES);
     glCallList(displayList);
-    glEnd();
     if (blend)
         glDisable(GL_BLEND);
 }

@@ -39,6 +39,19 @@ for build in $(builds); do
     b=$(brightness "$E2E_OUT/$build-grid-lights-off.png")
     awk -v b="$b" 'BEGIN { exit !(b > 0.15) }' || die "$build: the grid is dark with lights off ($b)"
     note "lights off: brightness $b"
+    if [ "$build" = linux ]; then
+        # Mesa's software renderer draws on the number of threads the game asks for, or on the
+        # player's own choice; another driver has no such threads.
+        pid=$(ps -o pid=,comm= -s "$GAME_PID" | awk '$2 == "trolvan" {print $1; exit}')
+        threads=$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-')
+        want=${LP_NUM_THREADS:-2}
+        if grep -q 'swrast_dri\|libgallium' /proc/"$pid"/maps; then
+            [ "$threads" = "$want" ] || die "linux: the renderer runs $threads threads, not $want"
+            note "renderer threads: $threads"
+        else
+            note "renderer threads: not Mesa's software renderer, not counted"
+        fi
+    fi
     keys "$gamewin" q
     expect_exit 20 "Q"
 

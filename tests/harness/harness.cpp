@@ -544,6 +544,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::PrepareRenderer();
 #if !defined(_WIN32)
     // What the Linux entry point does before the game starts; GTK is not needed here.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -87,11 +87,13 @@ protected:
     void Give(Model& model, int id, bool front = true) {
         const uint32_t list = kFirstList + static_cast<uint32_t>(id);
         glNewList(list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
         glColor3f(static_cast<float>(id) / 255.0f, 0, 0);
         const float sign = front ? 1.0f : -1.0f;
         glVertex3f(-0.1f, -0.1f, 0);
         glVertex3f(0.1f * sign, -0.1f * sign, 0);
         glVertex3f(-0.1f * sign, 0.1f * sign, 0);
+        glEnd();
         glEndList();
         model.displayList = list;
         model.loaded = 1;
@@ -126,14 +128,16 @@ TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
     for (int i = 0; i < 128; ++i)
         MakeTranslation(g.palmLeaves[i], i % 32 == 0 ? 0.0f : 50.0f, 0, 0);
 
-    std::vector<int> expected = {kStraight, kStraight, kCorner};
+    // Nearest first: the vans, their wheels, the buildings, the streets under them, then the
+    // sky after everything opaque, before the see-through palm leaves.
+    std::vector<int> expected = {kVehicle0, kVehicle1, kVehicle2, kVehicle3};
     expected.insert(expected.end(), 16, kWheel);
     for (int id : {kStore, kHouse, kCarabao, kTower, kFence, kFence})
         expected.push_back(id);
     expected.insert(expected.end(), 6, kFence);
-    // The sky after everything opaque, before the see-through palm leaves.
-    for (int id : {kWall, kKubo, kKubo, kKubo, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kRoof,
-                   kRoof, kSky, kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
+    // The eye is at the origin: straight 0 and the corner lie under it, straight 1 just beside.
+    for (int id : {kWall, kKubo, kKubo, kKubo, kRoof, kRoof, kStraight, kCorner, kStraight, kSky,
+                   kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
 
@@ -148,9 +152,9 @@ TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
 }
 
 TEST_F(SceneTest, EmptyListsStillShowSkyBuildingsVehiclesAndWheels) {
-    std::vector<int> expected(16, kWheel);
-    for (int id :
-         {kStore, kHouse, kCarabao, kTower, kVehicle0, kVehicle1, kVehicle2, kVehicle3, kSky})
+    std::vector<int> expected = {kVehicle0, kVehicle1, kVehicle2, kVehicle3};
+    expected.insert(expected.end(), 16, kWheel);
+    for (int id : {kStore, kHouse, kCarabao, kTower, kSky})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
 }
@@ -164,8 +168,8 @@ TEST_F(SceneTest, UnloadedModelsAreSkippedButStillTakeTheirPlacements) {
     g.skyDomeModel.loaded = 0;
     MakeTranslation(g.wheelMatrices[15], 0.3f, 0, 0);
     std::vector<int> expected;
-    for (int id : {kStore, kHouse, kCarabao, kTower, kWall, kWall, kVehicle0, kVehicle1, kVehicle2,
-                   kVehicle3})
+    for (int id : {kVehicle0, kVehicle1, kVehicle2, kVehicle3, kStore, kHouse, kCarabao, kTower,
+                   kWall, kWall})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
     EXPECT_EQ(g.kuboModel.matrix[12], g.kubos.items[2][12]);
@@ -198,8 +202,9 @@ TEST_F(SceneTest, LightingFollowsTheLightsOption) {
     const std::vector<FeedbackPrimitive> drawn = RecordFeedback([&] { g.DrawScene(); });
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     ASSERT_EQ(drawn.size(), 1u + 16u + 4u + 4u + 1u);
-    EXPECT_NE(std::lround(drawn[0].r * 255), kStraight); // lit
-    EXPECT_EQ(std::lround(drawn[25].r * 255), kSky);     // the dome is never lit
+    EXPECT_NE(std::lround(drawn[0].r * 255), kVehicle0); // lit from the first model on
+    EXPECT_NE(std::lround(drawn[24].r * 255), kStraight);
+    EXPECT_EQ(std::lround(drawn[25].r * 255), kSky); // the dome is never lit
     glDisable(GL_LIGHTING);
 }
 
@@ -229,6 +234,47 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
     // Velocities were drift plus spread: all within 0.1 + 0.15 per axis.
     for (int i = 0; i < 50; ++i)
         EXPECT_LE(std::fabs(g.particles.particles[i].velocity[0]), 0.25f * 1.0001f);
+}
+
+// The street tiles, straights and corners together, go nearest the eye first whatever their
+// order in the lists; each Model still ends up holding the last placement of its list.
+TEST_F(SceneTest, StreetTilesAreDrawnNearestTheEyeFirst) {
+    Game& g = *game;
+    g.eye = {1, 0, 0};
+    const float straightX[] = {0.1f, 0.5f, 0.3f}, cornerX[] = {0.4f, 0.2f};
+    g.straightStreets.count = 3;
+    for (int i = 0; i < 3; ++i)
+        MakeTranslation(g.straightStreets.items[i], straightX[i], 0, 0);
+    g.cornerStreets.count = 2;
+    for (int i = 0; i < 2; ++i)
+        MakeTranslation(g.cornerStreets.items[i], cornerX[i], 0, 0);
+
+    // The corners' texture stays bound, as after the two lists drawn in order, though a
+    // straight tile is drawn last. The sky has none of its own here.
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    g.straightStreetModel.texture = textures[0];
+    g.cornerStreetModel.texture = textures[1];
+
+    std::vector<int> ids;
+    std::vector<float> xs;
+    for (const FeedbackPrimitive& p : RecordFeedback([&] { g.DrawScene(); })) {
+        const int id = static_cast<int>(std::lround(p.r * 255));
+        if (id == kStraight || id == kCorner) {
+            ids.push_back(id);
+            xs.push_back(p.x);
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<int>{kStraight, kCorner, kStraight, kCorner, kStraight}));
+    ASSERT_EQ(xs.size(), 5u);
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_LT(xs[i], xs[i - 1]) << i; // the eye is at +x: nearer is further right
+    EXPECT_EQ(g.straightStreetModel.matrix[12], 0.3f);
+    EXPECT_EQ(g.cornerStreetModel.matrix[12], 0.2f);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), textures[1]);
+    glDeleteTextures(2, textures);
 }
 
 // Out of view means beyond one clip plane with every corner; anything else may show.

@@ -4,8 +4,10 @@
 #include <gtk/gtk.h>
 
 #include "app/shell.h"
+#include "platform/window.h"
 
 int main(int argc, char** argv) {
+    plat::PrepareRenderer(); // GTK already starts the renderer to choose its visuals
     // Ctrl+C and kill end the program as usual, rather than becoming an SDL quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gtk_init_check(&argc, &argv); // without a display the launcher cannot open: AppMain ends

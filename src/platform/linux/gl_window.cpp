@@ -5,6 +5,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/media.h"
 #include "resources/resources.h"
@@ -13,6 +14,8 @@
 namespace plat {
 
 namespace {
+
+const char kRasteriserThreads[] = "2";
 
 SDL_DisplayMode savedMode{};
 SDL_DisplayMode fullscreenMode{};
@@ -432,6 +435,15 @@ void ShowGameWindow(Window* window) {
     SDL_ShowWindow(window->sdlWindow);
     SDL_RaiseWindow(window->sdlWindow);
     SDL_SetWindowInputFocus(window->sdlWindow);
+}
+
+void PrepareRenderer() {
+    // llvmpipe, Mesa's software renderer (virtual machines, remote desktops, machines without
+    // a GPU driver), starts one rasteriser thread per processor. The game draws at most 33
+    // frames a second, and a frame of it fills in a few milliseconds on two threads; spread
+    // over every core, the same frame costs far more processor time in hand-offs and cold
+    // caches. A player's own choice in LP_NUM_THREADS stands, and other drivers never read it.
+    setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
 }
 
 void SwapGLBuffers() {

@@ -3,8 +3,10 @@
 
 #include "app/shell.h"
 #include "platform/win32/module.h"
+#include "platform/window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     win32::SetModuleInstance(instance);
+    plat::PrepareRenderer();
     return AppMain(showCommand);
 }

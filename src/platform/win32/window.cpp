@@ -440,6 +440,11 @@ void ShowGameWindow(Window* window) {
     SetFocus(hwnd);
 }
 
+void PrepareRenderer() {
+    // Nothing to set: Windows' own software OpenGL draws on the calling thread. (Under Wine
+    // the host's driver reads its settings from the environment Wine was started with.)
+}
+
 void SwapGLBuffers() {
     SwapBuffers(glDeviceContext);
 }
