@@ -44,7 +44,20 @@ session_pid() { # session_pid SID COMM
     ps -o pid=,comm= -s "$1" 2>/dev/null | awk -v c="$2" 'index($2, c) == 1 {print $1; exit}'
 }
 
-# Samples one process over the window; prints "cores rss_mb".
+# Where a process's resident memory lies: the renderer's libraries (LLVM and Mesa's driver),
+# the C heap (every library's and the game's), and the rest. Prints "llvm driver heap rest" in MB.
+resident_parts() { # resident_parts PID
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 }
+         /^Rss:/ { kb = $2
+             if (name ~ /libLLVM/) llvm += kb
+             else if (name ~ /swrast_dri|libgallium|libGLX_mesa|libglapi/) drv += kb
+             else if (name == "[heap]") heap += kb
+             else rest += kb }
+         END { printf "%.0f %.0f %.0f %.0f", llvm / 1024, drv / 1024, heap / 1024, rest / 1024 }' \
+        "/proc/$1/smaps" 2>/dev/null
+}
+
+# Samples one process over the window; prints "cores rss_mb" and the resident parts.
 measure() { # measure PID
     local a b
     sleep "$SETTLE"
@@ -53,7 +66,8 @@ measure() { # measure PID
     b=$(ticks_of "$1") || return 1
     [ -n "$a" ] && [ -n "$b" ] || return 1
     awk -v a="$a" -v b="$b" -v hz="$HZ" -v w="$WINDOW" -v r="$(rss_of "$1")" \
-        'BEGIN { printf "%.2f %.0f\n", (b - a) / hz / w, r / 1024 }'
+        -v parts="$(resident_parts "$1")" \
+        'BEGIN { printf "%.2f %.0f %s\n", (b - a) / hz / w, r / 1024, parts }'
 }
 
 RESULTS=()
@@ -124,9 +138,19 @@ printf '%-28s %-26s %7s %9s %11s %11s\n' program state cores resident "cores/ref
 ref_cores="" ref_rss=""
 for r in "${RESULTS[@]}"; do
     IFS='|' read -r name state figures <<<"$r"
-    read -r cores rss <<<"$figures"
+    read -r cores rss _ <<<"$figures"
     [ -z "$ref_cores" ] && ref_cores=$cores ref_rss=$rss
     awk -v n="$name" -v s="$state" -v c="$cores" -v m="$rss" -v rc="$ref_cores" -v rm="$ref_rss" \
         'BEGIN { printf "%-28s %-26s %7.2f %6.0f MB %10.1fx %10.1fx\n", n, s, c, m,
                  (rc > 0 ? c / rc : 0), (rm > 0 ? m / rm : 0) }'
+done
+
+# Where the resident memory of each row lies. The C heap holds the renderer's buffers too;
+# bench/game_heap.sh measures the game's own share of it.
+echo
+printf '%-28s %-26s %8s %8s %8s %8s\n' program state LLVM "GL driver" "C heap" rest
+for r in "${RESULTS[@]}"; do
+    IFS='|' read -r name state figures <<<"$r"
+    read -r _ _ llvm drv heap rest <<<"$figures"
+    printf '%-28s %-26s %5s MB %6s MB %5s MB %5s MB\n' "$name" "$state" "$llvm" "$drv" "$heap" "$rest"
 done

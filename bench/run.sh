@@ -62,5 +62,6 @@ elif [ -x "$LINUX_BUILD/trolvan_bench" ]; then
     "$LINUX_BUILD/trolvan_bench"
 fi
 
-# A race's processor time and memory next to the peers' menus.
+# A race's processor time and memory next to the peers' menus, and the game's own heap.
 bash bench/race_load.sh
+bash bench/game_heap.sh
