@@ -37,14 +37,32 @@ inline Faces AllFaces(Uv uv) {
     return {uv, uv, uv, uv, uv, uv};
 }
 
-void Box6(Mesh& m, V3 lo, V3 hi, const Faces& f) {
+// Faces of a box that another box of the same model covers wholly, left out so that they
+// are neither stored nor filled and then painted over.
+enum HiddenFace : unsigned {
+    kKeepAll = 0,
+    kNoPx = 1,
+    kNoNx = 2,
+    kNoPz = 4,
+    kNoNz = 8,
+    kNoPy = 16,
+    kNoNy = 32,
+};
+
+void Box6(Mesh& m, V3 lo, V3 hi, const Faces& f, unsigned hidden = kKeepAll) {
     const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
-    m.Quad({x1, y0, z1}, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, f.px);
-    m.Quad({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, f.nx);
-    m.Quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, f.pz);
-    m.Quad({x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, f.nz);
-    m.Quad({x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, {x0, y1, z0}, f.py);
-    m.Quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, f.ny);
+    if (!(hidden & kNoPx))
+        m.Quad({x1, y0, z1}, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, f.px);
+    if (!(hidden & kNoNx))
+        m.Quad({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, f.nx);
+    if (!(hidden & kNoPz))
+        m.Quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, f.pz);
+    if (!(hidden & kNoNz))
+        m.Quad({x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, f.nz);
+    if (!(hidden & kNoPy))
+        m.Quad({x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, {x0, y1, z0}, f.py);
+    if (!(hidden & kNoNy))
+        m.Quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, f.ny);
 }
 
 // A square beam between two points.
@@ -64,7 +82,7 @@ struct Elevation {
 // A box whose sides sample a side elevation (across = z, front at a1), whose front samples a
 // front elevation (across = x) and whose back a rear elevation (across = -x).
 void ElevationBox(Mesh& m, V3 lo, V3 hi, const Elevation& side, const Elevation& front,
-                  const Elevation& rear, Uv top, Uv bottom) {
+                  const Elevation& rear, Uv top, Uv bottom, unsigned hidden = kKeepAll) {
     Faces f;
     f.px = {side.U(hi.z), side.T(hi.y), side.U(lo.z), side.T(lo.y)};
     f.nx = {side.U(lo.z), side.T(hi.y), side.U(hi.z), side.T(lo.y)};
@@ -72,7 +90,7 @@ void ElevationBox(Mesh& m, V3 lo, V3 hi, const Elevation& side, const Elevation&
     f.nz = {rear.U(-hi.x), rear.T(hi.y), rear.U(-lo.x), rear.T(lo.y)};
     f.py = top;
     f.ny = bottom;
-    Box6(m, lo, hi, f);
+    Box6(m, lo, hi, f, hidden);
 }
 
 // Pixel rectangle to texture rectangle for a texture of the given size.
@@ -237,23 +255,23 @@ RgbImage PaintVan(Rgb body, Rgb trim, uint32_t seed) {
 Mesh VanMesh() {
     Mesh m;
     const float w = kVanHalfWidth;
-    // Chassis between the wheels, then the skirts that leave the wheel arches open.
-    m.tint = Hex(0xD0D0D0);
-    Box6(m, {-1.1f, kVanFloor, -0.9f}, {1.1f, 1.55f, 6.95f}, AllFaces(kVanDark));
-    m.tint = {1, 1, 1};
-    ElevationBox(m, {-w, kVanFloor, 0.95f}, {w, 1.55f, 5.19f}, kVanSide, kVanFrontView,
-                 kVanRearView, kVanPaint, kVanDark);
-    // Panels below the body at both ends, clear of the wheel arches.
+    // From the rear forwards, as the chasing camera sees a van: a box drawn after the boxes in
+    // front of it is hidden before it is shaded. The faces that the body, the roof or the
+    // bonnet cover wholly are left out.
+    // Panels below the body at both ends, clear of the wheel arches, and the skirts between
+    // the arches.
     ElevationBox(m, {-w, kVanFloor, kVanRear}, {w, 1.55f, -0.95f}, kVanSide, kVanFrontView,
-                 kVanRearView, kVanPaint, kVanDark);
+                 kVanRearView, kVanPaint, kVanDark, kNoPy);
+    ElevationBox(m, {-w, kVanFloor, 0.95f}, {w, 1.55f, 5.19f}, kVanSide, kVanFrontView,
+                 kVanRearView, kVanPaint, kVanDark, kNoPy);
     m.tint = Hex(0xC8C8C8);
-    Box6(m, {-w, kVanFloor, 6.98f}, {w, 1.55f, kVanFront}, AllFaces(kVanPaint));
+    Box6(m, {-w, kVanFloor, 6.98f}, {w, 1.55f, kVanFront}, AllFaces(kVanPaint), kNoPy);
     m.tint = {1, 1, 1};
     // Body, window band, roof.
     ElevationBox(m, {-w, 1.55f, kVanRear}, {w, 2.16f, 6.2f}, kVanSide, kVanFrontView, kVanRearView,
-                 kVanPaint, kVanDark);
+                 kVanPaint, kVanDark, kNoPz);
     ElevationBox(m, {-w + 0.03f, 2.16f, kVanRear + 0.03f}, {w - 0.03f, 2.8f, 6.2f}, kVanSide,
-                 kVanFrontView, kVanRearView, kVanPaint, kVanDark);
+                 kVanFrontView, kVanRearView, kVanPaint, kVanDark, kNoPy | kNoNy);
     ElevationBox(m, {-w, 2.8f, kVanRear}, {w, kVanTop, 6.2f}, kVanSide, kVanFrontView, kVanRearView,
                  kVanRoof, kVanDark);
     // Bonnet and the sloping windscreen with its side panes.
@@ -295,6 +313,10 @@ Mesh VanMesh() {
     m.tint = Hex(0xC8C8C8);
     for (float z : {0.4f, 4.4f})
         Box6(m, {-1.25f, 3.07f, z - 0.05f}, {1.25f, 3.13f, z + 0.05f}, AllFaces(kVanChrome));
+    // The chassis between the wheels, last: only the wheel arches and the underside show it.
+    m.tint = Hex(0xD0D0D0);
+    Box6(m, {-1.1f, kVanFloor, -0.9f}, {1.1f, 1.55f, 6.95f}, AllFaces(kVanDark), kNoPy);
+    m.tint = {1, 1, 1};
     return m;
 }
 
