@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "game/game.h"
 #include "platform/gl.h"
+#include "render/matrix.h"
 
 namespace {
 
@@ -37,17 +38,17 @@ void DrawInstances(Model& model, const InstanceList<N>& list, const ClipVolume& 
 // One street tile in view, by its distance from the eye.
 struct StreetInView {
     float distanceSq;
-    int index; // into the straight tiles, then on into the corners
+    int index; // into the straight tiles, on into the corners, and last the start cell
 };
 
-constexpr int kStreetCapacity = 256 + 32;
+constexpr int kStreetCapacity = 256 + 32 + 1;
 StreetInView streetsInView[kStreetCapacity];
 
-// The straight tiles' aprons lie under their neighbours, and the vans and buildings stand on
-// the tiles: drawn nearest first, after what stands on them, all of that is hidden before it
-// is shaded. Tiles overlap only where an apron lies below a neighbour, so the order changes
-// no pixel. Each Model then holds the last placement of its list and the texture that is
-// left bound is the one the lists drawn in order would leave.
+// The vans and buildings stand on the street tiles: drawn after them and nearest first, the
+// tiles hide beneath them before they are shaded. Tiles never overlap, so the order changes no
+// pixel. The start cell has no tile of its own in the track; on a track with streets it is
+// paved with a straight tile placed as one along z. Each Model then holds the last placement
+// of its list, and the texture left bound is the one the lists drawn in order would leave.
 void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     Model* models[2] = {&game.straightStreetModel, &game.cornerStreetModel};
     const Matrix4* lists[2] = {game.straightStreets.items, game.cornerStreets.items};
@@ -56,32 +57,39 @@ void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
         counts[0] = 256;
     if (counts[1] > 32)
         counts[1] = 32;
+    const int startIndex = counts[0] + counts[1];
+    Matrix4 startTile;
+    MakeTranslation(startTile, game.startPosition[0], kStraightStreetHeight, game.startPosition[1]);
 
     int inView = 0;
-    for (int kind = 0; kind < 2; ++kind) {
-        const Model& model = *models[kind];
-        if (model.loaded == 0)
-            continue;
-        for (int i = 0; i < counts[kind]; ++i) {
-            const Matrix4& placement = lists[kind][i];
-            if (!clip.showAll && !BoxMayShow(clip, placement, model.boundsMin, model.boundsMax))
-                continue;
-            const float dx = placement.m[12] - game.eye.x, dz = placement.m[14] - game.eye.z;
-            // Insertion into the sorted run: a few dozen tiles are in view.
-            int at = inView++;
-            const float d = dx * dx + dz * dz;
-            while (at > 0 && streetsInView[at - 1].distanceSq > d) {
-                streetsInView[at] = streetsInView[at - 1];
-                --at;
-            }
-            streetsInView[at] = {d, kind == 0 ? i : counts[0] + i};
+    auto consider = [&](const Model& model, const Matrix4& placement, int index) {
+        if (model.loaded == 0 ||
+            (!clip.showAll && !BoxMayShow(clip, placement, model.boundsMin, model.boundsMax)))
+            return;
+        const float dx = placement.m[12] - game.eye.x, dz = placement.m[14] - game.eye.z;
+        const float d = dx * dx + dz * dz;
+        // Insertion into the sorted run: a few dozen tiles are in view.
+        int at = inView++;
+        while (at > 0 && streetsInView[at - 1].distanceSq > d) {
+            streetsInView[at] = streetsInView[at - 1];
+            --at;
         }
-    }
+        streetsInView[at] = {d, index};
+    };
+    for (int i = 0; i < counts[0]; ++i)
+        consider(*models[0], lists[0][i], i);
+    for (int i = 0; i < counts[1]; ++i)
+        consider(*models[1], lists[1][i], counts[0] + i);
+    if (startIndex > 0)
+        consider(*models[0], startTile, startIndex);
+
     for (int n = 0; n < inView; ++n) {
         const int index = streetsInView[n].index;
-        const int kind = index < counts[0] ? 0 : 1;
+        const int kind = index < counts[0] || index == startIndex ? 0 : 1;
         Model& model = *models[kind];
-        model.matrix = lists[kind][kind == 0 ? index : index - counts[0]];
+        model.matrix = index == startIndex ? startTile
+                       : kind == 0         ? lists[0][index]
+                                           : lists[1][index - counts[0]];
         model.Draw();
     }
     for (int kind = 0; kind < 2; ++kind) {

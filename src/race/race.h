@@ -13,6 +13,8 @@ constexpr int kGridSize = 128;
 constexpr int kWaypointCapacity = 32;
 constexpr int kPalmCapacity = 32;
 constexpr int kShelterCapacity = 32;
+// A straight street along z stands this high; the start cell is paved as one (the scene).
+constexpr float kStraightStreetHeight = 0.2f;
 
 // Track grid cell classes.
 enum CellClass : uint8_t {

@@ -256,7 +256,8 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
             case kRoleStreet:
                 cell = kCellClear;
                 if (straightStreets.count < straightStreets.capacity) {
-                    MakeTranslation(straightStreets.items[straightStreets.count++], x, 0.2f, z);
+                    MakeTranslation(straightStreets.items[straightStreets.count++], x,
+                                    kStraightStreetHeight, z);
                 }
                 break;
             case kRoleStreetTurned:

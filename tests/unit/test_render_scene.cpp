@@ -135,9 +135,10 @@ TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
     for (int id : {kStore, kHouse, kCarabao, kTower, kFence, kFence})
         expected.push_back(id);
     expected.insert(expected.end(), 6, kFence);
-    // The eye is at the origin: straight 0 and the corner lie under it, straight 1 just beside.
-    for (int id : {kWall, kKubo, kKubo, kKubo, kRoof, kRoof, kStraight, kCorner, kStraight, kSky,
-                   kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
+    // The eye is at the origin: straight 0, the corner and the start cell's tile lie under it,
+    // straight 1 just beside.
+    for (int id : {kWall, kKubo, kKubo, kKubo, kRoof, kRoof, kStraight, kCorner, kStraight,
+                   kStraight, kSky, kLeaf, kLeaf, kLeaf, kLeaf, kPalm})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
 
@@ -201,10 +202,10 @@ TEST_F(SceneTest, LightingFollowsTheLightsOption) {
     g.options.lights = 1;
     const std::vector<FeedbackPrimitive> drawn = RecordFeedback([&] { g.DrawScene(); });
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    ASSERT_EQ(drawn.size(), 1u + 16u + 4u + 4u + 1u);
+    ASSERT_EQ(drawn.size(), 4u + 16u + 4u + 2u + 1u);    // one straight and the start cell's
     EXPECT_NE(std::lround(drawn[0].r * 255), kVehicle0); // lit from the first model on
     EXPECT_NE(std::lround(drawn[24].r * 255), kStraight);
-    EXPECT_EQ(std::lround(drawn[25].r * 255), kSky); // the dome is never lit
+    EXPECT_EQ(std::lround(drawn[26].r * 255), kSky); // the dome is never lit
     glDisable(GL_LIGHTING);
 }
 
@@ -236,11 +237,14 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
         EXPECT_LE(std::fabs(g.particles.particles[i].velocity[0]), 0.25f * 1.0001f);
 }
 
-// The street tiles, straights and corners together, go nearest the eye first whatever their
-// order in the lists; each Model still ends up holding the last placement of its list.
+// The street tiles, straights, corners and the start cell's straight together, go nearest
+// the eye first whatever their order in the lists; each Model still ends up holding the last
+// placement of its list.
 TEST_F(SceneTest, StreetTilesAreDrawnNearestTheEyeFirst) {
     Game& g = *game;
     g.eye = {1, 0, 0};
+    g.startPosition[0] = 0.45f;
+    g.startPosition[1] = 0;
     const float straightX[] = {0.1f, 0.5f, 0.3f}, cornerX[] = {0.4f, 0.2f};
     g.straightStreets.count = 3;
     for (int i = 0; i < 3; ++i)
@@ -265,8 +269,10 @@ TEST_F(SceneTest, StreetTilesAreDrawnNearestTheEyeFirst) {
             xs.push_back(p.x);
         }
     }
-    EXPECT_EQ(ids, (std::vector<int>{kStraight, kCorner, kStraight, kCorner, kStraight}));
-    ASSERT_EQ(xs.size(), 5u);
+    // Distances 0.5 (straight 1), 0.55 (start), 0.6, 0.7, 0.8, 0.9.
+    EXPECT_EQ(ids,
+              (std::vector<int>{kStraight, kStraight, kCorner, kStraight, kCorner, kStraight}));
+    ASSERT_EQ(xs.size(), 6u);
     for (size_t i = 1; i < xs.size(); ++i)
         EXPECT_LT(xs[i], xs[i - 1]) << i; // the eye is at +x: nearer is further right
     EXPECT_EQ(g.straightStreetModel.matrix[12], 0.3f);

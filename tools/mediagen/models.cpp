@@ -426,7 +426,7 @@ RgbImage PaintCornerStreet() {
     return c.image;
 }
 
-Mesh StreetTile(bool apron) {
+Mesh StreetTile() {
     Mesh m;
     const Uv top{0, 0, 1, 1};
     const Uv edge{0, 0, 0.03f, 1};      // the verge's colour along the sides
@@ -439,18 +439,6 @@ Mesh StreetTile(bool apron) {
     m.Quad({-6, d, -6}, {-6, d, 6}, {-6, 0, 6}, {-6, 0, -6}, edge);
     m.Quad({-6, d, 6}, {6, d, 6}, {6, 0, 6}, {-6, 0, 6}, across);
     m.Quad({6, d, -6}, {-6, d, -6}, {-6, 0, -6}, {6, 0, -6}, across);
-    if (apron) {
-        // The start cell carries no tile of its own; an apron reaching half a cell on along
-        // the street paves it from both neighbours. It ramps down at once to lie below a
-        // neighbouring corner; under a neighbouring straight it shows the same picture.
-        const float y = -0.45f, ramp = 1.5f;
-        const float tr = ramp / 12;
-        m.Quad({-6, y, 6 + ramp}, {6, y, 6 + ramp}, {6, 0, 6}, {-6, 0, 6}, {0, 1, 1, 1 + tr});
-        m.Quad({-6, y, 12}, {6, y, 12}, {6, y, 6 + ramp}, {-6, y, 6 + ramp}, {0, 1 + tr, 1, 1.5f});
-        m.Quad({-6, 0, -6}, {6, 0, -6}, {6, y, -6 - ramp}, {-6, y, -6 - ramp}, {0, -tr, 1, 0});
-        m.Quad({-6, y, -6 - ramp}, {6, y, -6 - ramp}, {6, y, -12}, {-6, y, -12},
-               {0, -0.5f, 1, -tr});
-    }
     return m;
 }
 
@@ -990,9 +978,9 @@ void MakeModels(MediaFiles& out) {
     out.files["skyDome.a3f"] = EncodeA3f(out.models["skyDome.a3f"]);
 
     out.AddPicture("street.bmp", PaintStraightStreet());
-    out.AddModel("sstreet.a3f", StreetTile(true), "street.bmp", 0);
+    out.AddModel("sstreet.a3f", StreetTile(), "street.bmp", 0);
     out.AddPicture("corner.bmp", PaintCornerStreet());
-    out.AddModel("lstreet.a3f", StreetTile(false), "corner.bmp", 0);
+    out.AddModel("lstreet.a3f", StreetTile(), "corner.bmp", 0);
 
     out.AddPicture("trolvan.bmp", PaintVan(Hex(0x1F5FC8), Hex(0xF2F2F2), 1));
     out.AddPicture("trolva2.bmp", PaintVan(Hex(0x2E9A3A), Hex(0xF4E04A), 2));
