@@ -45,6 +45,9 @@ long GlCallsPerFrame(const Game& g) {
     calls += 2 + DrawCalls(g.skyDomeModel, 1);
     calls += DrawCalls(g.straightStreetModel, g.straightStreets.count);
     calls += DrawCalls(g.cornerStreetModel, g.cornerStreets.count);
+    if (g.straightStreets.count + g.cornerStreets.count > 0) {
+        calls += DrawCalls(g.straightStreetModel, 1); // the start cell's tile
+    }
     calls += DrawCalls(g.wheelModel, 16);
     calls += DrawCalls(g.storeModel, 1) + DrawCalls(g.houseModel, 1) +
              DrawCalls(g.carabaoModel, 1) + DrawCalls(g.waterTowerModel, 1);

@@ -30,9 +30,14 @@ void DrawInstances(Model& model, const Matrix4* placements, int count, const Cli
     }
 }
 
+// The entries of a list that can be drawn: its count, but never past its capacity.
+template <int N> int UsedCount(const InstanceList<N>& list) {
+    return list.count < N ? list.count : N;
+}
+
 template <int N>
 void DrawInstances(Model& model, const InstanceList<N>& list, const ClipVolume& clip) {
-    DrawInstances(model, list.items, list.count < N ? list.count : N, clip);
+    DrawInstances(model, list.items, UsedCount(list), clip);
 }
 
 // One street tile in view, by its distance from the eye.
@@ -41,7 +46,8 @@ struct StreetInView {
     int index; // into the straight tiles, on into the corners, and last the start cell
 };
 
-constexpr int kStreetCapacity = 256 + 32 + 1;
+constexpr int kStreetCapacity =
+    decltype(Race::straightStreets)::capacity + decltype(Race::cornerStreets)::capacity + 1;
 StreetInView streetsInView[kStreetCapacity];
 
 // The vans and buildings stand on the street tiles: drawn after them and nearest first, the
@@ -52,11 +58,7 @@ StreetInView streetsInView[kStreetCapacity];
 void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     Model* models[2] = {&game.straightStreetModel, &game.cornerStreetModel};
     const Matrix4* lists[2] = {game.straightStreets.items, game.cornerStreets.items};
-    int counts[2] = {game.straightStreets.count, game.cornerStreets.count};
-    if (counts[0] > 256)
-        counts[0] = 256;
-    if (counts[1] > 32)
-        counts[1] = 32;
+    const int counts[2] = {UsedCount(game.straightStreets), UsedCount(game.cornerStreets)};
     const int startIndex = counts[0] + counts[1];
     Matrix4 startTile;
     MakeTranslation(startTile, game.startPosition[0], kStraightStreetHeight, game.startPosition[1]);
@@ -188,8 +190,7 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
             glEnable(GL_LIGHTING);
         break;
     case SceneStage::Palms: {
-        const int palms =
-            game.palmTrunks.count < kPalmCapacity ? game.palmTrunks.count : kPalmCapacity;
+        const int palms = UsedCount(game.palmTrunks);
         for (int n = 0; n < palms; ++n) {
             for (int leaf = 0; leaf < 4; ++leaf) {
                 game.palmLeafModel.matrix = game.palmLeaves[n + leaf * kPalmCapacity];

@@ -13,17 +13,21 @@ build_dir() { # build_dir BUILD
     [ "$1" = linux ] && echo "$LINUX_BUILD" || echo "$WINDOWS_BUILD"
 }
 
-# A private copy of the harness and the media: tests may damage files there.
-harness_sandbox() { # harness_sandbox BUILD NAME -> prints the folder
-    local build=$1 dir="$E2E_OUT/$2-$1" src exe
+# A private copy of one executable of a build and the build's media, in which a test may
+# damage or write files.
+copy_of_build() { # copy_of_build BUILD NAME EXE WHAT -> prints the folder
+    local build=$1 dir="$E2E_OUT/$2-$1" src
     src=$(build_dir "$build")
-    exe=$(harness_exe "$build")
-    [ -f "$src/$exe" ] || die "$build: no harness at $src/$exe (build it first)"
+    [ -f "$src/$3" ] || die "$build: no $4 at $src/$3 (build it first)"
     rm -rf "$dir"
     mkdir -p "$dir"
-    cp "$src/$exe" "$dir/"
+    cp "$src/$3" "$dir/"
     cp -r "$src/media" "$dir/"
     echo "$dir"
+}
+
+harness_sandbox() { # harness_sandbox BUILD NAME -> prints the folder
+    copy_of_build "$1" "$2" "$(harness_exe "$1")" harness
 }
 
 # Runs the harness inside its sandbox with a time limit; the result files it writes are
@@ -45,17 +49,10 @@ field() {
         '$1 == tag { for (i = 1; i < NF; i++) if ($i == key) { print $(i + 1); exit } }'
 }
 
-# A private copy of the real executable and its media.
-game_sandbox() { # game_sandbox BUILD NAME -> prints the folder
-    local build=$1 dir="$E2E_OUT/$2-$1" src exe=trolvan
-    [ "$build" = windows ] && exe=trolvan.exe
-    src=$(build_dir "$build")
-    [ -f "$src/$exe" ] || die "$build: no game at $src/$exe (build it first)"
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    cp "$src/$exe" "$dir/"
-    cp -r "$src/media" "$dir/"
-    echo "$dir"
+game_sandbox() { # game_sandbox BUILD NAME -> prints the folder: the real executable
+    local exe=trolvan
+    [ "$1" = windows ] && exe=trolvan.exe
+    copy_of_build "$1" "$2" "$exe" game
 }
 
 # Only the game a test started is ever stopped, by its process id.
