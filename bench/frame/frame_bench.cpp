@@ -43,22 +43,23 @@ long DrawCalls(const Model& model, long times) {
 long GlCallsPerFrame(const Game& g) {
     long calls = 2 + 4 + 2; // clear, view push/look-at/pop, HUD mode changes
     calls += 2 + DrawCalls(g.skyDomeModel, 1);
-    calls += DrawCalls(g.straightStreetModel, g.straightStreets.count);
-    calls += DrawCalls(g.cornerStreetModel, g.cornerStreets.count);
-    if (g.straightStreets.count + g.cornerStreets.count > 0) {
+    calls += DrawCalls(g.straightStreetModel, g.race.straightStreets.count);
+    calls += DrawCalls(g.cornerStreetModel, g.race.cornerStreets.count);
+    if (g.race.straightStreets.count + g.race.cornerStreets.count > 0) {
         calls += DrawCalls(g.straightStreetModel, 1); // the start cell's tile
     }
     calls += DrawCalls(g.wheelModel, 16);
     calls += DrawCalls(g.storeModel, 1) + DrawCalls(g.houseModel, 1) +
              DrawCalls(g.carabaoModel, 1) + DrawCalls(g.waterTowerModel, 1);
-    calls += DrawCalls(g.fenceModel, g.fences.count + 3 * g.roofs.count);
-    calls += DrawCalls(g.wallModel, g.walls.count) + DrawCalls(g.kuboModel, g.kubos.count);
+    calls += DrawCalls(g.fenceModel, g.race.fences.count + 3 * g.race.roofs.count);
+    calls +=
+        DrawCalls(g.wallModel, g.race.walls.count) + DrawCalls(g.kuboModel, g.race.kubos.count);
     for (const Model& v : g.vehicleModels) {
         calls += DrawCalls(v, 1);
     }
-    calls += DrawCalls(g.roofModel, g.roofs.count) + 2;
-    calls += DrawCalls(g.palmLeafModel, 4L * g.palmTrunks.count) +
-             DrawCalls(g.palmModel, g.palmTrunks.count);
+    calls += DrawCalls(g.roofModel, g.race.roofs.count) + 2;
+    calls += DrawCalls(g.palmLeafModel, 4L * g.race.palmTrunks.count) +
+             DrawCalls(g.palmModel, g.race.palmTrunks.count);
     calls += 12; // the particle pass while idle, the HUD transfer
     return calls;
 }
@@ -110,8 +111,11 @@ int main(int argc, char** argv) {
     const int builds = 200;
     double t0 = Now();
     for (int i = 0; i < builds; ++i) {
-        auto fresh = std::make_unique<Game>();
-        fresh->BuildTrack("map.bmp");
+        auto fresh = std::make_unique<Race>();
+        RgbImage image;
+        if (ReadBmpFile(mapPath, image) == BmpResult::Ok) {
+            fresh->BuildTrackFromImage(&image);
+        }
     }
     const double buildMs = (Now() - t0) * 1000.0 / builds;
 
@@ -121,8 +125,8 @@ int main(int argc, char** argv) {
     }
     Options options{1024, 1, 1, 0, 0, 1};
     game.Init(nullptr, width, height, options);
-    game.raceState = kRaceRunning;
-    game.ResolveCollisions(); // the vans' Models take their placements
+    game.race.raceState = kRaceRunning;
+    game.PlaceModels(); // the vans' Models take their placements
     game.FollowVehicle();
     game.DrawHud();
 

@@ -122,8 +122,8 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         int x = 0;
         int y = 0;
         plat::GetCursorClientPosition(window, &x, &y);
-        MouseToInputs(x, y, shell.windowWidth, shell.windowHeight, game.steerInput[0],
-                      game.throttleInput[0]);
+        MouseToInputs(x, y, shell.windowWidth, shell.windowHeight, game.playerSteer,
+                      game.playerThrottle);
         return 0;
     }
     case plat::kMsgCommand:

@@ -14,8 +14,16 @@ void Game::SetProjection(int width, int height) {
     // The frame multiplies the view onto this matrix, so it stays selected.
 }
 
+// Behind the vans on the grid, looking down the start.
+void Game::PlaceCameraAtStart() {
+    const float x = race.startPosition[0], z = race.startPosition[1];
+    eye = Vec3{x + 3.5f, 3.1f, z - 15};
+    lookAtPoint = Vec3{x + 3.5f, 3.1f, z};
+    up = Vec3{0, 1, 0};
+}
+
 void Game::FollowVehicle() {
-    const Vec3& p = vehiclePosition[0];
+    const Vec3& p = race.vehiclePosition[0];
     const float dx = eye.x - p.x;
     const float dz = eye.z - p.z;
     const float length = std::sqrt(dx * dx + dz * dz);

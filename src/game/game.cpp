@@ -1,4 +1,4 @@
-// Game setup, the asset manifest, the frame and the tick.
+// Game setup from the asset manifest, the frame, and the race's events shown and heard.
 #include "game/game.h"
 
 #include <cmath>
@@ -6,23 +6,32 @@
 
 #include "audio/sound.h"
 #include "core/clock.h"
+#include "core/media.h"
 #include "core/random.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
+#include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/texture.h"
 
 Game game;
 
 namespace {
-// The Game's destruction at process exit releases what the race holds.
+// The Game's destruction at process exit releases what it holds.
 struct GameTeardown {
     ~GameTeardown() { game.Shutdown(); }
 } gameTeardown;
 
 constexpr float kFrameInterval = 0.03f;
 constexpr int kDisplayListCount = 32;
+
+// Where the voices hear the vans: one published copy per frame.
+void PublishVanSounds(Game& g) {
+    for (int i = 0; i < kVehicleCount; ++i) {
+        SoundPublishPosition(&g.vanSounds[i], g.race.vehiclePosition[i]);
+    }
+}
 } // namespace
 
 void Game::Init(plat::Window* gameWindow, int width, int height, const Options& settings) {
@@ -63,31 +72,52 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     active = 1;
 }
 
+Model& Game::ModelFor(ModelAsset asset) {
+    switch (asset) {
+    case ModelAsset::SkyDome:
+        return skyDomeModel;
+    case ModelAsset::CornerStreet:
+        return cornerStreetModel;
+    case ModelAsset::StraightStreet:
+        return straightStreetModel;
+    case ModelAsset::Van:
+        return vehicleModels[0];
+    case ModelAsset::Wheel:
+        return wheelModel;
+    case ModelAsset::Kubo:
+        return kuboModel;
+    case ModelAsset::Wall:
+        return wallModel;
+    case ModelAsset::Fence:
+        return fenceModel;
+    case ModelAsset::Store:
+        return storeModel;
+    case ModelAsset::Carabao:
+        return carabaoModel;
+    case ModelAsset::House:
+        return houseModel;
+    case ModelAsset::WaterTower:
+        return waterTowerModel;
+    case ModelAsset::Roof:
+        return roofModel;
+    case ModelAsset::Palm:
+        return palmModel;
+    case ModelAsset::PalmLeaf:
+        break;
+    }
+    return palmLeafModel;
+}
+
 void Game::LoadAssets() {
-    struct Entry {
-        Model* model;
-        const char* file;
-    };
-    const Entry first[] = {{&skyDomeModel, "skyDome.a3f"},
-                           {&cornerStreetModel, "lstreet.a3f"},
-                           {&straightStreetModel, "sstreet.a3f"},
-                           {&vehicleModels[0], "trolvan.a3f"}};
-    for (const Entry& e : first) {
-        e.model->Load(e.file, nextDisplayList++);
+    for (const ModelFile& entry : kModelFiles) {
+        ModelFor(entry.model).Load(entry.file, nextDisplayList++);
+        if (entry.model == ModelAsset::Van) {
+            for (int i = 1; i < kVehicleCount; ++i) {
+                vehicleModels[i].CopyFrom(vehicleModels[0], kVanTextures[i]);
+            }
+        }
     }
-    const char* const vehicleTextures[] = {"trolva2.bmp", "trolva3.bmp", "trolva4.bmp"};
-    for (int i = 1; i < kVehicleCount; ++i) {
-        vehicleModels[i].CopyFrom(vehicleModels[0], vehicleTextures[i - 1]);
-    }
-    const Entry rest[] = {{&wheelModel, "wheel.a3f"},      {&kuboModel, "kubo.a3f"},
-                          {&wallModel, "wall.a3f"},        {&fenceModel, "fence.a3f"},
-                          {&storeModel, "store.a3f"},      {&carabaoModel, "carabao.a3f"},
-                          {&houseModel, "house.a3f"},      {&waterTowerModel, "watertower.a3f"},
-                          {&roofModel, "roof.a3f"},        {&palmModel, "palm.a3f"},
-                          {&palmLeafModel, "palmleaf.a3f"}};
-    for (const Entry& e : rest) {
-        e.model->Load(e.file, nextDisplayList++);
-    }
+    LoadRaceShapes(race);
 
     const float dustColour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     particles.Init(100, 3, dustColour, 0.15f, 0.25f, 3.0f, false);
@@ -95,38 +125,56 @@ void Game::LoadAssets() {
 
     SoundOpen(300.0f, &eye, &lookAtPoint);
     for (int i = 0; i < kVehicleCount; ++i) {
-        engineSounds[i] = SoundLoadWav("trol.wav");
+        engineSounds[i] = SoundLoadWav(kEngineSoundFile);
     }
-    crashSound = SoundLoadWav("crash.wav");
+    crashSound = SoundLoadWav(kCrashSoundFile);
 
     hud.Create(0, 450, 160, 480, 640, 480);
 
-    DrawDriverRanges();
-
-    BuildTrack("map.bmp");
-
-    for (int i = 0; i < kVehicleCount; ++i) {
-        SoundPlayAt(engineSounds[i], &vehiclePosition[i], 1.0f, true);
+    // The driver ranges, then the palms and fences of the track: one generator, in this order.
+    race.DrawDriverRanges();
+    char path[kPathCapacity];
+    RgbImage map;
+    if (MakeMediaPath(path, kMapFile) && ReadBmpFile(path, map) == BmpResult::Ok) {
+        race.BuildTrackFromImage(&map);
+        if (race.startFound) {
+            PlaceCameraAtStart();
+        }
     }
-    musicSound = options.backgroundMusic != 0 ? SoundStartMusic("music.wav") : -1;
-    ResetRace(kRaceCountdown);
+
+    PublishVanSounds(*this);
+    for (int i = 0; i < kVehicleCount; ++i) {
+        SoundPlayAt(engineSounds[i], &vanSounds[i], 1.0f, true);
+    }
+    musicSound = options.backgroundMusic != 0 ? SoundStartMusic(kMusicFile) : -1;
+    race.Reset(ClockSeconds());
+    PlaceCameraAtStart();
 }
 
 void Game::Frame() {
-    float now = ClockSeconds();
-    frameDelta = now - frameTime;
-    if (frameDelta < kFrameInterval) {
+    const float now = ClockSeconds();
+    if (now - race.frameTime < kFrameInterval) {
         return;
     }
-    frameTime = now;
-    if (keys[kKeyP]) {
-        keys[kKeyP] = 0;
-        paused = paused ? 0 : 1;
+    FrameInputs in;
+    in.now = now;
+    in.pausePressed = keys[kKeyP] != 0;
+    keys[kKeyP] = 0;
+    in.restartHeld = keys[kKeyR] != 0;
+    // The joystick is read only in frames that run.
+    const bool runs = (race.paused != 0) == in.pausePressed;
+    if (runs && joystick.Poll()) {
+        const float x = joystick.x;
+        playerSteer = x < 0 ? -(x * x) : x * x;
+        playerThrottle = -joystick.y;
     }
-    if (paused) {
+    in.steer = playerSteer;
+    in.throttle = playerThrottle;
+    race.Step(in, lastFrame);
+    if (!lastFrame.stepped) {
         return;
     }
-    Tick();
+    Present(lastFrame);
     if (simulateOnly) {
         return;
     }
@@ -142,42 +190,65 @@ void Game::Frame() {
     plat::SwapGLBuffers();
 }
 
+void Game::Present(const FrameResult& frame) {
+    if (frame.engineRatesSet) {
+        for (int i = 0; i < kVehicleCount; ++i) {
+            SoundSetBaseRate(engineSounds[i], frame.engineRate[i]);
+        }
+    }
+    for (int n = 0; n < frame.eventCount; ++n) {
+        const RaceEvent& e = frame.events[n];
+        if (e.kind == RaceEventKind::Restarted) {
+            PlaceCameraAtStart();
+        } else if (e.kind == RaceEventKind::Crash) {
+            // Every contact frame sounds, unless the last crash still does; heard from where
+            // the van stood when they touched.
+            if (!SoundIsPlaying(crashSound)) {
+                const int r = RandomInt();
+                SoundPublishPosition(&vanSounds[e.van], e.vanAt);
+                SoundPlayAt(crashSound, &vanSounds[e.van],
+                            1 + 0.25f * (1 - 2.0f * static_cast<float>(r) / 32767), false);
+            }
+            burstOrigin.x = e.x;
+            burstOrigin.z = e.z;
+            particles.StartBurst();
+        }
+    }
+    PublishVanSounds(*this);
+    PlaceModels();
+    FollowVehicle();
+    DrawHud();
+}
+
+void Game::PlaceModels() {
+    for (int i = 0; i < kVehicleCount; ++i) {
+        vehicleModels[i].matrix = race.vehicleMatrix[i];
+    }
+    storeModel.matrix = race.Shape(RaceShape::Store).matrix;
+    houseModel.matrix = race.Shape(RaceShape::House).matrix;
+    carabaoModel.matrix = race.Shape(RaceShape::Carabao).matrix;
+    waterTowerModel.matrix = race.Shape(RaceShape::WaterTower).matrix;
+}
+
 void Game::DrawHud() {
     HudReadings readings;
-    readings.raceState = raceState;
-    readings.raceTimer = raceTimer;
-    readings.playerSpeed = vehicleSpeed[0];
-    readings.frameDelta = frameDelta;
-    readings.raceSeconds = frameTime - raceStartTime - 5;
-    readings.playerLaps = lapCount[0];
-    readings.winner = winner;
-    readings.finishTime = finishTime;
+    readings.raceState = race.raceState;
+    readings.raceTimer = race.raceTimer;
+    readings.playerSpeed = race.vehicleSpeed[0];
+    readings.frameDelta = race.frameDelta;
+    readings.raceSeconds = race.frameTime - race.raceStartTime - 5;
+    readings.playerLaps = race.lapCount[0];
+    readings.winner = race.winner;
+    readings.finishTime = race.finishTime;
     DrawHudPanel(hud, readings, hudScrollX);
 }
 
 uint32_t Game::MillisecondsUntilFrame() const {
-    float wait = frameTime + kFrameInterval - ClockSeconds();
+    float wait = race.frameTime + kFrameInterval - ClockSeconds();
     if (!(wait > 0.0f)) {
         return 0;
     }
     return static_cast<uint32_t>(std::ceil(wait * 1000.0f));
-}
-
-void Game::Tick() {
-    if (joystick.Poll()) {
-        float x = joystick.x;
-        steerInput[0] = x < 0 ? -(x * x) : x * x;
-        throttleInput[0] = -joystick.y;
-    }
-    if (keys[kKeyR]) {
-        ResetRace(kRaceCountdown); // held R keeps the race at its start
-    }
-    SteerComputerDrivers();
-    UpdateVehicles();
-    ResolveCollisions();
-    FollowVehicle();
-    CountLaps();
-    DrawHud();
 }
 
 void Game::Shutdown() {
@@ -188,12 +259,10 @@ void Game::Shutdown() {
     }
     SoundClose();
     if (hadContext) {
-        Model* singles[] = {
-            &waterTowerModel,   &houseModel,          &carabaoModel, &wallModel, &roofModel,
-            &fenceModel,        &storeModel,          &kuboModel,    &palmModel, &palmLeafModel,
-            &cornerStreetModel, &straightStreetModel, &skyDomeModel, &wheelModel};
-        for (Model* model : singles) {
-            model->Release();
+        for (int k = kModelAssetCount - 1; k >= 0; --k) {
+            if (kModelFiles[k].model != ModelAsset::Van) {
+                ModelFor(kModelFiles[k].model).Release();
+            }
         }
         for (int i = kVehicleCount - 1; i >= 0; --i) {
             vehicleModels[i].Release();

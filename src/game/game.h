@@ -1,14 +1,19 @@
-// The one Game object: the race (race/race.h) with its window, settings, joystick and HUD, and
-// the setup, frame and tick that run it. display/ adds the camera.
+// The one Game object: the race's presentation. It has the race (race/race.h) and gives it
+// each frame's inputs, and holds what shows and sounds it: the window, the models, the camera,
+// the burst, the engine voices and the music, the joystick and the HUD. display/ adds the
+// camera.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
+#include "game/assets.h"
 #include "hud/hud_canvas.h"
 #include "input/joystick.h"
 #include "platform/window.h"
 #include "race/race.h"
+#include "render/model.h"
+#include "render/particles.h"
 
 // Virtual-key codes the game reads.
 constexpr int kKeyEnter = 13;
@@ -17,7 +22,10 @@ constexpr int kKeyP = 80;
 constexpr int kKeyQ = 81;
 constexpr int kKeyR = 82;
 
-struct Game : Race {
+struct Game {
+    Race race;
+    FrameResult lastFrame; // what the race did in the last frame
+
     // display
     plat::Window* window = nullptr;
     bool deviceContext = false; // the window's device context was obtained
@@ -26,6 +34,42 @@ struct Game : Race {
     uint32_t nextDisplayList = 0;
     uint8_t active = 0;
     Options options; // the settings Game::Init was given
+
+    // camera
+    Vec3 eye;
+    Vec3 lookAtPoint;
+    Vec3 up;
+
+    Vec3 burstOrigin;
+    ParticleSystem particles;
+
+    int32_t engineSounds[kVehicleCount] = {};
+    int32_t crashSound = 0;
+    int32_t musicSound = -1; // negative: no music (the option is off, or no file)
+    // Where the voices hear each van: the race's positions as of the end of each frame.
+    Vec3 vanSounds[kVehicleCount];
+
+    // models, in manifest order
+    Model vehicleModels[kVehicleCount];
+    Model wheelModel;
+    Model skyDomeModel;
+    Model straightStreetModel;
+    Model cornerStreetModel;
+    Model palmLeafModel;
+    Model palmModel;
+    Model kuboModel;
+    Model storeModel;
+    Model fenceModel;
+    Model roofModel;
+    Model wallModel;
+    Model carabaoModel;
+    Model houseModel;
+    Model waterTowerModel;
+
+    // input
+    uint8_t keys[255] = {};
+    float playerSteer = 0; // the mouse's or the joystick's, given to the race each frame
+    float playerThrottle = 0;
 
     Joystick joystick;
 
@@ -37,7 +81,7 @@ struct Game : Race {
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;
 
-    // Test harnesses only: ticks run as usual but nothing is drawn or presented, so that long
+    // Test harnesses only: frames run as usual but nothing is drawn or presented, so that long
     // soaks need no rasteriser time.
     uint8_t simulateOnly = 0;
 
@@ -45,13 +89,20 @@ struct Game : Race {
     void Init(plat::Window* window, int width, int height, const Options& options);
     void LoadAssets();
     void Frame();
-    void Tick();
     // Milliseconds until the next frame is due (0 when it is due now).
     uint32_t MillisecondsUntilFrame() const;
     void Shutdown();
 
+    Model& ModelFor(ModelAsset asset); // the vans' model is the blue van's
+
+    // The race's frame shown and heard: engine pitch, crash sounds and bursts, camera, HUD.
+    void Present(const FrameResult& frame);
+    // The drawn models take the race's placements.
+    void PlaceModels();
+
     // camera
     void SetProjection(int width, int height);
+    void PlaceCameraAtStart();
     void FollowVehicle();
 
     // scene

@@ -57,11 +57,13 @@ StreetInView streetsInView[kStreetCapacity];
 // of its list, and the texture left bound is the one the lists drawn in order would leave.
 void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     Model* models[2] = {&game.straightStreetModel, &game.cornerStreetModel};
-    const Matrix4* lists[2] = {game.straightStreets.items, game.cornerStreets.items};
-    const int counts[2] = {UsedCount(game.straightStreets), UsedCount(game.cornerStreets)};
+    const Matrix4* lists[2] = {game.race.straightStreets.items, game.race.cornerStreets.items};
+    const int counts[2] = {UsedCount(game.race.straightStreets),
+                           UsedCount(game.race.cornerStreets)};
     const int startIndex = counts[0] + counts[1];
     Matrix4 startTile;
-    MakeTranslation(startTile, game.startPosition[0], kStraightStreetHeight, game.startPosition[1]);
+    MakeTranslation(startTile, game.race.startPosition[0], kStraightStreetHeight,
+                    game.race.startPosition[1]);
 
     int inView = 0;
     auto consider = [&](const Model& model, const Matrix4& placement, int index) {
@@ -152,31 +154,31 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
             DrawIfShown(vehicle, clip);
         break;
     case SceneStage::Wheels:
-        DrawInstances(game.wheelModel, game.wheelMatrices, kVehicleCount * 4, clip);
+        DrawInstances(game.wheelModel, game.race.wheelMatrices, kVehicleCount * 4, clip);
         break;
     case SceneStage::Buildings: {
         DrawIfShown(game.storeModel, clip);
         DrawIfShown(game.houseModel, clip);
         DrawIfShown(game.carabaoModel, clip);
         DrawIfShown(game.waterTowerModel, clip);
-        DrawInstances(game.fenceModel, game.fences, clip);
+        DrawInstances(game.fenceModel, game.race.fences, clip);
         // Three walls per shelter, and a shelter is counted by its roof.
         const int shelterWallCapacity =
-            static_cast<int>(sizeof(game.shelterWalls) / sizeof(game.shelterWalls[0]));
-        int shelterWallCount = game.roofs.count * 3;
+            static_cast<int>(sizeof(game.race.shelterWalls) / sizeof(game.race.shelterWalls[0]));
+        int shelterWallCount = game.race.roofs.count * 3;
         if (shelterWallCount > shelterWallCapacity)
             shelterWallCount = shelterWallCapacity;
-        DrawInstances(game.fenceModel, game.shelterWalls, shelterWallCount, clip);
-        DrawInstances(game.wallModel, game.walls, clip);
+        DrawInstances(game.fenceModel, game.race.shelterWalls, shelterWallCount, clip);
+        DrawInstances(game.wallModel, game.race.walls, clip);
         break;
     }
     case SceneStage::Huts:
         // Huts and roofs are open shells: both faces show.
         glDisable(GL_CULL_FACE);
-        DrawInstances(game.kuboModel, game.kubos, clip);
+        DrawInstances(game.kuboModel, game.race.kubos, clip);
         break;
     case SceneStage::Roofs:
-        DrawInstances(game.roofModel, game.roofs, clip);
+        DrawInstances(game.roofModel, game.race.roofs, clip);
         glEnable(GL_CULL_FACE);
         break;
     case SceneStage::Streets:
@@ -190,13 +192,13 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
             glEnable(GL_LIGHTING);
         break;
     case SceneStage::Palms: {
-        const int palms = UsedCount(game.palmTrunks);
+        const int palms = UsedCount(game.race.palmTrunks);
         for (int n = 0; n < palms; ++n) {
             for (int leaf = 0; leaf < 4; ++leaf) {
-                game.palmLeafModel.matrix = game.palmLeaves[n + leaf * kPalmCapacity];
+                game.palmLeafModel.matrix = game.race.palmLeaves[n + leaf * kPalmCapacity];
                 DrawIfShown(game.palmLeafModel, clip);
             }
-            game.palmModel.matrix = game.palmTrunks.items[n];
+            game.palmModel.matrix = game.race.palmTrunks.items[n];
             DrawIfShown(game.palmModel, clip);
         }
         break;
@@ -205,7 +207,7 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         float drift[3];
         for (float& d : drift)
             d = (1 - 2 * RandomUnit()) * 0.1f;
-        game.particles.UpdateAndDraw(game.frameDelta, game.burstOrigin, drift);
+        game.particles.UpdateAndDraw(game.race.frameDelta, game.burstOrigin, drift);
         break;
     }
     }

@@ -1,10 +1,8 @@
 // Footprint collisions in the ground plane and the vehicles' response to them.
 #include <cmath>
 
-#include "audio/sound.h"
-#include "core/random.h"
+#include "core/matrix.h"
 #include "race/race.h"
-#include "render/matrix.h"
 
 bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
                    float& sumX, float& sumZ) {
@@ -28,14 +26,14 @@ struct Footprint {
     Vec3 c[4];
 };
 
-Footprint FootprintOf(const Model& model) {
-    const Vec3& lo = model.boundsMin;
-    const Vec3& hi = model.boundsMax;
+Footprint FootprintOf(const CollisionShape& shape, const Matrix4& placement) {
+    const Vec3& lo = shape.boundsMin;
+    const Vec3& hi = shape.boundsMax;
     Footprint f;
-    TransformPoint(f.c[0], model.matrix, Vec3{lo.x, lo.y, lo.z});
-    TransformPoint(f.c[1], model.matrix, Vec3{lo.x, lo.y, hi.z});
-    TransformPoint(f.c[2], model.matrix, Vec3{hi.x, lo.y, lo.z});
-    TransformPoint(f.c[3], model.matrix, Vec3{hi.x, hi.y, hi.z});
+    TransformPoint(f.c[0], placement, Vec3{lo.x, lo.y, lo.z});
+    TransformPoint(f.c[1], placement, Vec3{lo.x, lo.y, hi.z});
+    TransformPoint(f.c[2], placement, Vec3{hi.x, lo.y, lo.z});
+    TransformPoint(f.c[3], placement, Vec3{hi.x, hi.y, hi.z});
     return f;
 }
 
@@ -53,19 +51,21 @@ Vec3 Scaled(const Vec3& v, float k) {
 
 } // namespace
 
-bool ModelsOverlap(const Model& model, const Model& other, float& outX, float& outZ) {
+bool ShapesOverlap(const CollisionShape& shape, const Matrix4& placement,
+                   const CollisionShape& other, const Matrix4& otherPlacement, float& outX,
+                   float& outZ) {
     outX = 0;
     outZ = 0;
-    if (!model.loaded) {
+    if (!shape.loaded) {
         return false;
     }
-    const float dx = model.position.x - other.position.x;
-    const float dz = model.position.z - other.position.z;
-    if (!(model.radiusSq + other.radiusSq > dx * dx + dz * dz)) {
+    const float dx = shape.position.x - other.position.x;
+    const float dz = shape.position.z - other.position.z;
+    if (!(shape.radiusSq + other.radiusSq > dx * dx + dz * dz)) {
         return false;
     }
-    const Footprint a = FootprintOf(model);
-    const Footprint b = FootprintOf(other);
+    const Footprint a = FootprintOf(shape, placement);
+    const Footprint b = FootprintOf(other, otherPlacement);
     static constexpr int kEdgesA[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
     static constexpr int kEdgesB[4][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 3}};
     int crossings = 0;
@@ -88,40 +88,63 @@ bool ModelsOverlap(const Model& model, const Model& other, float& outX, float& o
     return true;
 }
 
-void Race::CrashEffects(int vehicle, float x, float z) {
-    if (!SoundIsPlaying(crashSound)) {
-        const int r = RandomInt();
-        SoundPlayAt(crashSound, &vehiclePosition[vehicle],
-                    1 + 0.25f * (1 - 2.0f * static_cast<float>(r) / 32767), false);
-    }
-    burstOrigin.x = x;
-    burstOrigin.z = z;
-    particles.StartBurst();
+namespace {
+
+constexpr int kHouseContact = kVanPairCount;
+
+int PairIndex(int a, int b) {
+    return a * (2 * kVehicleCount - a - 1) / 2 + (b - a - 1);
 }
 
-void Race::BounceOffObject(const Model& /*object*/, float x, float z) {
-    CrashEffects(0, x, z);
-    const Vec3 p = vehiclePosition[0];
-    const Vec3 back = Difference(vehiclePreviousPosition[0], p);
-    vehicleSpeed[0] = 0;
-    knockVelocity[0] = Scaled(back, 1.25f);
-    knockSpin[0] = 0.02f * (back.z * (p.x - x) - back.x * (p.z - z));
-    vehiclePosition[0] = Vec3{p.x + 1.25f * back.x, p.y + 1.25f * back.y, p.z + 1.25f * back.z};
-    vehiclePreviousPosition[0] = vehiclePosition[0];
+// The player's van knocked back off an object it ran into.
+void BounceOffObject(Race& race, float x, float z) {
+    const Vec3 p = race.vehiclePosition[0];
+    const Vec3 back = Difference(race.vehiclePreviousPosition[0], p);
+    race.vehicleSpeed[0] = 0;
+    race.knockVelocity[0] = Scaled(back, 1.25f);
+    race.knockSpin[0] = 0.02f * (back.z * (p.x - x) - back.x * (p.z - z));
+    race.vehiclePosition[0] =
+        Vec3{p.x + 1.25f * back.x, p.y + 1.25f * back.y, p.z + 1.25f * back.z};
+    race.vehiclePreviousPosition[0] = race.vehiclePosition[0];
 }
 
-void Race::ResolveCollisions() {
-    for (int i = 0; i < kVehicleCount; ++i) {
-        vehicleModels[i].matrix = vehicleMatrix[i];
+// Records a contact of this frame; a crash event when the two touch.
+void Contact(Race& race, FrameResult& result, int slot, bool touches, RaceEvent crash) {
+    constexpr int kSlots = static_cast<int>(sizeof(race.touching));
+    const bool wasTouching = slot < kSlots && race.touching[slot] != 0;
+    if (touches && result.eventCount < kRaceEventCapacity) {
+        crash.kind = RaceEventKind::Crash;
+        crash.began = !wasTouching;
+        result.events[result.eventCount++] = crash;
     }
+    if (slot < kSlots) {
+        race.touching[slot] = touches ? 1 : 0;
+    }
+}
 
+} // namespace
+
+void Race::ResolveCollisions(FrameResult& result) {
+    const CollisionShape& van = Shape(RaceShape::Van);
+    const float dt = frameDelta;
     float x, z;
     for (int a = 0; a < kVehicleCount - 1; ++a) {
         for (int b = a + 1; b < kVehicleCount; ++b) {
-            if (!ModelsOverlap(vehicleModels[a], vehicleModels[b], x, z)) {
+            const bool touches = ShapesOverlap(van, vehicleMatrix[a], van, vehicleMatrix[b], x, z);
+            RaceEvent crash;
+            if (touches) {
+                const Vec3 moveA = Difference(vehiclePosition[a], vehiclePreviousPosition[a]);
+                const Vec3 moveB = Difference(vehiclePosition[b], vehiclePreviousPosition[b]);
+                crash.van = static_cast<int8_t>(a);
+                crash.otherVan = static_cast<int8_t>(b);
+                crash.x = x, crash.z = z;
+                crash.vanAt = vehiclePosition[a];
+                crash.closingSpeed = dt > 0 ? Length(Difference(moveA, moveB)) / dt : 0;
+            }
+            Contact(*this, result, PairIndex(a, b), touches, crash);
+            if (!touches) {
                 continue;
             }
-            CrashEffects(a, x, z);
             const Vec3 da = Difference(vehiclePosition[a], vehiclePreviousPosition[a]);
             const Vec3 db = Difference(vehiclePosition[b], vehiclePreviousPosition[b]);
             const float p = da.x * db.x + da.y * db.y + da.z * db.z;
@@ -145,25 +168,39 @@ void Race::ResolveCollisions() {
         }
     }
 
-    Model& player = vehicleModels[0];
-    for (const Model* building : {&houseModel, &storeModel, &waterTowerModel}) {
-        if (ModelsOverlap(player, *building, x, z)) {
-            BounceOffObject(*building, x, z);
+    // The player's van against each object, in a fixed order: contact slots follow it.
+    int slot = kHouseContact;
+    auto test = [&](RaceShape kind, int index, const Matrix4& placement) {
+        const bool touches = ShapesOverlap(van, vehicleMatrix[0], Shape(kind), placement, x, z);
+        RaceEvent crash;
+        if (touches) {
+            const Vec3 move = Difference(vehiclePosition[0], vehiclePreviousPosition[0]);
+            crash.van = 0;
+            crash.object = kind;
+            crash.objectIndex = static_cast<int16_t>(index);
+            crash.x = x, crash.z = z;
+            crash.vanAt = vehiclePosition[0];
+            crash.closingSpeed = dt > 0 ? Length(move) / dt : 0;
         }
-    }
-
-    // Each entry is placed into its list's shared Model before the test.
-    auto testList = [&](Model& model, const Matrix4* items, int count) {
-        for (int k = 0; k < count; ++k) {
-            model.matrix = items[k];
-            if (ModelsOverlap(player, model, x, z)) {
-                BounceOffObject(model, x, z);
-            }
+        Contact(*this, result, slot++, touches, crash);
+        if (touches) {
+            BounceOffObject(*this, x, z);
         }
     };
-    testList(kuboModel, kubos.items, kubos.count);
-    testList(fenceModel, fences.items, fences.count);
-    testList(roofModel, roofs.items, roofs.count);
-    testList(wallModel, walls.items, walls.count);
-    testList(palmModel, palmTrunks.items, palmTrunks.count);
+    for (RaceShape building : {RaceShape::House, RaceShape::Store, RaceShape::WaterTower}) {
+        test(building, 0, Shape(building).matrix);
+    }
+    // Each list's slots run to its capacity, so a contact keeps its slot.
+    auto testList = [&](RaceShape kind, const Matrix4* items, int count, int capacity) {
+        const int first = slot;
+        for (int k = 0; k < count; ++k) {
+            test(kind, k, items[k]);
+        }
+        slot = first + capacity;
+    };
+    testList(RaceShape::Kubo, kubos.items, kubos.count, kubos.capacity);
+    testList(RaceShape::Fence, fences.items, fences.count, fences.capacity);
+    testList(RaceShape::Roof, roofs.items, roofs.count, roofs.capacity);
+    testList(RaceShape::Wall, walls.items, walls.count, walls.capacity);
+    testList(RaceShape::Palm, palmTrunks.items, palmTrunks.count, palmTrunks.capacity);
 }

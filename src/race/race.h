@@ -1,12 +1,12 @@
-// The race: the field and the track, the vehicles, their drivers and the rules, with the
-// clocks, models, sounds and inputs they work with. The Game holds one and runs it.
+// The race as a simulation: the track, the footprints the vans collide with, the vans, the
+// computer drivers, the rules and the race clock. Step runs one frame from that frame's
+// inputs and says what happened in it. Nothing here draws, sounds or reads a device.
 #pragma once
 
 #include <cstdint>
 
+#include "core/image.h"
 #include "core/types.h"
-#include "render/model.h"
-#include "render/particles.h"
 
 constexpr int kVehicleCount = 4;
 constexpr int kGridSize = 128;
@@ -35,42 +35,92 @@ struct DriverRange {
     float nearDistance = 0;
 };
 
+// What a van collides with: a model's file placement, the bounds of its vertices and the
+// square of its reach in the ground plane.
+struct CollisionShape {
+    Matrix4 matrix;
+    Vec3 position; // the file's placement; only the carabao's is moved, by the track
+    Vec3 rotation;
+    Vec3 boundsMin;
+    Vec3 boundsMax;
+    float radiusSq = 0;
+    int32_t loaded = 0;
+};
+
+// The shapes a race reads from the media folder.
+enum class RaceShape : int8_t {
+    None = -1,
+    Van,
+    Kubo,
+    Wall,
+    Fence,
+    Store,
+    Carabao,
+    House,
+    WaterTower,
+    Roof,
+    Palm,
+};
+constexpr int kRaceShapeCount = 10;
+
+// One frame's inputs: the clock's reading and the player's controls.
+struct FrameInputs {
+    float now = 0;
+    float steer = 0;    // -1 .. 1, right is negative
+    float throttle = 0; // -1 .. 1, below zero brakes and reverses
+    bool pausePressed = false;
+    bool restartHeld = false; // the race stays at its start while held
+};
+
+enum class RaceEventKind : uint8_t {
+    Crash,     // van hit another van or an object
+    Lap,       // van completed a lap (count)
+    Won,       // van won; the race time is in seconds
+    Phase,     // the race changed to state (countdown, running, finished)
+    Restarted, // the vans stand on the grid again and the countdown begins
+};
+
+struct RaceEvent {
+    RaceEventKind kind = RaceEventKind::Crash;
+    int8_t van = 0;
+    // Crash: the other van, or -1 when van hit an object.
+    int8_t otherVan = -1;
+    RaceShape object = RaceShape::None; // crash into an object: what it is
+    int16_t objectIndex = 0;            // and which of its kind
+    int32_t count = 0;                  // Lap: the van's laps; Phase: the new state
+    float x = 0, z = 0;                 // Crash: the point of contact
+    Vec3 vanAt;                         // Crash: where van stood when they touched
+    float closingSpeed = 0;             // Crash: how fast they met, units per second
+    bool began = false;                 // Crash: they were apart in the frame before
+    float seconds = 0;                  // Won: the winner's time
+};
+
+// Every contact a frame can have (each pair of vans, and the player's van with each object)
+// and the other events beside them.
+constexpr int kVanPairCount = kVehicleCount * (kVehicleCount - 1) / 2;
+constexpr int kObjectContactCount = 3 + 32 + 96 + 32 + 32 + kPalmCapacity;
+constexpr int kRaceEventCapacity = kVanPairCount + kObjectContactCount + 4 * kVehicleCount;
+
+struct FrameResult {
+    bool stepped = false; // false while paused: the clock moved, nothing else
+    // Each van's engine pitch, when the frame set it.
+    bool engineRatesSet = false;
+    float engineRate[kVehicleCount] = {};
+    RaceEvent events[kRaceEventCapacity];
+    int eventCount = 0;
+};
+
 struct Race {
-    // clocks
+    // clock
     float raceStartTime = 0;
     float frameTime = 0;
     float frameDelta = 0;
     float raceTimer = 0;
     float finishTime = 0;
+    uint8_t paused = 0;
 
-    // camera
-    Vec3 eye;
-    Vec3 lookAtPoint;
-    Vec3 up;
-
-    Vec3 burstOrigin;
-    ParticleSystem particles;
-
-    int32_t engineSounds[kVehicleCount] = {};
-    int32_t crashSound = 0;
-    int32_t musicSound = -1; // negative: no music (the option is off, or no file)
-
-    // models, in declaration order
-    Model vehicleModels[kVehicleCount];
-    Model wheelModel;
-    Model skyDomeModel;
-    Model straightStreetModel;
-    Model cornerStreetModel;
-    Model palmLeafModel;
-    Model palmModel;
-    Model kuboModel;
-    Model storeModel;
-    Model fenceModel;
-    Model roofModel;
-    Model wallModel;
-    Model carabaoModel;
-    Model houseModel;
-    Model waterTowerModel;
+    // footprints
+    CollisionShape shapes[kRaceShapeCount];
 
     // track
     InstanceList<256> straightStreets;
@@ -85,6 +135,7 @@ struct Race {
     uint32_t mapLegend[16] = {};
     float waypoints[kWaypointCapacity][2] = {};
     float startPosition[2] = {};
+    uint8_t startFound = 0; // the map has a start pixel: the vans stood there after the build
     uint8_t trackGrid[kGridSize * kGridSize] = {}; // [column * 128 + row]
 
     // vehicles
@@ -99,6 +150,9 @@ struct Race {
     Matrix4 vehicleMatrix[kVehicleCount];
     Matrix4 wheelMatrices[kVehicleCount * 4];
 
+    // contacts in the last frame: van pairs by PairIndex, then the objects in test order
+    uint8_t touching[kVanPairCount + kObjectContactCount] = {};
+
     // drivers
     DriverRange driverRanges[kVehicleCount];
     int32_t targetWaypoint[kVehicleCount] = {};
@@ -110,44 +164,56 @@ struct Race {
     int32_t winner = 0;
 
     // input
-    uint8_t keys[255] = {};
-    uint8_t paused = 0;
     float steerInput[kVehicleCount] = {};
     float throttleInput[kVehicleCount] = {};
 
-    // track
-    void BuildTrack(const char* mapFileName);
+    CollisionShape& Shape(RaceShape s) { return shapes[static_cast<int>(s)]; }
+    const CollisionShape& Shape(RaceShape s) const { return shapes[static_cast<int>(s)]; }
+
+    // setup, in this order: shapes, driver ranges, track, then Reset
+    bool LoadShape(RaceShape shape, const char* fileName); // from the media folder
+    void SetShape(RaceShape shape, const struct A3fFile& file);
+    void DrawDriverRanges(); // each computer van's own three distances
     // nullptr: no map. A report, when given, is filled with what the builder saw.
-    void BuildTrackFromImage(const struct RgbImage* map, struct TrackBuildReport* report = nullptr);
+    void BuildTrackFromImage(const RgbImage* map, struct TrackBuildReport* report = nullptr);
+    // The race from its countdown, on the clock reading now.
+    void Reset(float now, FrameResult* result = nullptr);
+
+    // One frame.
+    void Step(const FrameInputs& inputs, FrameResult& result);
+
+    // track
     void PlaceVehiclesAtStart(float x, float z);
     uint8_t CellClassAt(float x, float z) const;
 
     // vehicles
-    void UpdateVehicles();
-    void UpdateSpeeds();
+    void UpdateVehicles(FrameResult& result);
+    void UpdateSpeeds(FrameResult& result);
     void PlaceWheels();
 
     // collisions
-    void ResolveCollisions();
-    void BounceOffObject(const Model& object, float x, float z);
-    void CrashEffects(int vehicle, float x, float z);
+    void ResolveCollisions(FrameResult& result);
 
     // drivers
-    void DrawDriverRanges(); // each computer van's own three distances, at setup
     void SteerComputerDrivers();
 
     // race rules
-    void ResetRace(int32_t mode);
-    void RaceStateStep();
-    void CountLaps();
-
-    // engine pitch
-    void SetCountdownEnginePitch();
+    void ResetRace(int32_t mode, FrameResult* result = nullptr);
+    void RaceStateStep(FrameResult& result);
+    void CountLaps(FrameResult& result);
+    void SetCountdownEnginePitch(FrameResult& result);
 };
 
 // Whether segments a-b and c-d cross in the ground plane; adds the crossing point to sum.
 bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
                    float& sumX, float& sumZ);
 
-// Whether the ground footprints of two models cross, with the mean of the crossing points.
-bool ModelsOverlap(const Model& model, const Model& other, float& outX, float& outZ);
+// Whether the ground footprints of two placed shapes cross, with the mean of the crossing
+// points. Only the first shape must be loaded.
+bool ShapesOverlap(const CollisionShape& shape, const Matrix4& placement,
+                   const CollisionShape& other, const Matrix4& otherPlacement, float& outX,
+                   float& outZ);
+
+// 64 bits over everything that decides what the race does next; equal races give equal
+// digests on every build.
+uint64_t RaceDigest(const Race& race);

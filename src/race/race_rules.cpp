@@ -1,5 +1,4 @@
 // Race rules: the countdown, laps past the checkpoint, the winner, the result pause, restart.
-#include "core/clock.h"
 #include "race/race.h"
 
 namespace {
@@ -10,14 +9,30 @@ constexpr float kCheckpointRadiusSq = 3200; // about 56.6 units round the caraba
 constexpr float kStartRadiusSq = 400;       // 20 units round the start
 constexpr int32_t kLapsToWin = 3;
 
+void Add(FrameResult* result, RaceEvent event) {
+    if (result != nullptr && result->eventCount < kRaceEventCapacity) {
+        result->events[result->eventCount++] = event;
+    }
+}
+
+RaceEvent PhaseEvent(int32_t state) {
+    RaceEvent e;
+    e.kind = RaceEventKind::Phase;
+    e.count = state;
+    return e;
+}
+
 } // namespace
 
-void Race::ResetRace(int32_t mode) {
+// The race restarts on the frame's own clock reading (frameTime), which the countdown and
+// the race time are counted from.
+void Race::ResetRace(int32_t mode, FrameResult* result) {
+    if (raceState != mode) {
+        Add(result, PhaseEvent(mode));
+    }
     raceState = mode;
     if (mode == kRaceCountdown) {
-        const float now = ClockSeconds();
-        raceStartTime = now;
-        frameTime = now;
+        raceStartTime = frameTime;
         raceTimer = kCountdownSeconds;
         for (int i = 0; i < kVehicleCount; ++i) {
             lapCount[i] = 0;
@@ -28,29 +43,33 @@ void Race::ResetRace(int32_t mode) {
             targetWaypoint[i] = 0;
         }
         PlaceVehiclesAtStart(startPosition[0], startPosition[1]);
+        RaceEvent restarted;
+        restarted.kind = RaceEventKind::Restarted;
+        Add(result, restarted);
     } else if (mode == kRaceFinished) {
         raceTimer = kResultPauseSeconds;
         finishTime = frameTime - raceStartTime - kCountdownSeconds;
     }
 }
 
-void Race::RaceStateStep() {
+void Race::RaceStateStep(FrameResult& result) {
     switch (raceState) {
     case kRaceCountdown:
-        SetCountdownEnginePitch();
+        SetCountdownEnginePitch(result);
         raceTimer -= frameDelta;
         if (raceTimer < 0) {
             raceState = kRaceRunning;
+            Add(&result, PhaseEvent(kRaceRunning));
         }
         break;
     case kRaceRunning:
-        UpdateSpeeds();
+        UpdateSpeeds(result);
         break;
     case kRaceFinished:
-        UpdateSpeeds();
+        UpdateSpeeds(result);
         raceTimer -= frameDelta;
         if (raceTimer < 0) {
-            ResetRace(kRaceCountdown);
+            ResetRace(kRaceCountdown, &result);
         }
         break;
     default:
@@ -58,8 +77,9 @@ void Race::RaceStateStep() {
     }
 }
 
-void Race::CountLaps() {
-    const float cx = carabaoModel.position.x, cz = carabaoModel.position.z;
+void Race::CountLaps(FrameResult& result) {
+    const CollisionShape& carabao = Shape(RaceShape::Carabao);
+    const float cx = carabao.position.x, cz = carabao.position.z;
     for (int i = 0; i < kVehicleCount; ++i) {
         const float x = vehiclePosition[i].x, z = vehiclePosition[i].z;
         if (checkpointPending[i]) {
@@ -72,10 +92,49 @@ void Race::CountLaps() {
         if ((x - sx) * (x - sx) + (z - sz) * (z - sz) < kStartRadiusSq) {
             checkpointPending[i] = 1;
             lapCount[i] += 1;
+            RaceEvent lap;
+            lap.kind = RaceEventKind::Lap;
+            lap.van = static_cast<int8_t>(i);
+            lap.count = lapCount[i];
+            Add(&result, lap);
             if (lapCount[i] >= kLapsToWin && raceState == kRaceRunning) {
                 winner = i;
-                ResetRace(kRaceFinished);
+                ResetRace(kRaceFinished, &result);
+                RaceEvent won;
+                won.kind = RaceEventKind::Won;
+                won.van = static_cast<int8_t>(i);
+                won.seconds = finishTime;
+                Add(&result, won);
             }
         }
     }
+}
+
+void Race::Reset(float now, FrameResult* result) {
+    frameTime = now;
+    ResetRace(kRaceCountdown, result);
+}
+
+void Race::Step(const FrameInputs& in, FrameResult& result) {
+    result.stepped = false;
+    result.engineRatesSet = false;
+    result.eventCount = 0;
+    frameDelta = in.now - frameTime;
+    frameTime = in.now;
+    if (in.pausePressed) {
+        paused = paused ? 0 : 1;
+    }
+    if (paused) {
+        return;
+    }
+    result.stepped = true;
+    steerInput[0] = in.steer;
+    throttleInput[0] = in.throttle;
+    if (in.restartHeld) {
+        ResetRace(kRaceCountdown, &result); // held R keeps the race at its start
+    }
+    SteerComputerDrivers();
+    UpdateVehicles(result);
+    ResolveCollisions(result);
+    CountLaps(result);
 }

@@ -1,12 +1,11 @@
 // The village track, built once from map.bmp: grid, object placements, start and waypoints.
 #include <cmath>
 
-#include "core/media.h"
+#include "core/a3f.h"
+#include "core/matrix.h"
 #include "core/random.h"
 #include "race/race.h"
 #include "race/track_report.h"
-#include "render/bmp.h"
-#include "render/matrix.h"
 
 namespace {
 
@@ -195,16 +194,28 @@ void OrientCorners(Race& g) {
 
 } // namespace
 
-void Race::BuildTrack(const char* mapFileName) {
-    char path[kPathCapacity];
-    if (!MakeMediaPath(path, mapFileName)) {
+bool Race::LoadShape(RaceShape kind, const char* fileName) {
+    A3fFile file;
+    if (kind == RaceShape::None || !ReadModelFile(fileName, file)) {
+        return false;
+    }
+    SetShape(kind, file);
+    return true;
+}
+
+void Race::SetShape(RaceShape kind, const A3fFile& file) {
+    if (kind == RaceShape::None) {
         return;
     }
-    RgbImage image;
-    if (ReadBmpFile(path, image) != BmpResult::Ok) {
-        return;
-    }
-    BuildTrackFromImage(&image);
+    const A3fShape read = ShapeOfA3f(file);
+    CollisionShape& shape = Shape(kind);
+    shape.matrix = read.placement;
+    shape.position = {read.placement[12], read.placement[13], read.placement[14]};
+    shape.rotation = {};
+    shape.boundsMin = read.boundsMin;
+    shape.boundsMax = read.boundsMax;
+    shape.radiusSq = read.radiusSq;
+    shape.loaded = 1;
 }
 
 void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
@@ -251,7 +262,8 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
                 break;
             case kRoleWaterTower:
                 cell = kCellHeavy;
-                MakeEulerTransform(waterTowerModel.matrix, Vec3{0, -2.3561926f, 0}, Vec3{x, 0, z});
+                MakeEulerTransform(Shape(RaceShape::WaterTower).matrix, Vec3{0, -2.3561926f, 0},
+                                   Vec3{x, 0, z});
                 break;
             case kRoleStreet:
                 cell = kCellClear;
@@ -269,7 +281,7 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
                 break;
             case kRoleStore:
                 cell = kCellHeavy;
-                MakeTranslation(storeModel.matrix, x, 0.1f, z);
+                MakeTranslation(Shape(RaceShape::Store).matrix, x, 0.1f, z);
                 break;
             case kRoleCorner:
                 cell = kCellWaypoint;
@@ -289,17 +301,19 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
                     AddPalm(*this, x, z);
                 }
                 break;
-            case kRoleCarabao:
+            case kRoleCarabao: {
                 cell = kCellRough;
-                carabaoModel.position = Vec3{x, 0, z};
-                carabaoModel.rotation = Vec3{0, 3.14159f, 0};
-                MakeScaledEulerTransform(carabaoModel.matrix, Vec3{1.5f, 1.5f, 1.5f},
-                                         carabaoModel.rotation, carabaoModel.position);
+                CollisionShape& carabao = Shape(RaceShape::Carabao);
+                carabao.position = Vec3{x, 0, z};
+                carabao.rotation = Vec3{0, 3.14159f, 0};
+                MakeScaledEulerTransform(carabao.matrix, Vec3{1.5f, 1.5f, 1.5f}, carabao.rotation,
+                                         carabao.position);
                 break;
+            }
             case kRoleHouse:
                 cell = kCellHeavy;
-                MakeScaledEulerTransform(houseModel.matrix, Vec3{1.5f, 1.5f, 1.5f}, Vec3{},
-                                         Vec3{x, 0, z});
+                MakeScaledEulerTransform(Shape(RaceShape::House).matrix, Vec3{1.5f, 1.5f, 1.5f},
+                                         Vec3{}, Vec3{x, 0, z});
                 break;
             case kRoleKubo:
                 cell = kCellHeavy;
@@ -312,6 +326,7 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
                 PlaceVehiclesAtStart(x, z);
                 startPosition[0] = x;
                 startPosition[1] = z;
+                startFound = 1;
                 haveStart = true;
                 startColumn = c;
                 startRow = r;
@@ -344,9 +359,6 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
 }
 
 void Race::PlaceVehiclesAtStart(float x, float z) {
-    eye = Vec3{x + 3.5f, 3.1f, z - 15};
-    lookAtPoint = Vec3{x + 3.5f, 3.1f, z};
-    up = Vec3{0, 1, 0};
     vehiclePosition[0] = Vec3{x + 3.64f, 0.1f, z};
     vehiclePosition[1] = Vec3{x - 3.64f, 0.1f, z};
     vehiclePosition[2] = Vec3{x + 3.64f, 0.1f, z + 10};

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/sound.h"
 #include "core/maths.h"
+#include "core/matrix.h"
 #include "race/race.h"
-#include "render/matrix.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ float EngineRate(float rate) {
 
 } // namespace
 
-void Race::UpdateSpeeds() {
+void Race::UpdateSpeeds(FrameResult& result) {
     const float dt = frameDelta;
     for (int i = 0; i < kVehicleCount; ++i) {
         const float b = throttleInput[i];
@@ -30,18 +29,20 @@ void Race::UpdateSpeeds() {
             s = s > 50 * b ? s + 4 * b * dt : 0.9f * s;
         }
         vehicleSpeed[i] = s;
-        SoundSetBaseRate(engineSounds[i], EngineRate(std::fabs(s) * dt));
+        result.engineRate[i] = EngineRate(std::fabs(s) * dt);
     }
+    result.engineRatesSet = true;
 }
 
-void Race::SetCountdownEnginePitch() {
+void Race::SetCountdownEnginePitch(FrameResult& result) {
     for (int k = 0; k < kVehicleCount; ++k) {
-        SoundSetBaseRate(engineSounds[k], EngineRate(1 - 2 * throttleInput[k]));
+        result.engineRate[k] = EngineRate(1 - 2 * throttleInput[k]);
     }
+    result.engineRatesSet = true;
 }
 
-void Race::UpdateVehicles() {
-    RaceStateStep();
+void Race::UpdateVehicles(FrameResult& result) {
+    RaceStateStep(result);
 
     const float dt = frameDelta;
     const float damping = std::max(0.0f, 1 - 8 * dt);

@@ -124,16 +124,6 @@ BmpResult DecodeRle(const uint8_t* data, size_t size, bool nibbles, int width, i
 
 } // namespace
 
-uint32_t RgbImage::PixelRgb(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0xFFFFFFFFu;
-    size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    if (at + 3 > rgb.size())
-        return 0xFFFFFFFFu;
-    return (static_cast<uint32_t>(rgb[at]) << 16) | (static_cast<uint32_t>(rgb[at + 1]) << 8) |
-           rgb[at + 2];
-}
-
 BmpResult ReadBmp(const uint8_t* data, size_t size, RgbImage& out) {
     out = RgbImage{};
     if (data == nullptr || size < 14 + 12)

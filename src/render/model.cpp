@@ -1,62 +1,19 @@
 // Models: an A3F file compiled into one display list, with its placement and bounds.
-#include <vector>
-
-#include "core/file.h"
-#include "core/media.h"
 #include "platform/gl.h"
 #include "render/model.h"
 #include "render/texture.h"
 
-namespace {
-
-// The game's largest model is a few hundred kilobytes; anything far beyond is not a model.
-constexpr size_t kA3fMaxFileSize = 64L << 20;
-
-} // namespace
-
 // The file's placement, bounds and footprint radius; no GL object is made.
 void Model::TakeShape(const A3fFile& file) {
-    matrix = file.placement;
+    const A3fShape shape = ShapeOfA3f(file);
+    matrix = shape.placement;
     position = {matrix[12], matrix[13], matrix[14]};
     rotation = {};
-
-    Vec3 low{1000, 1000, 1000};
-    Vec3 high{-1000, -1000, -1000};
-    for (const A3fVertex& v : file.vertices) {
-        const float x = v.position[0], y = v.position[1], z = v.position[2];
-        if (x < low.x)
-            low.x = x;
-        if (y < low.y)
-            low.y = y;
-        if (z < low.z)
-            low.z = z;
-        if (x > high.x)
-            high.x = x;
-        if (y > high.y)
-            high.y = y;
-        if (z > high.z)
-            high.z = z;
-    }
-    boundsMin = low;
-    boundsMax = high;
-
-    // Only the two horizontal corners count; the collision test compares squares.
-    radiusSq = high.x * high.x + high.z * high.z;
-    const float lowSq = low.x * low.x + low.z * low.z;
-    if (radiusSq < lowSq)
-        radiusSq = lowSq;
-
+    boundsMin = shape.boundsMin;
+    boundsMax = shape.boundsMax;
+    radiusSq = shape.radiusSq;
     alphaMode = file.alphaMode;
     blend = alphaMode != 0;
-}
-
-bool ReadModelFile(const char* fileName, A3fFile& file) {
-    char path[kPathCapacity];
-    std::vector<uint8_t> bytes;
-    if (fileName == nullptr || !MakeMediaPath(path, fileName) ||
-        ReadWholeFile(path, kA3fMaxFileSize, bytes) != FileReadResult::Ok)
-        return false;
-    return ParseA3f(bytes.data(), bytes.size(), file) == A3fResult::Ok;
 }
 
 bool Model::LoadShape(const char* fileName) {

@@ -17,6 +17,7 @@
 //   --options  read media/options.opt with the game's own reader (the window stays a
 //              640 x 480 window); otherwise windowed 640 x 480, lights, high quality
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,6 @@
 #include <vector>
 
 #include "app/options.h"
-#include "resources/resources.h"
 #include "app/shell.h"
 #include "audio/sound.h"
 #include "core/clock.h"
@@ -38,6 +38,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/texture.h"
+#include "resources/resources.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>
@@ -96,24 +97,24 @@ void PumpMessages() {
 // corner, ease off when it is near.
 int autopilotTarget = 0;
 void Autopilot() {
-    int n = game.cornerStreets.count;
+    int n = game.race.cornerStreets.count;
     if (n < 2) {
-        game.steerInput[0] = 0;
-        game.throttleInput[0] = 0;
+        game.playerSteer = 0;
+        game.playerThrottle = 0;
         return;
     }
-    if (game.raceState == kRaceCountdown) {
+    if (game.race.raceState == kRaceCountdown) {
         autopilotTarget = 0; // every race starts from the first corner again
     }
-    float tx = game.waypoints[autopilotTarget][0];
-    float tz = game.waypoints[autopilotTarget][1];
-    float dx = tx - game.vehiclePosition[0].x;
-    float dz = tz - game.vehiclePosition[0].z;
+    float tx = game.race.waypoints[autopilotTarget][0];
+    float tz = game.race.waypoints[autopilotTarget][1];
+    float dx = tx - game.race.vehiclePosition[0].x;
+    float dz = tz - game.race.vehiclePosition[0].z;
     float d = std::sqrt(dx * dx + dz * dz);
     if (d < 16.0f) {
         autopilotTarget = autopilotTarget + 1 >= n - 1 ? 0 : autopilotTarget + 1;
     }
-    float diff = Atan2F(dx, dz) - game.vehicleRotation[0].y;
+    float diff = Atan2F(dx, dz) - game.race.vehicleRotation[0].y;
     while (diff > 3.14159f) {
         diff -= 6.28318f;
     }
@@ -121,18 +122,18 @@ void Autopilot() {
         diff += 6.28318f;
     }
     float steer = -2.0f * diff;
-    game.steerInput[0] = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
-    game.throttleInput[0] = d > 45.0f ? 0.9f : (d > 25.0f ? 0.55f : 0.3f);
+    game.playerSteer = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
+    game.playerThrottle = d > 45.0f ? 0.9f : (d > 25.0f ? 0.55f : 0.3f);
 }
 
 // A player pulling the mouse about: a random steering and throttle, each held for a random
 // 0.3 to 2 s, so that the van really drives somewhere and hits things.
 float randomHoldUntil = 0;
 void RandomDriver() {
-    if (game.frameTime >= randomHoldUntil) {
-        game.steerInput[0] = InputRandom() * 2 - 1;
-        game.throttleInput[0] = InputRandom() * 2 - 1;
-        randomHoldUntil = game.frameTime + 0.3f + 1.7f * InputRandom();
+    if (game.race.frameTime >= randomHoldUntil) {
+        game.playerSteer = InputRandom() * 2 - 1;
+        game.playerThrottle = InputRandom() * 2 - 1;
+        randomHoldUntil = game.race.frameTime + 0.3f + 1.7f * InputRandom();
     }
 }
 
@@ -142,11 +143,11 @@ void Drive(const std::string& driver) {
     } else if (driver == "random") {
         RandomDriver();
     } else if (driver == "full") {
-        game.steerInput[0] = 0;
-        game.throttleInput[0] = 1;
+        game.playerSteer = 0;
+        game.playerThrottle = 1;
     } else {
-        game.steerInput[0] = 0;
-        game.throttleInput[0] = 0;
+        game.playerSteer = 0;
+        game.playerThrottle = 0;
     }
 }
 
@@ -164,14 +165,14 @@ const char* NonFiniteValue() {
         return "camera";
     }
     for (int i = 0; i < kVehicleCount; ++i) {
-        if (!Finite(game.vehiclePosition[i]) || !Finite(game.vehicleRotation[i]) ||
-            !Finite(game.vehiclePreviousPosition[i]) || !Finite(game.knockVelocity[i]) ||
-            !Finite(game.vehicleSpeed[i]) || !Finite(game.knockSpin[i]) ||
-            !Finite(game.wheelRoll[i]) || !Finite(game.wheelSteer[i]) ||
-            !Finite(game.steerInput[i]) || !Finite(game.throttleInput[i])) {
+        if (!Finite(game.race.vehiclePosition[i]) || !Finite(game.race.vehicleRotation[i]) ||
+            !Finite(game.race.vehiclePreviousPosition[i]) || !Finite(game.race.knockVelocity[i]) ||
+            !Finite(game.race.vehicleSpeed[i]) || !Finite(game.race.knockSpin[i]) ||
+            !Finite(game.race.wheelRoll[i]) || !Finite(game.race.wheelSteer[i]) ||
+            !Finite(game.race.steerInput[i]) || !Finite(game.race.throttleInput[i])) {
             return "vehicle";
         }
-        for (float element : game.vehicleMatrix[i].m) {
+        for (float element : game.race.vehicleMatrix[i].m) {
             if (!Finite(element)) {
                 return "vehicle matrix";
             }
@@ -218,13 +219,13 @@ struct StuckWatch {
 
     void Update() {
         for (int i = 0; i < kVehicleCount; ++i) {
-            float dx = game.vehiclePosition[i].x - at[i].x;
-            float dz = game.vehiclePosition[i].z - at[i].z;
-            if (game.raceState != kRaceRunning || dx * dx + dz * dz > 25.0f) {
-                since[i] = game.frameTime;
-                at[i] = game.vehiclePosition[i];
+            float dx = game.race.vehiclePosition[i].x - at[i].x;
+            float dz = game.race.vehiclePosition[i].z - at[i].z;
+            if (game.race.raceState != kRaceRunning || dx * dx + dz * dz > 25.0f) {
+                since[i] = game.race.frameTime;
+                at[i] = game.race.vehiclePosition[i];
             } else {
-                worst[i] = std::max(worst[i], game.frameTime - since[i]);
+                worst[i] = std::max(worst[i], game.race.frameTime - since[i]);
             }
         }
     }
@@ -245,9 +246,9 @@ bool StepFrame(const std::string& driver) {
     scriptedClock->Advance(stepMs);
     PumpMessages();
     Drive(driver);
-    float before = game.frameTime;
+    float before = game.race.frameTime;
     game.Frame();
-    return game.frameTime != before;
+    return game.race.frameTime != before;
 }
 
 // The game on the scripted clock from `seed` (which also seeds its random numbers), in its
@@ -269,17 +270,18 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     if (!out) {
         return 2;
     }
-    std::fprintf(out, "seed %u waypoints %d\n", seed, game.cornerStreets.count);
+    std::fprintf(out, "seed %u waypoints %d\n", seed, game.race.cornerStreets.count);
 
     int finished = 0;
     long ticks = 0;
-    int32_t lastState = game.raceState;
+    int32_t lastState = game.race.raceState;
     long memoryAfterFirst = -1;
     const char* nonFinite = nullptr;
     long nonFiniteTick = -1;
     StuckWatch stuck;
     Vec3 lastPosition[kVehicleCount];
     Vec3 lastRotation[kVehicleCount];
+    uint64_t lastDigest = 0;
     float raceClock = 0;
     float finishedAt = 0;
     bool resultShot = false;
@@ -299,7 +301,7 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
             continue;
         }
         ++ticks;
-        raceClock = game.frameTime - game.raceStartTime;
+        raceClock = game.race.frameTime - game.race.raceStartTime;
         if (!nonFinite && (nonFinite = NonFiniteValue()) != nullptr) {
             nonFiniteTick = ticks;
         }
@@ -307,33 +309,39 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
             ++nextShot;
         }
-        if (shotsDir && !resultShot && game.raceState == kRaceFinished && game.raceTimer < 9.0f) {
+        if (shotsDir && !resultShot && game.race.raceState == kRaceFinished &&
+            game.race.raceTimer < 9.0f) {
             SaveFrame(std::string(shotsDir) + "/result.bmp");
             resultShot = true;
         }
         stuck.Update();
-        if (lastState == kRaceRunning && game.raceState == kRaceFinished) {
-            finishedAt = game.frameTime;
+        if (lastState == kRaceRunning && game.race.raceState == kRaceFinished) {
+            finishedAt = game.race.frameTime;
             std::fprintf(out, "race %d winner %d time %.2f laps %d %d %d %d\n", finished,
-                         game.winner, game.finishTime, game.lapCount[0], game.lapCount[1],
-                         game.lapCount[2], game.lapCount[3]);
-            WritePositions(out, "finish", game.vehiclePosition, game.vehicleRotation);
+                         game.race.winner, game.race.finishTime, game.race.lapCount[0],
+                         game.race.lapCount[1], game.race.lapCount[2], game.race.lapCount[3]);
+            WritePositions(out, "finish", game.race.vehiclePosition, game.race.vehicleRotation);
+            std::fprintf(out, "  digest finish %016" PRIx64 "\n", RaceDigest(game.race));
         }
-        if (lastState == kRaceFinished && game.raceState == kRaceCountdown) {
+        if (lastState == kRaceFinished && game.race.raceState == kRaceCountdown) {
             ++finished;
             long memory = ResidentKilobytes();
             if (finished == 1) {
                 memoryAfterFirst = memory;
             }
-            std::fprintf(out, "  restart after %.2f s memory-kb %ld\n", game.frameTime - finishedAt,
-                         memory);
+            std::fprintf(out, "  restart after %.2f s memory-kb %ld\n",
+                         game.race.frameTime - finishedAt, memory);
             // Where the vans were on the last tick of the result pause, before the restart
             // put them back on the grid.
             WritePositions(out, "end", lastPosition, lastRotation);
+            std::fprintf(out, "  digest end %016" PRIx64 "\n", lastDigest);
         }
-        lastState = game.raceState;
-        std::copy(game.vehiclePosition, game.vehiclePosition + kVehicleCount, lastPosition);
-        std::copy(game.vehicleRotation, game.vehicleRotation + kVehicleCount, lastRotation);
+        lastState = game.race.raceState;
+        lastDigest = RaceDigest(game.race);
+        std::copy(game.race.vehiclePosition, game.race.vehiclePosition + kVehicleCount,
+                  lastPosition);
+        std::copy(game.race.vehicleRotation, game.race.vehicleRotation + kVehicleCount,
+                  lastRotation);
     }
     if (nonFinite) {
         std::fprintf(out, "nonfinite %s at tick %ld\n", nonFinite, nonFiniteTick);
@@ -360,31 +368,17 @@ const char* TextureName(uint32_t texture) {
 // What the game holds after setup: each model, each texture, the sounds and the track, in a
 // form a script can compare with what a damaged file must give.
 void WriteFacts(std::FILE* out) {
-    struct Named {
-        const Model* model;
-        const char* file;
+    auto line = [&](const Model& model, const char* file, int copy) {
+        char name[64];
+        std::snprintf(name, sizeof name, copy > 0 ? "%s#%d" : "%s", file, copy);
+        std::fprintf(out, "model %s loaded %d list %u texture %u %s\n", name, model.loaded,
+                     model.displayList, model.texture, TextureName(model.texture));
     };
-    const Named models[] = {{&game.skyDomeModel, "skyDome.a3f"},
-                            {&game.cornerStreetModel, "lstreet.a3f"},
-                            {&game.straightStreetModel, "sstreet.a3f"},
-                            {&game.vehicleModels[0], "trolvan.a3f"},
-                            {&game.vehicleModels[1], "trolvan.a3f#1"},
-                            {&game.vehicleModels[2], "trolvan.a3f#2"},
-                            {&game.vehicleModels[3], "trolvan.a3f#3"},
-                            {&game.wheelModel, "wheel.a3f"},
-                            {&game.kuboModel, "kubo.a3f"},
-                            {&game.wallModel, "wall.a3f"},
-                            {&game.fenceModel, "fence.a3f"},
-                            {&game.storeModel, "store.a3f"},
-                            {&game.carabaoModel, "carabao.a3f"},
-                            {&game.houseModel, "house.a3f"},
-                            {&game.waterTowerModel, "watertower.a3f"},
-                            {&game.roofModel, "roof.a3f"},
-                            {&game.palmModel, "palm.a3f"},
-                            {&game.palmLeafModel, "palmleaf.a3f"}};
-    for (const Named& m : models) {
-        std::fprintf(out, "model %s loaded %d list %u texture %u %s\n", m.file, m.model->loaded,
-                     m.model->displayList, m.model->texture, TextureName(m.model->texture));
+    for (const ModelFile& entry : kModelFiles) {
+        line(game.ModelFor(entry.model), entry.file, 0);
+        for (int i = 1; entry.model == ModelAsset::Van && i < kVehicleCount; ++i) {
+            line(game.vehicleModels[i], entry.file, i);
+        }
     }
     for (int i = 0; i < textureCache.count; ++i) {
         std::fprintf(out, "texture %s %u\n", textureCache.entries[i].name,
@@ -397,9 +391,10 @@ void WriteFacts(std::FILE* out) {
     std::fprintf(out,
                  "track waypoints %d straights %d palms %d kubos %d fences %d roofs %d "
                  "walls %d start %.1f %.1f\n",
-                 game.cornerStreets.count, game.straightStreets.count, game.palmTrunks.count,
-                 game.kubos.count, game.fences.count, game.roofs.count, game.walls.count,
-                 game.startPosition[0], game.startPosition[1]);
+                 game.race.cornerStreets.count, game.race.straightStreets.count,
+                 game.race.palmTrunks.count, game.race.kubos.count, game.race.fences.count,
+                 game.race.roofs.count, game.race.walls.count, game.race.startPosition[0],
+                 game.race.startPosition[1]);
     std::fprintf(out, "options %d %d %d %d %d %d joystick %d\n", game.options.width,
                  game.options.windowed, game.options.lights, game.options.backgroundMusic,
                  game.options.useJoystick, game.options.highQualityTextures, game.joystick.enabled);
@@ -416,7 +411,7 @@ int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::strin
     WriteFacts(out);
     std::fflush(out);
     Vec3 start[kVehicleCount];
-    std::copy(game.vehiclePosition, game.vehiclePosition + kVehicleCount, start);
+    std::copy(game.race.vehiclePosition, game.race.vehiclePosition + kVehicleCount, start);
     long ticks = 0;
     const char* nonFinite = nullptr;
     const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
@@ -430,12 +425,12 @@ int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::strin
     }
     std::fprintf(out, "moved");
     for (int i = 0; i < kVehicleCount; ++i) {
-        float dx = game.vehiclePosition[i].x - start[i].x;
-        float dz = game.vehiclePosition[i].z - start[i].z;
+        float dx = game.race.vehiclePosition[i].x - start[i].x;
+        float dz = game.race.vehiclePosition[i].z - start[i].z;
         std::fprintf(out, " %.2f", std::sqrt(dx * dx + dz * dz));
     }
     std::fprintf(out, "\nran ticks %ld game-seconds %.2f state %d finite %d memory-kb %ld\n", ticks,
-                 game.frameTime, game.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
+                 game.race.frameTime, game.race.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
     std::fclose(out);
     return 0;
 }
@@ -451,13 +446,13 @@ int RunLoopBench(int seconds, const char* outPath) {
     lateness.reserve(static_cast<size_t>(seconds) * 40);
     double cpuStart = plat::ProcessCpuSeconds();
     float start = ClockSeconds();
-    float lastFrame = game.frameTime;
+    float lastFrame = game.race.frameTime;
     int exitCode = 0;
     while (ClockSeconds() - start < static_cast<float>(seconds)) {
         RunMessageLoopOnce(nullptr, exitCode);
-        if (game.frameTime != lastFrame) {
-            lateness.push_back((game.frameTime - lastFrame - 0.03f) * 1000.0f);
-            lastFrame = game.frameTime;
+        if (game.race.frameTime != lastFrame) {
+            lateness.push_back((game.race.frameTime - lastFrame - 0.03f) * 1000.0f);
+            lastFrame = game.race.frameTime;
         }
     }
     double cpu = plat::ProcessCpuSeconds() - cpuStart;

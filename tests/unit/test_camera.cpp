@@ -25,8 +25,8 @@ TEST(Camera, FollowKeepsTheEyeOnA15UnitLeash) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         game->eye = c.eye;
-        game->vehiclePosition[0] = c.vehicle;
-        game->vehiclePosition[1] = {99, 99, 99};
+        game->race.vehiclePosition[0] = c.vehicle;
+        game->race.vehiclePosition[1] = {99, 99, 99};
         game->FollowVehicle();
         EXPECT_NEAR(game->eye.x, c.expectedEye.x, 1e-4f);
         EXPECT_EQ(game->eye.y, c.expectedEye.y);

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(g->hud.Create(0, 450, 160, 480, 640, 480));
         ASSERT_NE(g->hud.pixels, nullptr);
         ASSERT_TRUE(reference.Create(0, 450, 160, 480, 640, 480));
-        g->frameDelta = 0.03f;
+        g->race.frameDelta = 0.03f;
         g->hud.SetColor(0xFF);
         g->hud.ReplaceFont(10, 400);
         reference.SetColor(0xFF);
@@ -78,9 +78,9 @@ TEST_F(HudContents, StartingLamps) {
         {4.9f, 0xFF, 0x2020, 0x4000}, {2.01f, 0xFF, 0x2020, 0x4000}, {2, 0x20, 0xFFFF, 0x2000},
         {1.5f, 0x20, 0xFFFF, 0x2000}, {1, 0x20, 0x2020, 0xFF00},     {-0.01f, 0x20, 0x2020, 0xFF00},
     };
-    g->raceState = 0;
+    g->race.raceState = 0;
     for (const Case& c : cases) {
-        g->raceTimer = c.timer;
+        g->race.raceTimer = c.timer;
         g->DrawHud();
         EXPECT_EQ(PixelAt(g->hud, 30, 15), c.left) << c.timer;
         EXPECT_EQ(PixelAt(g->hud, 80, 15), c.middle) << c.timer;
@@ -93,11 +93,11 @@ TEST_F(HudContents, StartingLamps) {
 
 // Whatever colour a finished race left in force, the next countdown opens on the red lamp.
 TEST_F(HudContents, ACountdownAfterARaceStartsRed) {
-    g->raceState = 2;
+    g->race.raceState = 2;
     g->DrawHud();
     g->hud.SetColor(0xFF00);
-    g->raceState = 0; // restarted
-    g->raceTimer = 5;
+    g->race.raceState = 0; // restarted
+    g->race.raceTimer = 5;
     g->DrawHud();
     EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFFu);
     // Within the countdown the lamp shows the colour in force, as on the first frame.
@@ -116,10 +116,10 @@ TEST_F(HudContents, SpeedGauge) {
         {50, 0.03f, true, false}, // half: the left side of the fan
         {100, 0.05f, true, true}, // limited to a full gauge
     };
-    g->raceState = 1;
+    g->race.raceState = 1;
     for (const Case& c : cases) {
-        g->vehicleSpeed[0] = c.speed;
-        g->frameDelta = c.dt;
+        g->race.vehicleSpeed[0] = c.speed;
+        g->race.frameDelta = c.dt;
         g->DrawHud();
         // The fan's centre is (40, 28); these points lie 45 degrees up to either side.
         EXPECT_EQ(PixelAt(g->hud, 30, 18), c.leftFilled ? 0xFFu : 0u) << c.speed;
@@ -130,11 +130,11 @@ TEST_F(HudContents, SpeedGauge) {
 }
 
 TEST_F(HudContents, RaceTimeAndLaps) {
-    g->raceState = 1;
-    g->raceStartTime = 100;
-    g->frameTime = 117.346f;
-    g->lapCount[0] = 3;
-    g->vehicleSpeed[0] = 50;
+    g->race.raceState = 1;
+    g->race.raceStartTime = 100;
+    g->race.frameTime = 117.346f;
+    g->race.lapCount[0] = 3;
+    g->race.vehicleSpeed[0] = 50;
     g->DrawHud();
 
     ReferenceText("mph", 0, 0, 80, 10, plat::kTextCenter);
@@ -153,13 +153,13 @@ TEST_F(HudContents, RaceTimeAndLaps) {
 }
 
 TEST_F(HudContents, ResultLineScrollsAcrossResets) {
-    g->ResetRace(0);
-    g->frameTime = 75;
-    g->winner = 2;
-    g->ResetRace(2); // 24-pixel bold font
+    g->race.ResetRace(0);
+    g->race.frameTime = 75;
+    g->race.winner = 2;
+    g->race.ResetRace(2); // 24-pixel bold font
     reference.ReplaceFont(24, 700);
-    ASSERT_NEAR(g->finishTime, 70, 1e-4f);
-    g->finishTime = 61.5f;
+    ASSERT_NEAR(g->race.finishTime, 70, 1e-4f);
+    g->race.finishTime = 61.5f;
 
     g->DrawHud();
     ReferenceText("YELLOW WINS! TIME:61.50", 0, 0, 160, 30, plat::kTextLeft);
@@ -185,12 +185,12 @@ TEST_F(HudContents, ResultLineScrollsAcrossResets) {
     // A restart keeps the scroll where it was.
     g->DrawHud();
     const float kept = g->hudScrollX;
-    g->ResetRace(0);
+    g->race.ResetRace(0);
     EXPECT_FLOAT_EQ(g->hudScrollX, kept);
 
     // An unknown winner.
-    g->raceState = 2;
-    g->winner = 7;
+    g->race.raceState = 2;
+    g->race.winner = 7;
     g->hudScrollX = 0;
     g->DrawHud();
     reference.RestoreBackground();
@@ -202,7 +202,7 @@ TEST_F(HudContents, ResultLineScrollsAcrossResets) {
 TEST(HudContentsWithoutCanvas, DrawsNothing) {
     auto g = std::make_unique<Game>();
     for (int state : {0, 1, 2}) {
-        g->raceState = state;
+        g->race.raceState = state;
         g->DrawHud();
     }
     EXPECT_EQ(g->hud.pixels, nullptr);

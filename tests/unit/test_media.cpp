@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "game/game.h"
+#include "race/race.h"
 #include "render/bmp.h"
 #include "render/model.h"
 
@@ -293,7 +293,7 @@ TEST(Media, MapGivesOneClosedLapThatTheWaypointWalkFollows) {
     for (int i = 0; i < 16; ++i) // sixteen distinct legend colours
         for (int j = 0; j < i; ++j)
             EXPECT_NE(map.PixelRgb(i, 0), map.PixelRgb(j, 0));
-    auto game = std::make_unique<Game>();
+    auto game = std::make_unique<Race>();
     game->BuildTrackFromImage(&map);
     // Every street pixel got its tile: the list holds 256, and a full list drops the rest.
     int streetPixels = 0;
@@ -333,7 +333,8 @@ TEST(Media, MapGivesOneClosedLapThatTheWaypointWalkFollows) {
     EXPECT_EQ(game->waypoints[lap - 1][0], sx);
     EXPECT_LT(game->waypoints[lap - 1][1], sz);
     // The carabao stands within 45 of the road's centre line, far from the start.
-    const float cx = game->carabaoModel.position.x, cz = game->carabaoModel.position.z;
+    const float cx = game->Shape(RaceShape::Carabao).position.x,
+                cz = game->Shape(RaceShape::Carabao).position.z;
     float nearest = 1e9f;
     for (int i = 0; i < lap; ++i) {
         const float* a = game->waypoints[i];

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "game/game.h"
+#include "race/race.h"
 
 namespace {
 
-std::unique_ptr<Game> DriverGame(int waypointCount) {
-    auto g = std::make_unique<Game>();
+std::unique_ptr<Race> DriverGame(int waypointCount) {
+    auto g = std::make_unique<Race>();
     g->cornerStreets.count = waypointCount;
     for (int i = 0; i < kVehicleCount; ++i) {
         g->driverRanges[i] = DriverRange{50, 30, 15};

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/random.h"
-#include "game/game.h"
+#include "race/race.h"
 #include "render/bmp.h"
 #include "render/model.h"
 
@@ -27,26 +28,11 @@ std::vector<uint8_t> ReadWholeFile(const char* path) {
     return bytes;
 }
 
-// The van's footprint as loading the model gives it, without a GL context.
-bool LoadVanFootprint(Model& van) {
-    const std::vector<uint8_t> bytes = ReadWholeFile("game-media/trolvan.a3f");
-    A3fFile file;
-    if (ParseA3f(bytes.data(), bytes.size(), file) != A3fResult::Ok || file.vertices.empty()) {
-        return false;
-    }
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const A3fVertex& v : file.vertices) {
-        lo = Vec3{std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]),
-                  std::min(lo.z, v.position[2])};
-        hi = Vec3{std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]),
-                  std::max(hi.z, v.position[2])};
-    }
-    van.boundsMin = lo;
-    van.boundsMax = hi;
-    van.radiusSq = std::max(hi.x * hi.x + hi.z * hi.z, lo.x * lo.x + lo.z * lo.z);
-    van.position = Vec3{file.placement[12], file.placement[13], file.placement[14]};
-    van.loaded = 1;
-    return true;
+// A model of the suite's copy of the game's media, as the race reads it.
+bool ReadTestModel(const char* name, A3fFile& file) {
+    const std::string path = std::string("game-media/") + name;
+    const std::vector<uint8_t> bytes = ReadWholeFile(path.c_str());
+    return ParseA3f(bytes.data(), bytes.size(), file) == A3fResult::Ok && !file.vertices.empty();
 }
 
 struct LapRecord {
@@ -57,20 +43,17 @@ struct LapRecord {
 
 // Runs the race with the player parked at the start and the result pause held open until
 // every computer van has done three laps, or until the game-time limit.
-LapRecord RunVans(const RgbImage& map, const Model* van, uint32_t seed, float timeLimit) {
+LapRecord RunVans(const RgbImage& map, const A3fFile* van, uint32_t seed, float timeLimit) {
     ScriptedClock clock(5000);
-    auto g = std::make_unique<Game>();
-    for (int i = 0; i < kVehicleCount; ++i) {
-        g->engineSounds[i] = -1;
-        if (van) {
-            g->vehicleModels[i] = *van;
-        }
+    auto g = std::make_unique<Race>();
+    auto frame = std::make_unique<FrameResult>();
+    if (van) {
+        g->SetShape(RaceShape::Van, *van);
     }
-    g->crashSound = -1;
     SeedRandom(seed);
     g->DrawDriverRanges();
     g->BuildTrackFromImage(&map);
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
 
     LapRecord record;
     float lapStarted[kVehicleCount];
@@ -78,13 +61,9 @@ LapRecord RunVans(const RgbImage& map, const Model* van, uint32_t seed, float ti
     bool allDone = false;
     while (!allDone && g->frameTime - g->raceStartTime < timeLimit) {
         clock.Advance(30);
-        const float now = ClockSeconds();
-        g->frameDelta = now - g->frameTime;
-        g->frameTime = now;
-        g->SteerComputerDrivers();
-        g->UpdateVehicles();
-        g->ResolveCollisions();
-        g->CountLaps();
+        FrameInputs parked;
+        parked.now = ClockSeconds();
+        g->Step(parked, *frame);
         if (g->raceState == 2) {
             g->raceTimer = 10;
             record.winner = g->winner;
@@ -110,10 +89,10 @@ protected:
     void SetUp() override {
         ASSERT_EQ(ReadBmpFile("game-media/map.bmp", map), BmpResult::Ok)
             << "the suite runs from its own folder, beside its copy of the game's media";
-        ASSERT_TRUE(LoadVanFootprint(van));
+        ASSERT_TRUE(ReadTestModel("trolvan.a3f", van));
     }
     RgbImage map;
-    Model van;
+    A3fFile van;
 };
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include "core/clock.h"
 #include "core/random.h"
-#include "game/game.h"
-#include "render/bmp.h"
+#include "core/image.h"
+#include "race/race.h"
 
 namespace {
 
@@ -23,33 +23,31 @@ protected:
         testMilliseconds = 1000;
         SetClockSource(TestClock);
         ClockSeconds(); // the clock counts from here
-        g = std::make_unique<Game>();
+        g = std::make_unique<Race>();
         for (int i = 0; i < kVehicleCount; ++i) {
-            g->engineSounds[i] = -1;
         }
-        g->crashSound = -1;
         g->startPosition[0] = 100;
         g->startPosition[1] = -200;
-        g->carabaoModel.position = Vec3{400, 0, 300};
+        g->Shape(RaceShape::Carabao).position = Vec3{400, 0, 300};
     }
     void TearDown() override { SetClockSource(nullptr); }
 
-    // One frame as the game runs it: the clock moves on, then the tick's race steps.
-    void Tick(uint32_t milliseconds = 30) {
+    // One frame as the game runs it: the clock moves on, then the race steps with the
+    // player's controls as they are.
+    void Tick(uint32_t milliseconds = 30, bool restartHeld = false) {
         testMilliseconds += milliseconds;
-        const float now = ClockSeconds();
-        g->frameDelta = now - g->frameTime;
-        g->frameTime = now;
-        g->SteerComputerDrivers();
-        g->UpdateVehicles();
-        g->ResolveCollisions();
-        g->CountLaps();
-        g->DrawHud();
+        FrameInputs in;
+        in.now = ClockSeconds();
+        in.steer = g->steerInput[0];
+        in.throttle = g->throttleInput[0];
+        in.restartHeld = restartHeld;
+        g->Step(in, *frame);
     }
 
     void MoveTo(int vehicle, float x, float z) { g->vehiclePosition[vehicle] = Vec3{x, 0.1f, z}; }
 
-    std::unique_ptr<Game> g;
+    std::unique_ptr<Race> g;
+    std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
 };
 
 } // namespace
@@ -63,7 +61,7 @@ TEST_F(RaceRules, RestartResetsTheRaceButNotTheWinner) {
     g->targetWaypoint[1] = 4;
     g->checkpointPending[0] = 0;
     testMilliseconds += 2500;
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     EXPECT_EQ(g->raceState, 0);
     EXPECT_FLOAT_EQ(g->raceTimer, 5);
     EXPECT_FLOAT_EQ(g->raceStartTime, g->frameTime);
@@ -82,31 +80,31 @@ TEST_F(RaceRules, RestartResetsTheRaceButNotTheWinner) {
 }
 
 TEST_F(RaceRules, ALapCountsOnlyAfterTheCheckpoint) {
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     g->raceState = 1;
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->lapCount[0], 0) << "standing at the start after a restart is no lap";
 
     // Near the checkpoint but not within 56.6 units: still pending.
     MoveTo(0, 400 + 56.6f, 300);
-    g->CountLaps();
+    g->CountLaps(*frame);
     MoveTo(0, 100, -200);
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->lapCount[0], 0);
 
     MoveTo(0, 400 + 56.5f, 300);
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->checkpointPending[0], 0);
     MoveTo(0, 100 + 19.9f, -200);
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->lapCount[0], 1);
     EXPECT_EQ(g->checkpointPending[0], 1);
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->lapCount[0], 1) << "the next lap needs the checkpoint again";
 }
 
 TEST_F(RaceRules, TheThirdLapWinsOnlyWhileRacing) {
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     testMilliseconds += 40000;
     g->frameTime = ClockSeconds();
     g->raceState = 1;
@@ -117,7 +115,7 @@ TEST_F(RaceRules, TheThirdLapWinsOnlyWhileRacing) {
         g->checkpointPending[v] = 0;
         MoveTo(v, 100, -200);
     }
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->winner, 1);
     EXPECT_EQ(g->raceState, 2);
     EXPECT_FLOAT_EQ(g->raceTimer, 10);
@@ -129,49 +127,49 @@ TEST_F(RaceRules, TheThirdLapWinsOnlyWhileRacing) {
     g->checkpointPending[2] = 0;
     MoveTo(2, 100, -200);
     g->frameTime += 3;
-    g->CountLaps();
+    g->CountLaps(*frame);
     EXPECT_EQ(g->lapCount[2], 3);
     EXPECT_EQ(g->winner, 1);
     EXPECT_NEAR(g->finishTime, 35, 1e-3f);
 }
 
 TEST_F(RaceRules, CountdownEndsInsideATick) {
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     for (int i = 0; i < kVehicleCount; ++i) {
         g->throttleInput[i] = 1;
     }
     g->raceTimer = 0.02f;
     g->frameDelta = 0.03f;
-    g->UpdateVehicles();
+    g->UpdateVehicles(*frame);
     EXPECT_EQ(g->raceState, 1);
     EXPECT_FLOAT_EQ(g->vehicleSpeed[0], 0) << "the speed law runs from the next tick";
-    g->UpdateVehicles();
+    g->UpdateVehicles(*frame);
     EXPECT_NEAR(g->vehicleSpeed[0], 0.12f, 1e-6f);
 
     // A timer that reaches exactly 0 keeps counting down.
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     g->raceTimer = 0.03f;
-    g->UpdateVehicles();
+    g->UpdateVehicles(*frame);
     EXPECT_EQ(g->raceState, 0);
 }
 
 TEST_F(RaceRules, ResultPauseEndsInARestart) {
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     g->raceState = 2;
     g->raceTimer = 0.05f;
     g->winner = 2;
     g->lapCount[2] = 3;
     MoveTo(2, 900, 900);
     testMilliseconds += 60000;
-    g->frameDelta = 0.03f;
-    g->UpdateVehicles();
+    g->frameTime = ClockSeconds();
+    Tick();
     EXPECT_EQ(g->raceState, 2);
-    g->UpdateVehicles();
+    Tick();
     EXPECT_EQ(g->raceState, 0);
     EXPECT_FLOAT_EQ(g->raceTimer, 5);
     EXPECT_EQ(g->lapCount[2], 0);
     EXPECT_EQ(g->winner, 2);
-    EXPECT_NEAR(g->raceStartTime, 60, 1e-3f);
+    EXPECT_NEAR(g->raceStartTime, 60.06f, 1e-3f) << "the restart's own frame";
     // The vehicles stand at the start again (the tick's own movement came after the reset).
     EXPECT_NEAR(g->vehiclePosition[2].x, 100 + 3.64f, 1e-4f);
 }
@@ -226,7 +224,7 @@ TEST_F(RaceRules, ComputerDriversWinAWholeRace) {
     }
     // The vehicles' Models are not loaded here, so they drive through each other and the
     // race does not depend on crashes.
-    g->ResetRace(0);
+    g->Reset(ClockSeconds());
     const float start = g->raceStartTime;
 
     int previousLaps[kVehicleCount] = {};

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/random.h"
-#include "game/game.h"
+#include "race/race.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
 
@@ -54,7 +54,7 @@ float World(int cell) {
     return static_cast<float>(12 * cell - 768);
 }
 
-uint8_t Cell(const Game& g, int column, int row) {
+uint8_t Cell(const Race& g, int column, int row) {
     return g.trackGrid[column * 128 + row];
 }
 
@@ -70,8 +70,8 @@ void ExpectMatrixNear(const Matrix4& actual, const Matrix4& expected) {
     }
 }
 
-std::unique_ptr<Game> Build(const TestMap& map, uint32_t seed = 1) {
-    auto g = std::make_unique<Game>();
+std::unique_ptr<Race> Build(const TestMap& map, uint32_t seed = 1) {
+    auto g = std::make_unique<Race>();
     SeedRandom(seed);
     g->BuildTrackFromImage(&map.image);
     return g;
@@ -99,10 +99,10 @@ TEST(RaceTrack, LegendPixelsAreCellsOfTheirOwnRole) {
 
     Matrix4 tower;
     MakeEulerTransform(tower, Vec3{0, -2.3561926f, 0}, Vec3{-732, 0, -768});
-    ExpectMatrixNear(g->waterTowerModel.matrix, tower);
-    EXPECT_FLOAT_EQ(g->carabaoModel.position.x, -648);
-    EXPECT_FLOAT_EQ(g->carabaoModel.position.z, -768);
-    EXPECT_FLOAT_EQ(g->carabaoModel.rotation.y, 3.14159f);
+    ExpectMatrixNear(g->Shape(RaceShape::WaterTower).matrix, tower);
+    EXPECT_FLOAT_EQ(g->Shape(RaceShape::Carabao).position.x, -648);
+    EXPECT_FLOAT_EQ(g->Shape(RaceShape::Carabao).position.z, -768);
+    EXPECT_FLOAT_EQ(g->Shape(RaceShape::Carabao).rotation.y, 3.14159f);
     EXPECT_FLOAT_EQ(g->startPosition[0], World(13));
     EXPECT_FLOAT_EQ(g->startPosition[1], World(0));
     ExpectTranslation(g->straightStreets.items[0], World(4), 0.2f, -768);
@@ -134,14 +134,14 @@ TEST(RaceTrack, LaterSingleObjectsAndStartsReplaceEarlierOnes) {
     map.Role(41, 70, 13);
     map.Role(42, 80, 11);
     auto g = Build(map);
-    ExpectTranslation(g->storeModel.matrix, World(31), 0.1f, World(50));
+    ExpectTranslation(g->Shape(RaceShape::Store).matrix, World(31), 0.1f, World(50));
     EXPECT_FLOAT_EQ(g->startPosition[0], World(41));
     EXPECT_FLOAT_EQ(g->startPosition[1], World(70));
     EXPECT_FLOAT_EQ(g->vehiclePosition[0].x, World(41) + 3.64f);
     EXPECT_FLOAT_EQ(g->vehiclePosition[3].z, World(70) + 10);
-    EXPECT_FLOAT_EQ(g->eye.z, World(70) - 15);
-    ExpectTranslation(g->houseModel.matrix, World(42), 0, World(80));
-    EXPECT_FLOAT_EQ(g->houseModel.matrix[0], 1.5f);
+    EXPECT_EQ(g->startFound, 1);
+    ExpectTranslation(g->Shape(RaceShape::House).matrix, World(42), 0, World(80));
+    EXPECT_FLOAT_EQ(g->Shape(RaceShape::House).matrix[0], 1.5f);
 }
 
 namespace {
@@ -284,7 +284,7 @@ TestMap LoopMap() {
 } // namespace
 
 TEST(RaceTrack, WaypointWalkRecordsTheLoopInDrivingOrder) {
-    auto g = std::make_unique<Game>();
+    auto g = std::make_unique<Race>();
     g->waypoints[4][0] = 1.5f; // slots the walk does not reach keep what they held
     g->waypoints[4][1] = 2.5f;
     const TestMap map = LoopMap();
@@ -344,16 +344,15 @@ TEST(RaceTrack, SmallMapsLeaveTheRestOfTheGridAlone) {
     EXPECT_EQ(g->kubos.count, 0);
     EXPECT_FLOAT_EQ(g->startPosition[0], 0);
 
-    auto empty = std::make_unique<Game>();
+    auto empty = std::make_unique<Race>();
     empty->BuildTrackFromImage(nullptr);
-    empty->BuildTrack("no-such-map.bmp");
     EXPECT_EQ(empty->straightStreets.count, 0);
     EXPECT_EQ(empty->cornerStreets.count, 0);
     EXPECT_EQ(empty->mapLegend[0], 0u);
 }
 
 TEST(RaceTrack, CellUnderAPoint) {
-    auto g = std::make_unique<Game>();
+    auto g = std::make_unique<Race>();
     g->trackGrid[65 * 128 + 64] = 1; // column 65, row 64: world (12, 0)
     g->trackGrid[0] = 1;
     g->trackGrid[127 * 128 + 127] = 1;

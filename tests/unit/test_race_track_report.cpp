@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/random.h"
-#include "game/game.h"
+#include "race/race.h"
 #include "race/track_report.h"
 #include "render/bmp.h"
 
@@ -59,7 +59,7 @@ ReportMap Loop() {
 }
 
 struct Built {
-    std::unique_ptr<Game> game = std::make_unique<Game>();
+    std::unique_ptr<Race> game = std::make_unique<Race>();
     std::unique_ptr<TrackBuildReport> report = std::make_unique<TrackBuildReport>();
 };
 
@@ -71,7 +71,7 @@ Built Build(const RgbImage& map, bool withReport) {
 }
 
 // Everything the builder writes, byte for byte.
-void ExpectSameTrack(const Game& a, const Game& b) {
+void ExpectSameTrack(const Race& a, const Race& b) {
     EXPECT_EQ(std::memcmp(a.trackGrid, b.trackGrid, sizeof a.trackGrid), 0);
     EXPECT_EQ(std::memcmp(a.waypoints, b.waypoints, sizeof a.waypoints), 0);
     EXPECT_EQ(std::memcmp(a.mapLegend, b.mapLegend, sizeof a.mapLegend), 0);
@@ -85,7 +85,9 @@ void ExpectSameTrack(const Game& a, const Game& b) {
     EXPECT_EQ(std::memcmp(&a.roofs, &b.roofs, sizeof a.roofs), 0);
     EXPECT_EQ(std::memcmp(&a.kubos, &b.kubos, sizeof a.kubos), 0);
     EXPECT_EQ(std::memcmp(&a.walls, &b.walls, sizeof a.walls), 0);
-    EXPECT_EQ(std::memcmp(&a.carabaoModel, &b.carabaoModel, sizeof a.carabaoModel), 0);
+    EXPECT_EQ(std::memcmp(&a.Shape(RaceShape::Carabao), &b.Shape(RaceShape::Carabao),
+                          sizeof a.Shape(RaceShape::Carabao)),
+              0);
     EXPECT_EQ(std::memcmp(a.vehiclePosition, b.vehiclePosition, sizeof a.vehiclePosition), 0);
 }
 

@@ -5,31 +5,17 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/sound.h"
-#include "game/game.h"
-#include "render/matrix.h"
+#include "core/matrix.h"
+#include "race/race.h"
 
 namespace {
 
-// A tiny 16-bit mono WAV, loaded once per process so that the sound table keeps room.
-int32_t EngineTestSound() {
-    static const int32_t sound = [] {
-        uint8_t wav[48] = {};
-        const uint32_t fields[] = {16, 0x00010001, 11025, 22050, 0x00100002};
-        std::memcpy(wav, "RIFF\x28\0\0\0WAVEfmt ", 16);
-        std::memcpy(wav + 16, fields, sizeof fields);
-        std::memcpy(wav + 36, "data\x04\0\0\0", 8);
-        return SoundLoadWavBytes(wav, sizeof wav);
-    }();
-    return sound;
-}
+// What the calls under test report.
+FrameResult frame;
 
-std::unique_ptr<Game> StillGame() {
-    auto g = std::make_unique<Game>();
+std::unique_ptr<Race> StillGame() {
+    auto g = std::make_unique<Race>();
     g->raceState = 7; // no race-state step: only the movement runs
-    for (int i = 0; i < kVehicleCount; ++i) {
-        g->engineSounds[i] = -1;
-    }
     return g;
 }
 
@@ -56,7 +42,7 @@ TEST(RaceVehicles, SpeedLaw) {
             g->throttleInput[i] = c.throttle;
             g->vehicleSpeed[i] = c.speed;
         }
-        g->UpdateSpeeds();
+        g->UpdateSpeeds(frame);
         for (int i = 0; i < kVehicleCount; ++i) {
             EXPECT_NEAR(g->vehicleSpeed[i], c.expected, 1e-4f)
                 << "throttle " << c.throttle << " speed " << c.speed << " vehicle " << i;
@@ -65,19 +51,15 @@ TEST(RaceVehicles, SpeedLaw) {
 }
 
 TEST(RaceVehicles, EnginePitchFollowsThrottleThenSpeed) {
-    const int32_t sound = EngineTestSound();
-    ASSERT_GE(sound, 0);
     auto g = StillGame();
-    for (int i = 0; i < kVehicleCount; ++i) {
-        g->engineSounds[i] = i == 2 ? sound : -1; // the others: failed loads, left alone
-    }
-    SoundVoice& voice = soundMixer.voices[sound];
 
     const float countdown[][2] = {{0.9f, 0.25f}, {-0.5f, 2}, {0, 1}, {-1, 3}, {-2, 4}};
     for (const auto& c : countdown) {
         g->throttleInput[2] = c[0];
-        g->SetCountdownEnginePitch();
-        EXPECT_FLOAT_EQ(voice.baseRate.load(), c[1]) << "throttle " << c[0];
+        frame.engineRatesSet = false;
+        g->SetCountdownEnginePitch(frame);
+        EXPECT_TRUE(frame.engineRatesSet);
+        EXPECT_FLOAT_EQ(frame.engineRate[2], c[1]) << "throttle " << c[0];
     }
 
     // Racing: |speed| x frameDelta, from the speed the law has just stored.
@@ -93,8 +75,10 @@ TEST(RaceVehicles, EnginePitchFollowsThrottleThenSpeed) {
         g->throttleInput[2] = c.throttle;
         g->vehicleSpeed[2] = c.speed;
         g->frameDelta = c.dt;
-        g->UpdateSpeeds();
-        EXPECT_NEAR(voice.baseRate.load(), c.rate, 1e-5f) << "speed " << c.speed;
+        frame.engineRatesSet = false;
+        g->UpdateSpeeds(frame);
+        EXPECT_TRUE(frame.engineRatesSet);
+        EXPECT_NEAR(frame.engineRate[2], c.rate, 1e-5f) << "speed " << c.speed;
     }
 }
 
@@ -116,7 +100,7 @@ TEST(RaceVehicles, TerrainDragByCellClass) {
         g->frameDelta = 0.03f;
         g->vehiclePosition[1] = Vec3{c.x, 0.1f, 0};
         g->vehicleSpeed[1] = 10;
-        g->UpdateVehicles();
+        g->UpdateVehicles(frame);
         EXPECT_NEAR(g->vehicleSpeed[1], 10 * c.factor, 1e-4f) << int(c.cell) << " at " << c.x;
         EXPECT_NEAR(g->vehiclePosition[1].z, 0.3f, 1e-5f);
     }
@@ -128,7 +112,7 @@ TEST(RaceVehicles, SteeringMoveKeepsTheWheelbase) {
     g->vehicleSpeed[0] = 10;
     g->vehicleSpeed[1] = 10;
     g->steerInput[1] = 1;
-    g->UpdateVehicles();
+    g->UpdateVehicles(frame);
 
     // Straight on: one unit along +z.
     EXPECT_NEAR(g->vehiclePosition[0].z, 1, 1e-5f);
@@ -154,7 +138,7 @@ TEST(RaceVehicles, SteeringAtRestTurnsOnlyTheFrontWheels) {
     g->vehiclePosition[3] = Vec3{5, 0.1f, -7};
     g->steerInput[3] = 1;
     g->throttleInput[3] = 1;
-    g->UpdateVehicles();
+    g->UpdateVehicles(frame);
     EXPECT_FLOAT_EQ(g->vehiclePosition[3].x, 5);
     EXPECT_FLOAT_EQ(g->vehiclePosition[3].z, -7);
     EXPECT_FLOAT_EQ(g->vehicleRotation[3].y, 0);
@@ -175,7 +159,7 @@ TEST(RaceVehicles, PushAndSpinDecay) {
         g->frameDelta = c.dt;
         g->knockVelocity[2] = Vec3{1, 0, -2};
         g->knockSpin[2] = 0.1f;
-        g->UpdateVehicles();
+        g->UpdateVehicles(frame);
         EXPECT_FLOAT_EQ(g->vehiclePosition[2].x, 1) << c.dt;
         EXPECT_FLOAT_EQ(g->vehiclePreviousPosition[2].x, 0);
         EXPECT_NEAR(g->vehicleRotation[2].y, 0.1f, 1e-6f);
@@ -191,7 +175,7 @@ TEST(RaceVehicles, WheelsStayOnTheGround) {
     g->vehicleSpeed[0] = 30;
     g->throttleInput[0] = 1;
     g->steerInput[0] = -0.6f;
-    g->UpdateVehicles();
+    g->UpdateVehicles(frame);
     EXPECT_FLOAT_EQ(g->wheelRoll[0], g->vehicleSpeed[0] * 0.05f);
     for (int w = 0; w < 4; ++w) {
         EXPECT_FLOAT_EQ(g->wheelMatrices[w][13], 0.76f) << w;

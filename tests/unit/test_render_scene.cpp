@@ -53,7 +53,7 @@ protected:
         glEnable(GL_CULL_FACE);
         for (auto [model, id] : Slots())
             Give(*model, id);
-        for (Matrix4& m : game->wheelMatrices)
+        for (Matrix4& m : game->race.wheelMatrices)
             MakeTranslation(m, 0, 0, 0);
     }
     void TearDown() override {
@@ -115,18 +115,18 @@ template <int N> void Fill(InstanceList<N>& list, int count) {
 
 TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
     Game& g = *game;
-    Fill(g.straightStreets, 2);
-    Fill(g.cornerStreets, 1);
-    Fill(g.fences, 2);
-    Fill(g.roofs, 2); // six shelter walls
-    Fill(g.walls, 1);
-    Fill(g.kubos, 3);
-    Fill(g.palmTrunks, 1);
+    Fill(g.race.straightStreets, 2);
+    Fill(g.race.cornerStreets, 1);
+    Fill(g.race.fences, 2);
+    Fill(g.race.roofs, 2); // six shelter walls
+    Fill(g.race.walls, 1);
+    Fill(g.race.kubos, 3);
+    Fill(g.race.palmTrunks, 1);
     for (int i = 0; i < 96; ++i)
-        MakeTranslation(g.shelterWalls[i], 0, 0, 0);
+        MakeTranslation(g.race.shelterWalls[i], 0, 0, 0);
     // Only palm 0's four leaves are in view: any other entry drawn would be clipped away.
     for (int i = 0; i < 128; ++i)
-        MakeTranslation(g.palmLeaves[i], i % 32 == 0 ? 0.0f : 50.0f, 0, 0);
+        MakeTranslation(g.race.palmLeaves[i], i % 32 == 0 ? 0.0f : 50.0f, 0, 0);
 
     // Nearest first: the vans, their wheels, the buildings, the streets under them, then the
     // sky after everything opaque, before the see-through palm leaves.
@@ -143,10 +143,10 @@ TEST_F(SceneTest, FixedDrawOrderWithEveryList) {
     EXPECT_EQ(DrawnIds(), expected);
 
     // Each instanced Model is left holding the last entry it drew.
-    EXPECT_EQ(g.kuboModel.matrix[12], g.kubos.items[2][12]);
-    EXPECT_EQ(g.straightStreetModel.matrix[12], g.straightStreets.items[1][12]);
-    EXPECT_EQ(g.fenceModel.matrix[12], g.shelterWalls[5][12]);
-    EXPECT_EQ(g.palmLeafModel.matrix[12], g.palmLeaves[96][12]);
+    EXPECT_EQ(g.kuboModel.matrix[12], g.race.kubos.items[2][12]);
+    EXPECT_EQ(g.straightStreetModel.matrix[12], g.race.straightStreets.items[1][12]);
+    EXPECT_EQ(g.fenceModel.matrix[12], g.race.shelterWalls[5][12]);
+    EXPECT_EQ(g.palmLeafModel.matrix[12], g.race.palmLeaves[96][12]);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -162,18 +162,18 @@ TEST_F(SceneTest, EmptyListsStillShowSkyBuildingsVehiclesAndWheels) {
 
 TEST_F(SceneTest, UnloadedModelsAreSkippedButStillTakeTheirPlacements) {
     Game& g = *game;
-    Fill(g.kubos, 3);
-    Fill(g.walls, 2);
+    Fill(g.race.kubos, 3);
+    Fill(g.race.walls, 2);
     g.kuboModel.loaded = 0;
     g.wheelModel.loaded = 0;
     g.skyDomeModel.loaded = 0;
-    MakeTranslation(g.wheelMatrices[15], 0.3f, 0, 0);
+    MakeTranslation(g.race.wheelMatrices[15], 0.3f, 0, 0);
     std::vector<int> expected;
     for (int id : {kVehicle0, kVehicle1, kVehicle2, kVehicle3, kStore, kHouse, kCarabao, kTower,
                    kWall, kWall})
         expected.push_back(id);
     EXPECT_EQ(DrawnIds(), expected);
-    EXPECT_EQ(g.kuboModel.matrix[12], g.kubos.items[2][12]);
+    EXPECT_EQ(g.kuboModel.matrix[12], g.race.kubos.items[2][12]);
     EXPECT_EQ(g.wheelModel.matrix[12], 0.3f);
 }
 
@@ -181,19 +181,19 @@ TEST_F(SceneTest, OnlyHutsAndRoofsShowTheirBackFaces) {
     Game& g = *game;
     for (auto [model, id] : Slots())
         Give(*model, id, false);
-    Fill(g.straightStreets, 1);
-    Fill(g.cornerStreets, 1);
-    Fill(g.fences, 1);
-    Fill(g.roofs, 1);
-    Fill(g.walls, 1);
-    Fill(g.kubos, 1);
-    Fill(g.palmTrunks, 1);
+    Fill(g.race.straightStreets, 1);
+    Fill(g.race.cornerStreets, 1);
+    Fill(g.race.fences, 1);
+    Fill(g.race.roofs, 1);
+    Fill(g.race.walls, 1);
+    Fill(g.race.kubos, 1);
+    Fill(g.race.palmTrunks, 1);
     EXPECT_EQ(DrawnIds(), (std::vector<int>{kKubo, kRoof}));
 }
 
 TEST_F(SceneTest, LightingFollowsTheLightsOption) {
     Game& g = *game;
-    Fill(g.straightStreets, 1);
+    Fill(g.race.straightStreets, 1);
     g.options.lights = 0;
     glEnable(GL_LIGHTING);
     g.DrawScene();
@@ -214,7 +214,7 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
     const float orange[4] = {1, 0.5f, 0, 1};
     g.particles.Init(100, 3, orange, 0.15f, 0.25f, 3, false);
     g.burstOrigin = {0, 0.5f, 0};
-    g.frameDelta = 0.125f;
+    g.race.frameDelta = 0.125f;
 
     // Idle burst: the three drift values are the only random numbers taken.
     SeedRandom(11);
@@ -243,15 +243,15 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
 TEST_F(SceneTest, StreetTilesAreDrawnNearestTheEyeFirst) {
     Game& g = *game;
     g.eye = {1, 0, 0};
-    g.startPosition[0] = 0.45f;
-    g.startPosition[1] = 0;
+    g.race.startPosition[0] = 0.45f;
+    g.race.startPosition[1] = 0;
     const float straightX[] = {0.1f, 0.5f, 0.3f}, cornerX[] = {0.4f, 0.2f};
-    g.straightStreets.count = 3;
+    g.race.straightStreets.count = 3;
     for (int i = 0; i < 3; ++i)
-        MakeTranslation(g.straightStreets.items[i], straightX[i], 0, 0);
-    g.cornerStreets.count = 2;
+        MakeTranslation(g.race.straightStreets.items[i], straightX[i], 0, 0);
+    g.race.cornerStreets.count = 2;
     for (int i = 0; i < 2; ++i)
-        MakeTranslation(g.cornerStreets.items[i], cornerX[i], 0, 0);
+        MakeTranslation(g.race.cornerStreets.items[i], cornerX[i], 0, 0);
 
     // The corners' texture stays bound, as after the two lists drawn in order, though a
     // straight tile is drawn last. The sky has none of its own here.
@@ -327,8 +327,8 @@ TEST_F(SceneTest, AModelOutOfViewStillLeavesItsTextureBound) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     g.palmModel.texture = texture;
-    Fill(g.palmTrunks, 1);
-    MakeTranslation(g.palmTrunks.items[0], 50, 0, 0);
+    Fill(g.race.palmTrunks, 1);
+    MakeTranslation(g.race.palmTrunks.items[0], 50, 0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_EQ(DrawnIds().back(), kSky); // leaves out of view too: nothing after the dome
     GLint bound = 0;
@@ -344,8 +344,8 @@ TEST_F(SceneTest, OnlyTheFirstFrameDrawsWhatIsOutOfView) {
     glNewList(kFirstList + kPalm, GL_COMPILE);
     glNormal3f(0, 0, -1);
     glEndList();
-    Fill(g.palmTrunks, 1);
-    MakeTranslation(g.palmTrunks.items[0], 50, 0, 0);
+    Fill(g.race.palmTrunks, 1);
+    MakeTranslation(g.race.palmTrunks.items[0], 50, 0, 0);
     auto trunkRan = [&] {
         glNormal3f(0, 1, 0);
         g.DrawScene();

@@ -160,9 +160,9 @@ const char* ReadFailureReason(BmpResult result) {
 
 void CheckMap(const RgbImage& map, MapCheck& out) {
     out.map = &map;
-    out.track = std::make_unique<Game>(); // large: not on the stack
+    out.track = std::make_unique<Race>(); // large: not on the stack
     out.report = std::make_unique<TrackBuildReport>();
-    Game& g = *out.track;
+    Race& g = *out.track;
     const TrackBuildReport& rep = *out.report;
     g.BuildTrackFromImage(&map, out.report.get());
 
@@ -449,7 +449,8 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
         warnings.push_back(text);
     }
     // The checkpoint.
-    const Point carabao{g.carabaoModel.position.x, g.carabaoModel.position.z};
+    const Point carabao{g.Shape(RaceShape::Carabao).position.x,
+                        g.Shape(RaceShape::Carabao).position.z};
     float best = 1e30f;
     for (size_t i = 0; i + 1 < out.route.size(); ++i) {
         const float d = DistanceToSegment(carabao, out.route[i], out.route[i + 1]);

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/game.h"
+#include "core/image.h"
+#include "race/race.h"
 #include "race/track_report.h"
 #include "render/bmp.h"
 
@@ -27,7 +28,7 @@ using Cell = std::pair<int, int>; // column, row
 
 struct MapCheck {
     const RgbImage* map = nullptr;
-    std::unique_ptr<Game> track; // what the game builds from the map
+    std::unique_ptr<Race> track; // what the game builds from the map
     std::unique_ptr<TrackBuildReport> report;
 
     // The route the computer vans drive: the start, then the waypoint slots they head for in

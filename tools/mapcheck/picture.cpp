@@ -120,7 +120,7 @@ RgbImage DrawPicture(const MapCheck& check) {
     Canvas canvas;
     const RgbImage& map = *check.map;
     const TrackBuildReport& rep = *check.report;
-    const Game& g = *check.track;
+    const Race& g = *check.track;
 
     // The map, toned down a little so that the drawing stands out; beyond the picture a
     // chequer of grey.
@@ -157,7 +157,8 @@ RgbImage DrawPicture(const MapCheck& check) {
     }
 
     // The checkpoint's circle: a van must come inside it for its lap to count.
-    const float cx = PictureX(g.carabaoModel.position.x), cy = PictureX(g.carabaoModel.position.z);
+    const float cx = PictureX(g.Shape(RaceShape::Carabao).position.x),
+                cy = PictureX(g.Shape(RaceShape::Carabao).position.z);
     const float radius = std::sqrt(kCheckpointRadiusSq) / 12 * kScale;
     canvas.Ring(cx, cy, radius, 4, kOutline);
     canvas.Ring(cx, cy, radius, 2, kCheckpointColour);

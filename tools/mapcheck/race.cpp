@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/random.h"
+#include "game/assets.h"
 #include "mapcheck.h"
 
 namespace mapcheck {
@@ -19,31 +20,15 @@ int WorldCell(float v) {
     return static_cast<int>(std::floor(v / 12 + 64.5f));
 }
 
-// The footprints the game's collisions use, loaded without GL. False when the van's model
-// is missing: then nothing collides.
-bool LoadShapes(Game& g) {
-    if (!g.vehicleModels[0].LoadShape("trolvan.a3f")) {
-        return false;
+// The footprints the game's collisions use, from the game's own manifest, without GL. False
+// when the van's model is missing: then nothing collides (and nothing else is read).
+bool LoadShapes(Race& g) {
+    for (const ModelFile& entry : kModelFiles) {
+        if (entry.shape == RaceShape::Van && !g.LoadShape(entry.shape, entry.file)) {
+            return false;
+        }
     }
-    for (int i = 1; i < kVehicleCount; ++i) {
-        g.vehicleModels[i].CopyFrom(g.vehicleModels[0], nullptr);
-    }
-    struct Entry {
-        Model* model;
-        const char* file;
-    };
-    const Entry objects[] = {{&g.kuboModel, "kubo.a3f"},
-                             {&g.wallModel, "wall.a3f"},
-                             {&g.fenceModel, "fence.a3f"},
-                             {&g.storeModel, "store.a3f"},
-                             {&g.carabaoModel, "carabao.a3f"},
-                             {&g.houseModel, "house.a3f"},
-                             {&g.waterTowerModel, "watertower.a3f"},
-                             {&g.roofModel, "roof.a3f"},
-                             {&g.palmModel, "palm.a3f"}};
-    for (const Entry& e : objects) {
-        e.model->LoadShape(e.file);
-    }
+    LoadRaceShapes(g);
     return true;
 }
 
@@ -54,7 +39,7 @@ struct StuckWatch {
     float worst[kVehicleCount] = {};
     Vec3 worstAt[kVehicleCount];
 
-    void Update(const Game& g) {
+    void Update(const Race& g) {
         for (int i = 0; i < kVehicleCount; ++i) {
             const float dx = g.vehiclePosition[i].x - at[i].x;
             const float dz = g.vehiclePosition[i].z - at[i].z;
@@ -74,19 +59,15 @@ struct StuckWatch {
 RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     RaceOutcome out;
     ScriptedClock clock(seed);
-    const std::unique_ptr<Game> built = std::make_unique<Game>();
-    Game& g = *built;
+    const std::unique_ptr<Race> built = std::make_unique<Race>();
+    Race& g = *built;
+    const std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
     // The order of the game's own setup, so that a seed draws the same numbers.
     SeedRandom(ClockMilliseconds());
     const bool shapes = LoadShapes(g);
-    for (int i = 0; i < kVehicleCount; ++i) {
-        g.engineSounds[i] = -1;
-    }
-    g.crashSound = -1;
-    g.simulateOnly = 1;
     g.DrawDriverRanges();
     g.BuildTrackFromImage(&map);
-    g.ResetRace(kRaceCountdown);
+    g.Reset(ClockSeconds());
 
     float lapTimes[kVehicleCount][kMaxLaps] = {};
     int laps[kVehicleCount] = {};
@@ -95,11 +76,10 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     const float countdown = 5;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
-        const float before = g.frameTime;
-        g.Frame();
-        if (g.frameTime == before) {
-            continue;
-        }
+        // The parked van: no steering, no throttle, no keys.
+        FrameInputs in;
+        in.now = ClockSeconds();
+        g.Step(in, *frame);
         stuck.Update(g);
         const float raceTime = g.frameTime - g.raceStartTime - countdown;
         for (int v = 0; v < kVehicleCount; ++v) {

@@ -2,14 +2,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "game/game.h"
+#include "race/race.h"
 #include "track_map.h"
 
 namespace media {
 
 std::string CheckWithGameBuilder(const RgbImage& map) {
-    const std::unique_ptr<Game> built = std::make_unique<Game>(); // large: not on the stack
-    Game& track = *built;
+    const std::unique_ptr<Race> built = std::make_unique<Race>(); // large: not on the stack
+    Race& track = *built;
     track.BuildTrackFromImage(&map);
     TrackLayout layout;
     LayOutTrack(layout);

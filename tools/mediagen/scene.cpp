@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "game/game.h"
 #include "media.h"
+#include "race/race.h"
 #include "render/matrix.h"
 #include "track_map.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 const char* const kVanTextures[4] = {"trolvan.bmp", "trolva2.bmp", "trolva3.bmp", "trolva4.bmp"};
 
-std::unique_ptr<Game> BuildVillage(const MediaFiles& media) {
-    auto g = std::make_unique<Game>();
+std::unique_ptr<Race> BuildVillage(const MediaFiles& media) {
+    auto g = std::make_unique<Race>();
     const auto map = media.pictures.find("map.bmp");
     if (map != media.pictures.end())
         g->BuildTrackFromImage(&map->second);
@@ -42,7 +42,7 @@ void DrawList(Renderer& r, const MediaFiles& media, const char* name, const Inst
 }
 
 // The scene in the game's order, with the vans at the start.
-void DrawVillage(Renderer& r, const MediaFiles& media, const Game& g) {
+void DrawVillage(Renderer& r, const MediaFiles& media, const Race& g) {
     DrawModel(r, media, "skyDome.a3f", media.models.at("skyDome.a3f").placement);
     DrawList(r, media, "sstreet.a3f", g.straightStreets);
     DrawList(r, media, "lstreet.a3f", g.cornerStreets);
@@ -54,10 +54,10 @@ void DrawVillage(Renderer& r, const MediaFiles& media, const Game& g) {
             DrawModel(r, media, "wheel.a3f", placed);
         }
     }
-    DrawModel(r, media, "store.a3f", g.storeModel.matrix);
-    DrawModel(r, media, "house.a3f", g.houseModel.matrix);
-    DrawModel(r, media, "carabao.a3f", g.carabaoModel.matrix);
-    DrawModel(r, media, "watertower.a3f", g.waterTowerModel.matrix);
+    DrawModel(r, media, "store.a3f", g.Shape(RaceShape::Store).matrix);
+    DrawModel(r, media, "house.a3f", g.Shape(RaceShape::House).matrix);
+    DrawModel(r, media, "carabao.a3f", g.Shape(RaceShape::Carabao).matrix);
+    DrawModel(r, media, "watertower.a3f", g.Shape(RaceShape::WaterTower).matrix);
     DrawList(r, media, "fence.a3f", g.fences);
     for (int i = 0; i < 3 * g.roofs.count; ++i)
         DrawModel(r, media, "fence.a3f", g.shelterWalls[i]);
@@ -112,7 +112,7 @@ void OutlinedText(Canvas& c, int x, int y, const char* text, int scale, Rgb fill
     c.Text(x, y, text, scale, fill);
 }
 
-RgbImage RenderView(const MediaFiles& media, const Game& g, int w, int h, V3 eye, V3 at,
+RgbImage RenderView(const MediaFiles& media, const Race& g, int w, int h, V3 eye, V3 at,
                     float fov) {
     const int k = 2;
     Renderer r(w * k, h * k);
@@ -127,7 +127,7 @@ RgbImage RenderView(const MediaFiles& media, const Game& g, int w, int h, V3 eye
 } // namespace
 
 void MakeTitlePicture(MediaFiles& out) {
-    const std::unique_ptr<Game> g = BuildVillage(out);
+    const std::unique_ptr<Race> g = BuildVillage(out);
     const float sx = g->startPosition[0], sz = g->startPosition[1];
     const RgbImage view =
         RenderView(out, *g, 202, 139, {sx - 23, 9.5f, sz + 31}, {sx + 4, 4.0f, sz}, 0.75f);
@@ -178,7 +178,7 @@ bool WriteContactSheet(const MediaFiles& media, const char* pngPath) {
         sheet.Text(x0 + 4, y0 + 4, models[i], 1, Hex(0x101010));
     }
     // The vans in their four colours, and the in-game view from behind the player.
-    const std::unique_ptr<Game> g = BuildVillage(media);
+    const std::unique_ptr<Race> g = BuildVillage(media);
     const float sx = g->startPosition[0], sz = g->startPosition[1];
     for (int v = 0; v < 3; ++v) {
         Renderer r(tile * 2, tile * 2);
@@ -200,7 +200,8 @@ bool WriteContactSheet(const MediaFiles& media, const char* pngPath) {
                                       {sx + 3.5f, 3.1f, sz}, 0.9f);
     Blit(sheet, chase, 3 * tile, 3 * tile);
     // Two more drivers' views: the carabao on the far side, the sheds on the south road.
-    const float cx = g->carabaoModel.position.x, cz = g->carabaoModel.position.z;
+    const float cx = g->Shape(RaceShape::Carabao).position.x,
+                cz = g->Shape(RaceShape::Carabao).position.z;
     Blit(sheet,
          RenderView(media, *g, 2 * tile, tile, {cx - 27, 3.1f, cz + 45}, {cx - 10, 2.5f, cz}, 0.9f),
          0, 4 * tile);

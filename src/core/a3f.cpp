@@ -1,9 +1,12 @@
-// The A3F model format: parser, writer and the texture-name check.
+// The A3F model format: parser, writer, the texture-name check and the shape of a model.
+#include "core/a3f.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "render/model.h"
 #include "core/bytes.h"
+#include "core/file.h"
+#include "core/media.h"
 #include "platform/system.h"
 
 namespace {
@@ -49,6 +52,9 @@ void PutFloats(std::vector<uint8_t>& out, const float* v, int n) {
         AppendLe32(out, u);
     }
 }
+
+// The game's largest model is a few hundred kilobytes; anything far beyond is not a model.
+constexpr size_t kA3fMaxFileSize = 64L << 20;
 
 size_t VertexSize(uint32_t flags) {
     return 12 + ((flags & kA3fColour) ? 16 : 0) + ((flags & kA3fTexCoord) ? 8 : 0) +
@@ -138,4 +144,45 @@ bool IsBareFileName(const std::string& name) {
     if (name.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
         return false;
     return name.find("..") == std::string::npos;
+}
+
+A3fShape ShapeOfA3f(const A3fFile& file) {
+    A3fShape shape;
+    shape.placement = file.placement;
+    Vec3 low{1000, 1000, 1000};
+    Vec3 high{-1000, -1000, -1000};
+    for (const A3fVertex& v : file.vertices) {
+        const float x = v.position[0], y = v.position[1], z = v.position[2];
+        if (x < low.x)
+            low.x = x;
+        if (y < low.y)
+            low.y = y;
+        if (z < low.z)
+            low.z = z;
+        if (x > high.x)
+            high.x = x;
+        if (y > high.y)
+            high.y = y;
+        if (z > high.z)
+            high.z = z;
+    }
+    shape.boundsMin = low;
+    shape.boundsMax = high;
+
+    // Only the two horizontal corners count; the collision test compares squares.
+    shape.radiusSq = high.x * high.x + high.z * high.z;
+    const float lowSq = low.x * low.x + low.z * low.z;
+    if (shape.radiusSq < lowSq)
+        shape.radiusSq = lowSq;
+
+    return shape;
+}
+
+bool ReadModelFile(const char* fileName, A3fFile& file) {
+    char path[kPathCapacity];
+    std::vector<uint8_t> bytes;
+    if (fileName == nullptr || !MakeMediaPath(path, fileName) ||
+        ReadWholeFile(path, kA3fMaxFileSize, bytes) != FileReadResult::Ok)
+        return false;
+    return ParseA3f(bytes.data(), bytes.size(), file) == A3fResult::Ok;
 }
