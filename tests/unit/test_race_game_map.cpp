@@ -3,15 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/a3f.h"
 #include "core/clock.h"
 #include "core/random.h"
+#include "game/assets.h"
 #include "race/race.h"
 #include "render/bmp.h"
-#include "render/model.h"
 
 namespace {
 
@@ -124,5 +126,83 @@ TEST_F(RaceGameMap, CollidingVansStillFinish) {
             EXPECT_GE(r.laps[v], 3) << "seed " << seed << " vehicle " << v;
         }
         EXPECT_GT(r.shortestLap, 30) << seed;
+    }
+}
+
+namespace {
+
+// The race with every footprint of the manifest, the player driving a fixed pattern (so that
+// it crashes into things too), and the digest at the given frames. Counts the wins and the
+// player's crashes into objects on the way.
+void RaceDigests(const RgbImage& map, uint32_t seed, const int* frames, int count,
+                 uint64_t* digests, int& wins, int& objectCrashes) {
+    wins = objectCrashes = 0;
+    ScriptedClock clock(seed);
+    auto g = std::make_unique<Race>();
+    auto frame = std::make_unique<FrameResult>();
+    for (const ModelFile& entry : kModelFiles) {
+        A3fFile file;
+        if (entry.shape != RaceShape::None && ReadTestModel(entry.file, file)) {
+            g->SetShape(entry.shape, file);
+        }
+    }
+    SeedRandom(ClockMilliseconds());
+    g->DrawDriverRanges();
+    g->BuildTrackFromImage(&map);
+    g->Reset(ClockSeconds());
+    int next = 0;
+    for (int n = 1; next < count; ++n) {
+        clock.Advance(33);
+        FrameInputs in;
+        in.now = ClockSeconds();
+        in.steer = (n / 40) % 3 == 0 ? 0.6f : -0.2f;
+        in.throttle = (n / 90) % 4 == 3 ? -0.5f : 0.8f;
+        in.restartHeld = n >= 200 && n < 210; // R held for a third of a second
+        g->Step(in, *frame);
+        for (int e = 0; e < frame->eventCount; ++e) {
+            const RaceEvent& event = frame->events[e];
+            wins += event.kind == RaceEventKind::Won;
+            objectCrashes += event.kind == RaceEventKind::Crash && event.otherVan < 0;
+        }
+        if (n == frames[next]) {
+            digests[next++] = RaceDigest(*g);
+        }
+    }
+}
+
+} // namespace
+
+// The race's digest through whole races, against the digests recorded when these races
+// were first run. Both builds must give them: a change of a single bit anywhere in the race's
+// state, on either build, shows here. A change that is meant to change the races records the
+// new digests with it.
+TEST_F(RaceGameMap, DigestsOfWholeRacesAreTheRecordedOnes) {
+    const int frames[] = {1, 150, 205, 1000, 4000, 9000, 12000, 14000};
+    constexpr int kFrames = static_cast<int>(sizeof frames / sizeof frames[0]);
+    const struct {
+        uint32_t seed;
+        uint64_t digests[kFrames];
+    } races[] = {
+        {4242,
+         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0x7b5e58c642f6c5d9,
+          0x9e45e5190f1fcf01, 0x7195bdb044072a5a, 0xaf43992b9411a1ec, 0x9c4ad914b793de07}},
+        {7,
+         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x44b6fda5e37d8007,
+          0x67c315e825bb2aee, 0x3c71e74690cc36dd, 0xfef60c14ad468d03, 0xdefb229e0e5d4651}},
+    };
+    for (const auto& race : races) {
+        uint64_t digests[kFrames] = {};
+        int wins = 0, crashes = 0;
+        RaceDigests(map, race.seed, frames, kFrames, digests, wins, crashes);
+        EXPECT_GE(wins, 1) << "seed " << race.seed << ": no race was won";
+        EXPECT_GT(crashes, 0) << "seed " << race.seed << ": the player hit nothing";
+        for (int k = 0; k < kFrames; ++k) {
+            EXPECT_EQ(digests[k], race.digests[k]) << "seed " << race.seed << " frame " << frames[k]
+                                                   << ": 0x" << std::hex << digests[k];
+        }
+        // The same race run again gives the same digests.
+        uint64_t again[kFrames] = {};
+        RaceDigests(map, race.seed, frames, kFrames, again, wins, crashes);
+        EXPECT_EQ(std::memcmp(digests, again, sizeof digests), 0) << race.seed;
     }
 }

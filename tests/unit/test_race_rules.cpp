@@ -230,8 +230,27 @@ TEST_F(RaceRules, ComputerDriversWinAWholeRace) {
     int previousLaps[kVehicleCount] = {};
     float lapStarted[kVehicleCount] = {start + 5, start + 5, start + 5, start + 5};
     int winTick = -1;
+    int greenTick = -1, wonEvents = 0;
     for (int tick = 0; tick < 20000 && winTick < 0; ++tick) {
+        const int lapsBefore[kVehicleCount] = {g->lapCount[0], g->lapCount[1], g->lapCount[2],
+                                               g->lapCount[3]};
         Tick();
+        // The frame's events say what changed in it.
+        for (int e = 0; e < frame->eventCount; ++e) {
+            const RaceEvent& event = frame->events[e];
+            if (event.kind == RaceEventKind::Phase && event.count == kRaceRunning) {
+                EXPECT_EQ(greenTick, -1) << "one green light";
+                greenTick = tick;
+                EXPECT_NEAR(g->frameTime - start, 5, 0.031f);
+            } else if (event.kind == RaceEventKind::Lap) {
+                EXPECT_EQ(event.count, lapsBefore[event.van] + 1);
+                EXPECT_EQ(event.count, g->lapCount[event.van]);
+            } else if (event.kind == RaceEventKind::Won) {
+                ++wonEvents;
+                EXPECT_EQ(event.van, g->winner);
+                EXPECT_EQ(event.seconds, g->finishTime);
+            }
+        }
         for (int v = 1; v < kVehicleCount; ++v) {
             if (g->lapCount[v] != previousLaps[v]) {
                 const float lapTime = g->frameTime - lapStarted[v];
@@ -246,6 +265,8 @@ TEST_F(RaceRules, ComputerDriversWinAWholeRace) {
         }
     }
     ASSERT_GE(winTick, 0) << "nobody finished";
+    EXPECT_GE(greenTick, 0);
+    EXPECT_EQ(wonEvents, 1);
     EXPECT_GE(g->winner, 1);
     EXPECT_EQ(g->lapCount[g->winner], 3);
     EXPECT_EQ(g->lapCount[0], 0) << "the player stood still";
@@ -256,10 +277,15 @@ TEST_F(RaceRules, ComputerDriversWinAWholeRace) {
     const int winner = g->winner;
     const float finish = g->finishTime;
     int pauseTicks = 0;
+    bool restarted = false;
     while (g->raceState == 2 && pauseTicks < 1000) {
         Tick();
         ++pauseTicks;
+        for (int e = 0; e < frame->eventCount; ++e) {
+            restarted = restarted || frame->events[e].kind == RaceEventKind::Restarted;
+        }
     }
+    EXPECT_TRUE(restarted) << "the restart is an event of its frame";
     EXPECT_NEAR(pauseTicks, 10 / 0.03, 2);
     EXPECT_EQ(g->raceState, 0);
     EXPECT_EQ(g->winner, winner);
@@ -269,4 +295,63 @@ TEST_F(RaceRules, ComputerDriversWinAWholeRace) {
         EXPECT_FLOAT_EQ(g->vehicleSpeed[v], 0);
     }
     EXPECT_FLOAT_EQ(g->vehiclePosition[3].z, g->startPosition[1] + 10);
+}
+
+// R held down: every frame restarts the race, so it stays on the grid with its countdown
+// full; let go, the countdown runs on.
+TEST_F(RaceRules, HeldRestartKeepsTheRaceAtItsStart) {
+    const RgbImage map = LoopMap();
+    g->BuildTrackFromImage(&map);
+    g->Reset(ClockSeconds());
+    g->throttleInput[0] = 1;
+    for (int n = 0; n < 400; ++n) {
+        Tick(); // the countdown ends and the player drives off
+    }
+    ASSERT_EQ(g->raceState, kRaceRunning);
+    ASSERT_GT(g->vehicleSpeed[0], 1);
+    for (int n = 0; n < 10; ++n) {
+        Tick(30, true);
+        EXPECT_EQ(g->raceState, kRaceCountdown);
+        EXPECT_EQ(g->raceStartTime, g->frameTime) << "restarted in this very frame";
+        EXPECT_FLOAT_EQ(g->raceTimer, 5 - 0.03f) << "and its countdown then ran one frame";
+        EXPECT_FLOAT_EQ(g->vehiclePosition[0].z, g->startPosition[1]);
+        EXPECT_FLOAT_EQ(g->vehicleSpeed[0], 0);
+        ASSERT_GE(frame->eventCount, 1);
+        EXPECT_EQ(frame->events[0].kind, n == 0 ? RaceEventKind::Phase : RaceEventKind::Restarted);
+    }
+    Tick();
+    EXPECT_LT(g->raceTimer, 5 - 0.059f);
+}
+
+// P pauses: the race clock keeps the frame's time, and nothing else moves until P again.
+TEST_F(RaceRules, PauseHoldsEverythingButTheClock) {
+    const RgbImage map = LoopMap();
+    g->BuildTrackFromImage(&map);
+    g->Reset(ClockSeconds());
+    for (int n = 0; n < 200; ++n) {
+        Tick();
+    }
+    const uint64_t before = RaceDigest(*g);
+    const Vec3 position = g->vehiclePosition[1];
+    testMilliseconds += 30;
+    FrameInputs pause;
+    pause.now = ClockSeconds();
+    pause.pausePressed = true;
+    g->Step(pause, *frame);
+    EXPECT_FALSE(frame->stepped);
+    EXPECT_EQ(g->paused, 1);
+    EXPECT_NE(RaceDigest(*g), before) << "the clock moved";
+    for (int n = 0; n < 50; ++n) {
+        Tick();
+        EXPECT_FALSE(frame->stepped);
+        EXPECT_EQ(frame->eventCount, 0);
+    }
+    EXPECT_EQ(g->vehiclePosition[1].x, position.x);
+    EXPECT_EQ(g->vehiclePosition[1].z, position.z);
+    testMilliseconds += 30;
+    pause.now = ClockSeconds();
+    g->Step(pause, *frame);
+    EXPECT_TRUE(frame->stepped);
+    EXPECT_EQ(g->paused, 0);
+    EXPECT_NEAR(g->frameDelta, 0.03f, 1e-5f) << "the paused time is not one long frame";
 }
