@@ -10,15 +10,15 @@
 #include <cstring>
 #include <memory>
 
-#include "core/media.h"
 #include "core/clock.h"
+#include "core/media.h"
 #include "game/game.h"
+#include "game/scene.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
-#include "game/scene.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>

@@ -6,10 +6,10 @@
 
 #include "app/options.h"
 #include "core/media.h"
-#include "resources/resources.h"
 #include "game/game.h"
 #include "platform/system.h"
 #include "render/bmp.h"
+#include "resources/resources.h"
 
 Shell shell;
 

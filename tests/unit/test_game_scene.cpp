@@ -7,9 +7,9 @@
 
 #include "core/random.h"
 #include "game/game.h"
+#include "game/scene.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
-#include "game/scene.h"
 #include "test_render_feedback.h"
 #include "test_render_support.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/clock.h"
-#include "core/random.h"
 #include "core/image.h"
+#include "core/random.h"
 #include "race/race.h"
 
 namespace {
