@@ -1,7 +1,6 @@
 // The chase camera's leash and the projection.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 #include "game/game.h"
@@ -37,10 +36,12 @@ TEST(Camera, FollowKeepsTheEyeOnA15UnitLeash) {
     }
 }
 
-TEST(CameraGL, ProjectionIsAFrustumOfTheWindowsAspect) {
+// What the projection shows, for each window size: circles stay round, the view reaches as
+// far as the village and no nearer than the van's nose, and the blue van seen from the
+// chase camera at the start fills the middle of the picture without leaving it.
+TEST(CameraGL, ProjectionShowsTheVillageUndistorted) {
     REQUIRE_GL();
     auto game = std::make_unique<Game>();
-    const double t = std::tan(0.39269875);
     for (auto [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 720}}) {
         SCOPED_TRACE(w);
         glMatrixMode(GL_MODELVIEW);
@@ -48,22 +49,48 @@ TEST(CameraGL, ProjectionIsAFrustumOfTheWindowsAspect) {
         GLint mode = 0, viewport[4] = {};
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(mode, GL_PROJECTION);
-        EXPECT_EQ(viewport[0], 0);
-        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(mode, GL_PROJECTION) << "the frame multiplies the view onto it";
         EXPECT_EQ(viewport[2], w);
         EXPECT_EQ(viewport[3], h);
         float m[16];
         glGetFloatv(GL_PROJECTION_MATRIX, m);
-        const double aspect = double(w) / double(h);
-        // near 2 with left/right = -/+2t*aspect and bottom/top = -/+2t
-        EXPECT_NEAR(m[0], 1 / (t * aspect), 1e-5);
-        EXPECT_NEAR(m[5], 1 / t, 1e-5);
-        EXPECT_NEAR(m[10], -(8000.0 + 2) / (8000 - 2), 1e-5);
-        EXPECT_NEAR(m[14], -2 * 8000.0 * 2 / (8000 - 2), 1e-4);
-        EXPECT_EQ(m[11], -1.0f);
-        EXPECT_EQ(m[8], 0.0f);
-        EXPECT_EQ(m[9], 0.0f);
+        // A point in eye space to window pixels, and whether it lies within the depth range.
+        auto project = [&](float x, float y, float z, float& px, float& py) {
+            const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+            const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+            const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+            const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+            px = (cx / cw + 1) * 0.5f * static_cast<float>(w);
+            py = (cy / cw + 1) * 0.5f * static_cast<float>(h);
+            return cz >= -cw && cz <= cw;
+        };
+        float cx, cy, px, py, qx, qy;
+        ASSERT_TRUE(project(0, 0, -10, cx, cy));
+        EXPECT_NEAR(cx, w / 2.0f, 1e-3f);
+        EXPECT_NEAR(cy, h / 2.0f, 1e-3f);
+        project(1, 0, -10, px, py);
+        project(0, 1, -10, qx, qy);
+        EXPECT_NEAR(px - cx, qy - cy, 1e-2f) << "square pixels: a circle stays round";
+        // Forty-five degrees from the bottom of the picture to the top: 4 up at 10 away
+        // (21.8 degrees) is just below the top edge.
+        project(0, 4, -10, qx, qy);
+        EXPECT_GT(qy, h * 0.85f);
+        EXPECT_LT(qy, h);
+        EXPECT_FALSE(project(0, 0, -1.9f, px, py)) << "nearer than the van's nose: cut";
+        EXPECT_TRUE(project(0, 0, -2.1f, px, py));
+        EXPECT_TRUE(project(0, 0, -7900, px, py)) << "the far side of the village and the sky";
+        EXPECT_FALSE(project(0, 0, -8100, px, py));
+        // The van 15 ahead of the eye and 3 below it (the chase camera's leash and height):
+        // the whole of its 2.8-wide, 6-long, 3-tall box is in the picture.
+        for (float x : {-1.4f, 1.4f})
+            for (float y : {-3.0f, 0.0f})
+                for (float z : {-15.0f, -21.0f}) {
+                    ASSERT_TRUE(project(x, y, z, px, py));
+                    EXPECT_GT(px, 0);
+                    EXPECT_LT(px, w);
+                    EXPECT_GT(py, 0);
+                    EXPECT_LT(py, h / 2.0f + 1);
+                }
     }
     glMatrixMode(GL_MODELVIEW);
 }

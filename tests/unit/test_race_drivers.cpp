@@ -40,26 +40,52 @@ TEST(RaceDrivers, ThrottleByDistanceWithStrictTests) {
     }
 }
 
-TEST(RaceDrivers, SteersTheShorterWayTowardTheTarget) {
-    struct Case {
-        float heading, bearing, steer;
-    } cases[] = {
-        {0, 0.25f, -0.5f},
-        {0, -0.25f, 0.5f},
-        {0, 0.5f, -1},
-        {0, 2, -1},
-        {3.0f, -3.0f, -2 * (-6.0f + 6.28318f)},
-        {-3.0f, 3.0f, -2 * (6.0f - 6.28318f)},
-        {6.0f, 0, -2 * (0.28318f)}, // a heading past pi is brought back once
-    };
-    for (const Case& c : cases) {
-        auto g = DriverGame(5);
+namespace {
+
+float Wrapped(float angle) {
+    while (angle > 3.14159265f)
+        angle -= 6.2831853f;
+    while (angle < -3.14159265f)
+        angle += 6.2831853f;
+    return angle;
+}
+
+} // namespace
+
+// A computer van whose target lies off its nose, on either side and even behind it, turns
+// toward it the shorter way from its first frame on and gets there, as a player watching the
+// race would see: on clear ground, through the race's own step.
+TEST(RaceDrivers, TurnsTheShorterWayAndReachesItsTarget) {
+    for (float bearing : {0.3f, -0.3f, 1.5f, -1.5f, 2.8f, -2.8f, 3.1f}) {
+        SCOPED_TRACE(bearing);
+        auto g = DriverGame(3);
+        auto frame = std::make_unique<FrameResult>();
+        g->raceState = kRaceRunning;
         g->vehiclePosition[1] = Vec3{-40, 0.1f, 60};
-        g->vehicleRotation[1].y = c.heading;
-        g->waypoints[0][0] = -40 + 100 * std::sin(c.bearing);
-        g->waypoints[0][1] = 60 + 100 * std::cos(c.bearing);
-        g->SteerComputerDrivers();
-        EXPECT_NEAR(g->steerInput[1], c.steer, 1e-4f) << c.heading << " to " << c.bearing;
+        g->vehicleRotation[1].y = 0.5f;
+        const float toward = 0.5f + bearing;
+        g->waypoints[0][0] = -40 + 100 * std::sin(toward);
+        g->waypoints[0][1] = 60 + 100 * std::cos(toward);
+        float error = std::fabs(bearing);
+        int reached = -1;
+        for (int n = 1; n <= 2000 && reached < 0; ++n) {
+            FrameInputs in;
+            in.now = 0.03f * static_cast<float>(n);
+            g->Step(in, *frame);
+            const Vec3& p = g->vehiclePosition[1];
+            const float now =
+                std::fabs(Wrapped(std::atan2(g->waypoints[0][0] - p.x, g->waypoints[0][1] - p.z) -
+                                  g->vehicleRotation[1].y));
+            if (n <= 20 && g->vehicleSpeed[1] > 0.5f) {
+                EXPECT_LE(now, error + 1e-4f) << "frame " << n << ": turned away";
+            }
+            error = now;
+            if (g->targetWaypoint[1] != 0) {
+                reached = n;
+            }
+        }
+        EXPECT_GT(reached, 0) << "never got there";
+        EXPECT_LT(reached, 1000) << "took more than 30 s";
     }
 }
 
