@@ -51,17 +51,19 @@ step build-linux make --no-print-directory linux
 step build-windows make --no-print-directory windows
 
 step unit-linux bash -c "cd build/linux && ctest --output-on-failure"
-step unit-windows bash -c "cd build/windows/tests && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_tests.exe"
+step unit-windows bash -c "cd build/windows/tests && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_tests.exe \
+    && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_null_tests.exe"
 
 step build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
-    -DTROLVAN_SANITIZE=address,undefined >/dev/null && cmake --build build/asan -j $JOBS --target trolvan_tests"
+    -DTROLVAN_SANITIZE=address,undefined >/dev/null && cmake --build build/asan -j $JOBS --target trolvan_tests trolvan_null_tests"
 step unit-asan-ubsan env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp \
     UBSAN_OPTIONS=print_stacktrace=1 \
-    bash -c "cd build/asan/tests && ./trolvan_tests"
+    bash -c "cd build/asan/tests && ./trolvan_tests && ./trolvan_null_tests"
 
 step build-tsan bash -c "cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
-    -DTROLVAN_SANITIZE=thread >/dev/null && cmake --build build/tsan -j $JOBS --target trolvan_tests"
-step unit-tsan-audio bash -c "cd build/tsan/tests && ./trolvan_tests --gtest_filter='*Audio*:*Sound*:*Mixer*:*Wav*:*Positional*:*Joystick*'"
+    -DTROLVAN_SANITIZE=thread >/dev/null && cmake --build build/tsan -j $JOBS --target trolvan_tests trolvan_null_tests"
+step unit-tsan-audio bash -c "cd build/tsan/tests && for suite in trolvan_tests trolvan_null_tests; do \
+    ./\$suite --gtest_filter='*Audio*:*Sound*:*Mixer*:*Wav*:*Positional*:*Joystick*' || exit 1; done"
 
 step build-fuzz bash -c "cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROLVAN_FUZZ=ON -DTROLVAN_SANITIZE=address,undefined \

@@ -1,0 +1,82 @@
+// Paths, files and folders on Linux: POSIX calls, no device. The null back end uses them
+// too, so that tools and tests read and write real files.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system.h"
+
+namespace plat {
+
+const char kPathSeparator = '/';
+
+bool ExecutablePath(char* out, size_t capacity) {
+    if (!out || capacity == 0) {
+        return false;
+    }
+    const ssize_t length = readlink("/proc/self/exe", out, capacity);
+    // readlink does not terminate; a full buffer may be a path cut short.
+    if (length <= 0 || static_cast<size_t>(length) >= capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    out[length] = '\0';
+    return true;
+}
+
+int LastSeparatorIndex(const char* path) {
+    const char* last = std::strrchr(path, '/');
+    return last ? static_cast<int>(last - path) : -1;
+}
+
+// Linux file names are bytes, and the game's are UTF-8 already.
+std::FILE* OpenFile(const char* utf8Path, const char* mode) {
+    return std::fopen(utf8Path, mode);
+}
+
+bool RemoveFile(const char* utf8Path) {
+    return std::remove(utf8Path) == 0;
+}
+
+bool ReplaceFileWith(const char* temporaryPath, const char* path) {
+    return std::rename(temporaryPath, path) == 0;
+}
+
+bool FolderExists(const char* path) {
+    struct stat info {};
+    return path && path[0] && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CreateFolder(const char* path) {
+    if (!path || !path[0]) {
+        return false;
+    }
+    // Settings are the user's own: 0700, as the XDG folders are made.
+    return mkdir(path, 0700) == 0 || (errno == EEXIST && FolderExists(path));
+}
+
+bool UserConfigFolder(char* out, size_t capacity) {
+    if (!out || capacity == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    int written = -1;
+    // A relative XDG_CONFIG_HOME is invalid and ignored, like an empty one.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') {
+        written = std::snprintf(out, capacity, "%s", xdg);
+    } else if (home && home[0] == '/') {
+        written = std::snprintf(out, capacity, "%s/.config", home);
+    }
+    if (written <= 0 || static_cast<size_t>(written) >= capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,31 @@
+// The back end without devices, for the map checker, the fuzzers and the unit tests below
+// game/: no window, no sound device, no joystick, and a clock that stands still. Files and
+// folders are the real ones of the system it is built on (linux/files.cpp, win32/files.cpp),
+// and so are the process figures (process.cpp).
+//
+// It implements system.h, audio.h and joystick.h. Windows, dialogs, the GL context and the
+// HUD canvas (window.h, canvas.h) belong to programs that show something: they link a real
+// back end, and a program on this one that reaches for them does not link.
+#include <cstdio>
+
+#include "platform/system.h"
+
+namespace plat {
+
+// Time moves only when the program moves it (core/clock.h's ScriptedClock), so that whatever
+// runs here runs the same on every machine.
+uint32_t MillisecondClock() {
+    return 0;
+}
+
+void BeginFineTimer() {}
+void EndFineTimer() {}
+
+// Nobody to ask: the text goes where it can still be read, and the answer is that of a box
+// that could not be shown.
+int ShowMessageBox(const char* text, const char* caption, uint32_t) {
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    return 0;
+}
+
+} // namespace plat
