@@ -72,8 +72,11 @@ static int ReadPpm(const char* path, Image* image) {
         image->height = (int)h;
     }
     fclose(f);
-    if (!ok)
+    if (!ok) {
+        free(image->rgb);
+        image->rgb = NULL;
         fprintf(stderr, "scene_diff: %s is not a whole 8-bit binary PPM\n", path);
+    }
     return ok;
 }
 
@@ -162,19 +165,23 @@ int main(int argc, char** argv) {
         return Usage();
 
     Image ref = {0, 0, NULL}, shot = {0, 0, NULL};
-    if (!ReadPpm(argv[1], &ref) || !ReadPpm(argv[2], &shot))
-        return 2;
-    if (ref.width != shot.width || ref.height != shot.height) {
+    int sizes = ReadPpm(argv[1], &ref) && ReadPpm(argv[2], &shot);
+    if (sizes && (ref.width != shot.width || ref.height != shot.height)) {
         fprintf(stderr, "scene_diff: the pictures are %dx%d and %dx%d\n", ref.width, ref.height,
                 shot.width, shot.height);
-        return 2;
+        sizes = 0;
     }
     const int w = ref.width, h = ref.height;
     const size_t n = (size_t)w * h;
-    unsigned char* differs = calloc(n, 1);
-    int* stack = malloc(n * sizeof(int));
-    if (differs == NULL || stack == NULL)
+    unsigned char* differs = sizes ? calloc(n, 1) : NULL;
+    int* stack = sizes ? malloc(n * sizeof(int)) : NULL;
+    if (differs == NULL || stack == NULL) {
+        free(stack);
+        free(differs);
+        free(ref.rgb);
+        free(shot.rgb);
         return 2;
+    }
 
     long differing = 0;
     for (int y = 0; y < h; ++y)
@@ -229,14 +236,15 @@ int main(int argc, char** argv) {
 
     printf("size %d %d differing %ld largest-blob %ld at %d %d %d %d\n", w, h, differing, largest,
            box[0], box[1], box[2], box[3]);
-    if (outPath != NULL && !WriteDiff(outPath, &shot, differs)) {
+    int written = outPath == NULL || WriteDiff(outPath, &shot, differs);
+    if (!written)
         fprintf(stderr, "scene_diff: cannot write %s\n", outPath);
-        return 2;
-    }
     free(stack);
     free(differs);
     free(ref.rgb);
     free(shot.rgb);
+    if (!written)
+        return 2;
     if ((maxDiffering >= 0 && differing > maxDiffering) || (maxBlob >= 0 && largest > maxBlob))
         return 1;
     return 0;

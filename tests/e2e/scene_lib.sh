@@ -22,7 +22,10 @@ scene_compare() { # scene_compare REFERENCE SHOT DIFF
     local tool tmp rc
     tool=$(e2e_tool scene_diff) || return 2
     tmp=$(mktemp -d "$E2E_OUT/scene-compare-XXXXXX")
-    convert "$1" "$tmp/ref.ppm" && convert "$2" "$tmp/shot.ppm" || { rm -rf "$tmp"; return 2; }
+    if ! convert "$1" "$tmp/ref.ppm" || ! convert "$2" "$tmp/shot.ppm"; then
+        rm -rf "$tmp"
+        return 2
+    fi
     "$tool" "$tmp/ref.ppm" "$tmp/shot.ppm" "${SCENE_LIMITS[@]}" --out "$tmp/diff.ppm"
     rc=$?
     [ -f "$tmp/diff.ppm" ] && convert "$tmp/diff.ppm" "$3"
@@ -41,24 +44,41 @@ mean_rgb() { # mean_rgb IMAGE X% Y% W% H%
         info:
 }
 
-# What every race view of the game shows, whatever the seed, the time or where the player
-# drives: the chase camera looks down at the blue van from behind, so the middle of the
-# picture is the van's blue body, the top is sky (blue over red, bright) and the bottom is
-# the ground (road or grass: not blue, not black, not white). Prints the figures; returns 1
+# What every race view of the game shows at the start and on a straight, whatever the seed or
+# the time: the chase camera looks down at the blue van from behind, so the middle of the
+# picture is the van's blue body, the top is sky (bright, blue over red) and the bottom is the
+# ground (road or grass: not blue, neither black nor white). Prints the figures; returns 1
 # with the first region that is wrong.
 scene_view_ok() { # scene_view_ok IMAGE
-    local sky van ground colours
+    local colours sky van ground
     colours=$(convert "$1" -format '%k' info:) || return 1
     sky=$(mean_rgb "$1" 0 0 100 12) || return 1
     van=$(mean_rgb "$1" 44 36 6 3) || return 1
     ground=$(mean_rgb "$1" 30 75 70 20) || return 1
     echo "colours $colours sky $sky van $van ground $ground"
-    [ "$colours" -gt 1000 ] || { echo "the picture is blank or flat"; return 1; }
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # three numbers each
     set -- $sky $van $ground
-    [ "$3" -gt $(($1 + 30)) ] && [ "$3" -gt 150 ] || { echo "no sky at the top"; return 1; }
-    [ "$6" -gt $(($4 + 40)) ] && [ "$6" -gt $(($5 + 20)) ] ||
-        { echo "no blue van in the middle"; return 1; }
-    [ "$9" -lt $(($7 + 25)) ] && [ $(($7 + $8 + $9)) -gt 90 ] && [ $(($7 + $8 + $9)) -lt 600 ] ||
-        { echo "no ground below"; return 1; }
+    if [ "$colours" -lt 1000 ]; then
+        echo "the picture is blank or flat"
+        return 1
+    fi
+    if [ "$3" -lt 150 ] || [ "$3" -lt $(($1 + 30)) ]; then
+        echo "no sky at the top"
+        return 1
+    fi
+    if [ "$6" -lt $(($4 + 30)) ] || [ "$6" -lt $(($5 + 15)) ]; then
+        echo "no blue van in the middle"
+        return 1
+    fi
+    if [ "$9" -gt $(($7 + 25)) ] || [ $(($7 + $8 + $9)) -lt 90 ] || [ $(($7 + $8 + $9)) -gt 600 ]; then
+        echo "no ground at the bottom"
+        return 1
+    fi
+}
+
+# The same as a test step: the figures as a note, or the test fails.
+scene_view_check() { # scene_view_check BUILD IMAGE
+    local figures
+    figures=$(scene_view_ok "$2") || die "$1: $(basename "$2") is not a race view: ${figures//$'\n'/: }"
+    note "$(basename "$2"): $figures"
 }

@@ -63,6 +63,28 @@ if [ "${UPDATE_REFERENCE:-0}" = 1 ]; then
     note "references written to $SCENE_REFERENCE: $(du -cb "$SCENE_REFERENCE"/*.png | tail -1 | cut -f1) bytes"
 fi
 
+# The tolerance itself, on a reference: the picture moved by a pixel passes, by two it fails.
+tolerance() { # tolerance REFERENCE DX DY -> the figures; the comparison's exit code
+    local part="$E2E_OUT/scene-tolerance"
+    convert "$1" -crop 630x230+5+5 +repage "$part-a.png" &&
+        convert "$1" -crop "630x230+$((5 + $2))+$((5 + $3))" +repage "$part-b.png" &&
+        scene_compare "$part-a.png" "$part-b.png" "$part-diff.png"
+}
+ref="$SCENE_REFERENCE/autopilot-view-22.png"
+if [ "${UPDATE_REFERENCE:-0}" != 1 ] || [ -f "$ref" ]; then
+    # shellcheck disable=SC2086 # two numbers each
+    for shift in "1 0" "0 1" "1 1"; do
+        one=$(tolerance "$ref" $shift) || die "the reference moved by ($shift) fails: $one"
+    done
+    # shellcheck disable=SC2086
+    for shift in "2 0" "0 2"; do
+        two=$(tolerance "$ref" $shift)
+        rc=$?
+        [ "$rc" = 1 ] || die "the reference moved by ($shift) gives exit code $rc, not 1: $two"
+    done
+    note "the reference moved by one pixel: ${one#size * * }; by two: ${two#size * * }"
+fi
+
 failed=0
 for build in $(builds); do
     for driver in autopilot random; do
