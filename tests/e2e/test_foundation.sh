@@ -2,6 +2,7 @@
 # The launcher, About, Start with the fallback question, the game window's size, the pause,
 # and every way out, on both builds.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/scene_lib.sh"
 mkdir -p "$E2E_OUT"
 WM_CLOSE=$(e2e_tool wm_close) || exit 1
 trap stop_game EXIT
@@ -37,6 +38,7 @@ for build in $(builds); do
     note "game window $size"
     sleep 7
     shot "$gamewin" "$E2E_OUT/$build-race.png"
+    scene_view_check "$build" "$E2E_OUT/$build-race.png"
 
     keys "$gamewin" p
     sleep 0.5
@@ -80,6 +82,7 @@ for build in $(builds); do
     [ "$size" = 800x600 ] || die "$build: game window is $size, not 800x600"
     sleep 6
     shot "$gamewin" "$E2E_OUT/$build-race-800.png"
+    scene_view_check "$build" "$E2E_OUT/$build-race-800.png"
     note "options.opt 800 windowed gives $size"
     keys "$gamewin" Escape
     expect_exit 20 "Escape"

@@ -3,6 +3,7 @@
 # computer vans driving away, the player's van driving off with the mouse at the top centre and
 # running into the van ahead, and R putting everything back at the start.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/scene_lib.sh"
 mkdir -p "$E2E_OUT"
 SOUND_BURSTS=$(e2e_tool sound_bursts) || exit 1
 trap stop_game EXIT
@@ -36,6 +37,7 @@ for build in $(builds); do
     gamewin=$GAMEWIN
     sleep 2
     shot "$gamewin" "$E2E_OUT/$build-grid-lights-off.png"
+    scene_view_check "$build" "$E2E_OUT/$build-grid-lights-off.png"
     b=$(brightness "$E2E_OUT/$build-grid-lights-off.png")
     awk -v b="$b" 'BEGIN { exit !(b > 0.15) }' || die "$build: the grid is dark with lights off ($b)"
     note "lights off: brightness $b"
@@ -67,8 +69,10 @@ for build in $(builds); do
     xdotool mousemove --window "$gamewin" 320 240
     sleep 2
     shot "$gamewin" "$E2E_OUT/$build-grid-lights-on.png"
+    scene_view_check "$build" "$E2E_OUT/$build-grid-lights-on.png"
     sleep 20
     shot "$gamewin" "$E2E_OUT/$build-drivers-20s.png"
+    scene_view_check "$build" "$E2E_OUT/$build-drivers-20s.png"
     d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-drivers-20s.png")
     awk -v d="$d" 'BEGIN { exit !(d > 0.02) }' || die "$build: nothing moved in 20 s ($d)"
     note "computer vans drove away: $d of the picture changed"
@@ -77,6 +81,7 @@ for build in $(builds); do
     keys "$gamewin" r
     sleep 1.5
     shot "$gamewin" "$E2E_OUT/$build-after-r.png"
+    scene_view_check "$build" "$E2E_OUT/$build-after-r.png"
     d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-after-r.png")
     awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || die "$build: R did not restore the grid ($d)"
     note "R restores the start grid ($d differs)"
@@ -98,6 +103,7 @@ for build in $(builds); do
     d=$(differing "$E2E_OUT/$build-road-1.png" "$E2E_OUT/$build-road-5.png")
     awk -v d="$d" 'BEGIN { exit !(d > 0.05) }' || die "$build: the player's van did not drive off ($d)"
     note "full throttle drives off: $d of the road in view changed"
+    scene_view_check "$build" "$E2E_OUT/$build-drive-0.png" # still on the straight, before the crash
     keys "$gamewin" Escape
     expect_exit 20 "Escape"
     if [ "$build" = linux ]; then
