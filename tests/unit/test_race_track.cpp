@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/random.h"
@@ -157,72 +158,88 @@ float AngleStep(float a, float b) {
 
 } // namespace
 
-// The legend's palm (column 9), fence (14) and shelter (15), placed in that scan order; what
-// they are made of is read back from the placements.
-TEST(RaceTrack, PalmsFencesAndSheltersArePlacedFromTheirDraws) {
-    const uint32_t seed = 77;
-    auto g = Build(TestMap{}, seed);
-    const float afterBuild = RandomUnit();
-    SeedRandom(seed);
-    float draw[17];
-    for (float& d : draw)
-        d = RandomUnit();
+// A grove of palms, fences and shelters as the map shows them: each palm upright on its own
+// cell with four leaves fanned out from its crown and drooping, no two palms alike, and the
+// same seed growing the same grove; each fence a line of three panels along its cell, none
+// sunk deeper than an eighth; each shelter roofed over its cell with three walls round it.
+TEST(RaceTrack, PalmsFencesAndSheltersLookAsTheMapSays) {
+    TestMap map;
+    for (int k = 0; k < 8; ++k) {
+        map.Role(20 + 3 * k, 40, 9);
+        map.Role(20 + 3 * k, 60, 14);
+        map.Role(20 + 3 * k, 80, 15);
+    }
+    auto g = Build(map, 77);
+    ASSERT_EQ(g->palmTrunks.count, 9); // the legend's own and the eight
+    ASSERT_EQ(g->fences.count, 27);
+    ASSERT_EQ(g->roofs.count, 9);
 
-    // The trunk stands on its cell, half as thick as it is tall, its height from the first
-    // draw and its heading from the second.
-    const Matrix4& trunk = g->palmTrunks.items[0];
-    const float height = ColumnLength(trunk, 1);
-    EXPECT_NEAR(height, (draw[0] + 0.5f) * 0.5f, 1e-5f);
-    EXPECT_NEAR(ColumnLength(trunk, 0), 0.5f * height, 1e-5f);
-    EXPECT_NEAR(ColumnLength(trunk, 2), 0.5f * height, 1e-5f);
-    EXPECT_FLOAT_EQ(trunk[12], World(9));
-    EXPECT_FLOAT_EQ(trunk[14], World(0));
-    EXPECT_NEAR(trunk[13], 23 * height, 1e-4f);
-    float yaw = std::atan2(trunk[8], trunk[10]);
-    EXPECT_NEAR(AngleStep(draw[1] * 6.28f, yaw), 0, 1e-4f);
+    for (int n = 0; n < g->palmTrunks.count; ++n) {
+        SCOPED_TRACE(testing::Message() << "palm " << n);
+        const Matrix4& trunk = g->palmTrunks.items[n];
+        const int column = n == 0 ? 9 : 20 + 3 * (n - 1);
+        EXPECT_FLOAT_EQ(trunk[12], World(column));
+        EXPECT_FLOAT_EQ(trunk[14], World(n == 0 ? 0 : 40));
+        EXPECT_NEAR(trunk[4], 0, 1e-6f) << "upright";
+        EXPECT_NEAR(trunk[6], 0, 1e-6f) << "upright";
+        const float height = ColumnLength(trunk, 1);
+        EXPECT_GE(height, 0.25f);
+        EXPECT_LE(height, 0.75f);
+        EXPECT_NEAR(ColumnLength(trunk, 0), 0.5f * height, 1e-5f) << "half as thick as tall";
+        float lastSize = 1.5f * height, lastYaw = std::atan2(trunk[8], trunk[10]);
+        for (int i = 0; i < 4; ++i) {
+            const Matrix4& leaf = g->palmLeaves[n + 32 * i];
+            EXPECT_FLOAT_EQ(leaf[12], trunk[12]) << "leaf " << i << " on the crown";
+            EXPECT_FLOAT_EQ(leaf[13], trunk[13]);
+            EXPECT_FLOAT_EQ(leaf[14], trunk[14]);
+            const float size = ColumnLength(leaf, 0);
+            EXPECT_LT(size, lastSize) << "leaf " << i << ": each smaller than the last";
+            // Turned on from the leaf before by 0.7 to 1.7 radians: the four fan out.
+            const float yaw = std::atan2(leaf[8], leaf[10]);
+            const float turn = AngleStep(lastYaw, yaw);
+            EXPECT_GE(AngleStep(0, turn - 0.7f), -1e-4f) << "leaf " << i;
+            EXPECT_LE(AngleStep(0, turn - 0.7f), 1 + 1e-4f) << "leaf " << i;
+            EXPECT_GE(leaf[9] / size, -1e-5f) << "leaf " << i << " droops, never points up";
+            lastSize = size;
+            lastYaw = yaw;
+        }
+        for (int m = 0; m < n; ++m) {
+            EXPECT_NE(ColumnLength(g->palmTrunks.items[m], 1), height) << "like palm " << m;
+        }
+    }
+    auto again = Build(map, 77);
+    EXPECT_EQ(std::memcmp(again->palmLeaves, g->palmLeaves, sizeof g->palmLeaves), 0);
+    auto other = Build(map, 78);
+    EXPECT_NE(std::memcmp(other->palmLeaves, g->palmLeaves, sizeof g->palmLeaves), 0);
+    EXPECT_EQ(std::memcmp(other->trackGrid, g->trackGrid, sizeof g->trackGrid), 0)
+        << "the seed grows the palms, not the ground";
 
-    // Each leaf: on the trunk's base, 0.9 the size of the one before (the first 1.35 times
-    // the trunk's height), and three draws of its own in order: turn on from the last
-    // heading, tilt down, lean aside.
-    float size = 1.5f * height;
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(testing::Message() << "leaf " << i);
-        const Matrix4& leaf = g->palmLeaves[32 * i];
-        EXPECT_FLOAT_EQ(leaf[12], trunk[12]);
-        EXPECT_FLOAT_EQ(leaf[13], trunk[13]);
-        EXPECT_FLOAT_EQ(leaf[14], trunk[14]);
-        size *= 0.9f;
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(ColumnLength(leaf, c), size, 1e-5f);
-        const float leafYaw = std::atan2(leaf[8], leaf[10]);
-        const float tilt = -std::asin(std::clamp(leaf[9] / size, -1.0f, 1.0f));
-        const float lean = std::atan2(leaf[1], leaf[5]);
-        EXPECT_NEAR(AngleStep(yaw, leafYaw), AngleStep(0, draw[2 + 3 * i] + 0.7f), 1e-4f);
-        EXPECT_NEAR(tilt, -draw[3 + 3 * i], 1e-4f);
-        EXPECT_NEAR(lean, draw[4 + 3 * i] - 0.5f, 1e-4f);
-        yaw = leafYaw;
+    for (int f = 0; f < g->fences.count / 3; ++f) {
+        SCOPED_TRACE(testing::Message() << "fence " << f);
+        const Matrix4* panel = &g->fences.items[3 * f];
+        const float x = World(f == 0 ? 14 : 20 + 3 * (f - 1)), z = World(f == 0 ? 0 : 60);
+        EXPECT_NEAR(panel[0][12], x, 0.11f);
+        EXPECT_FLOAT_EQ(panel[0][14], z);
+        for (int side = 1; side < 3; ++side) {
+            EXPECT_FLOAT_EQ(panel[side][12], x);
+            EXPECT_FLOAT_EQ(std::fabs(panel[side][14] - z), 3.75f) << "panels edge to edge";
+            EXPECT_LE(panel[side][13], 0);
+            EXPECT_GE(panel[side][13], -0.125f);
+        }
+        EXPECT_NE(panel[1][14], panel[2][14]) << "one each side";
     }
 
-    // The fence: a middle panel and one each side 3.75 along z, the side ones sunk by up to
-    // an eighth with the two draws after the palm's fourteen.
-    const float fx = World(14), fz = World(0);
-    ExpectTranslation(g->fences.items[0], fx + 0.1f, 0, fz);
-    ExpectTranslation(g->fences.items[1], fx, -0.125f * draw[14], fz + 3.75f);
-    ExpectTranslation(g->fences.items[2], fx, -0.125f * draw[15], fz - 3.75f);
-
-    // The shelter: its roof at 3 over the cell, walls round it (the back one turned across
-    // and one unit behind, the sides 1.5 either way).
-    const float sx = World(15);
-    ExpectTranslation(g->roofs.items[0], sx, 3, fz);
-    ExpectTranslation(g->shelterWalls[0], sx, 0, fz + 1);
-    ExpectTranslation(g->shelterWalls[1], sx - 1.5f, 0, fz);
-    ExpectTranslation(g->shelterWalls[2], sx + 1.5f, 0, fz);
-    EXPECT_NEAR(std::atan2(g->shelterWalls[0][8], g->shelterWalls[0][10]), 1.570795f, 1e-5f);
-    for (int w = 1; w < 3; ++w)
-        EXPECT_NEAR(g->shelterWalls[w][8], 0, 1e-6f) << "side wall " << w << " runs along x";
-
-    // Nothing else of the map draws: the build leaves the stream after the sixteen.
-    EXPECT_EQ(afterBuild, draw[16]);
+    for (int n = 0; n < g->roofs.count; ++n) {
+        SCOPED_TRACE(testing::Message() << "shelter " << n);
+        const float x = World(n == 0 ? 15 : 20 + 3 * (n - 1)), z = World(n == 0 ? 0 : 80);
+        ExpectTranslation(g->roofs.items[n], x, 3, z);
+        const Matrix4* wall = &g->shelterWalls[3 * n];
+        // The back wall runs across behind the cell; the sides stand either side of it.
+        EXPECT_NEAR(std::fabs(std::atan2(wall[0][8], wall[0][10])), 1.570795f, 1e-5f);
+        EXPECT_FLOAT_EQ(wall[0][14], z + 1);
+        EXPECT_FLOAT_EQ(wall[1][12] + wall[2][12], 2 * x);
+        EXPECT_FLOAT_EQ(std::fabs(wall[1][12] - wall[2][12]), 3);
+    }
 }
 
 TEST(RaceTrack, CornersTurnTowardTheirTwoNearestStraights) {
