@@ -9,7 +9,7 @@ mkdir -p "$E2E_OUT"
 
 # The map checker and its fuzzer race with code that still draws: 1 once the race links
 # without GL.
-RACE_WITHOUT_GL=0
+RACE_WITHOUT_GL=1
 
 TOOLKITS='libgtk-|libgdk-|libgdk_pixbuf|libSDL2|libcairo'
 X_AND_GL='libX|libxcb|libGL|libOpenGL|libEGL|libwayland'
