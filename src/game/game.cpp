@@ -109,6 +109,7 @@ void Game::LoadAssets() {
         SoundPlayAt(engineSounds[i], &vehiclePosition[i], 1.0f, true);
     }
     musicSound = options.backgroundMusic != 0 ? SoundStartMusic("music.wav") : -1;
+    SoundStartOutput(); // the device's first block already carries the countdown
     ResetRace(kRaceCountdown);
 }
 

@@ -13,10 +13,6 @@ constexpr float kWheelbase = 6.14f;
 constexpr float kWheelTrack = 1.4f; // half the distance between left and right wheels
 constexpr float kWheelHeight = 0.76f;
 
-float EngineRate(float rate) {
-    return std::clamp(rate, 0.25f, 4.0f);
-}
-
 } // namespace
 
 void Race::UpdateSpeeds() {
@@ -30,13 +26,13 @@ void Race::UpdateSpeeds() {
             s = s > 50 * b ? s + 4 * b * dt : 0.9f * s;
         }
         vehicleSpeed[i] = s;
-        SoundSetBaseRate(engineSounds[i], EngineRate(std::fabs(s) * dt));
+        SoundSetBaseRate(engineSounds[i], SoundEngineRate(s));
     }
 }
 
 void Race::SetCountdownEnginePitch() {
     for (int k = 0; k < kVehicleCount; ++k) {
-        SoundSetBaseRate(engineSounds[k], EngineRate(1 - 2 * throttleInput[k]));
+        SoundSetBaseRate(engineSounds[k], SoundCountdownEngineRate(throttleInput[k]));
     }
 }
 
