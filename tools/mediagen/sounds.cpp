@@ -99,12 +99,11 @@ double EngineBody(double f) {
 std::vector<float> Engine() {
     // A four-cylinder four-stroke firing 80 times a second at rate 1: idling at rate 0.5 it
     // fires at 40 Hz, flat out at rate 2 at 160 Hz. Every part repeats a whole number of
-    // times in the one-second loop. The firing tone and its harmonics carry the sound; the
-    // cycle of four uneven cylinders (20 Hz) shows only as a roughness of the upper
-    // harmonics, and a low hiss of intake and exhaust fills between them.
+    // times in the one-second loop. The firing tone and its harmonics carry the sound, with
+    // every firing alike (uneven cylinders would put the pitch an octave or two lower), and
+    // a low hiss of intake and exhaust fills between them.
     const int period = kRate;
     const int firing = 80;
-    const int cycle = firing / 4;
     const LoopSines sines(period);
     Rng rng(2024);
     std::vector<double> s(period, 0.0);
@@ -113,16 +112,9 @@ std::vector<float> Engine() {
         // Schroeder's phases keep the peaks low for the loudness.
         const int phase = static_cast<int>((static_cast<long long>(h) * h * period / 34) % period);
         sines.Add(s, f, EngineBody(f), phase);
-        if (f >= 300) {
-            for (int side = -2; side <= 2; ++side) {
-                if (side != 0)
-                    sines.Add(s, f + side * cycle, 0.22 * EngineBody(f) / std::abs(side),
-                              static_cast<int>(rng.Unit() * (period - 1)));
-            }
-        }
     }
     for (int f = 150; f < 1400; ++f) {
-        if (f % cycle == 0)
+        if (f % firing == 0)
             continue;
         sines.Add(s, f, 0.05 * EngineBody(f) * (0.5 + rng.Unit()),
                   static_cast<int>(rng.Unit() * (period - 1)));
