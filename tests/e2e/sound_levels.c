@@ -13,8 +13,10 @@
        R in dBFS: what a flat voice at full gain adds to each channel.
      sound_levels --exact WITH WITHOUT MUSIC.WAV
        for two streams of the same race with and without the music: prints "frames N
-       start S exact E", where S is the first frame that differs and E how many frames from
-       there on differ in both channels by exactly the music's next sample, looping.
+       start S exact E gainstep G", where S is the first frame that differs, E how many frames
+       from there on differ in both channels by exactly the music's next sample, looping, at
+       one gain for each block of 1024 frames, and G the largest change of that gain from one
+       block to the next, in percent.
      sound_levels FILE --music MUSIC.WAV FROM TO
        prints "correlation C lag L": the best normalised correlation of the sample-to-sample
        differences of the stream's left channel in FROM..TO with those of the music file (its
@@ -186,13 +188,44 @@ static int Exact(const char* withPath, const char* withoutPath, const char* musi
         ++offset;
     }
     start -= offset;
-    for (long k = start; k < frames; ++k) {
-        int left = with[2 * k] - without[2 * k], right = with[2 * k + 1] - without[2 * k + 1];
-        if (left == right && left == m[(k - start) % n]) {
-            ++exact;
+    /* The music's gain follows the engines and changes only between blocks: in each block of
+       1024 frames every frame must be the music's next sample at that block's one gain
+       (g / 16384, rounded as the mixer rounds). */
+    double steepest = 0, previous = 0;
+    for (long block = start / 1024; block * 1024 < frames; ++block) {
+        long from = block * 1024 > start ? block * 1024 : start, to = block * 1024 + 1024;
+        to = to < frames ? to : frames;
+        long loudest = from;
+        for (long k = from; k < to; ++k) {
+            loudest = abs(m[(k - start) % n]) > abs(m[(loudest - start) % n]) ? k : loudest;
         }
+        int sample = m[(loudest - start) % n];
+        long guess = sample != 0
+                         ? lround((double)(with[2 * loudest] - without[2 * loudest]) * 16384 / sample)
+                         : 16384;
+        long best = 0, bestGain = guess;
+        for (long g = guess - 3; g <= guess + 3; ++g) {
+            long count = 0;
+            for (long k = from; k < to; ++k) {
+                int left = with[2 * k] - without[2 * k];
+                int right = with[2 * k + 1] - without[2 * k + 1];
+                long want = (long)floor(((double)m[(k - start) % n] * g + 8192) / 16384);
+                count += left == right && left == want;
+            }
+            if (count > best) {
+                best = count;
+                bestGain = g;
+            }
+        }
+        exact += best;
+        if (previous > 0 && bestGain > 0) {
+            double step = fabs((double)bestGain / previous - 1);
+            steepest = step > steepest ? step : steepest;
+        }
+        previous = (double)bestGain;
     }
-    printf("frames %ld start %ld exact %ld\n", frames, start, exact);
+    printf("frames %ld start %ld exact %ld gainstep %.1f\n", frames, start, exact,
+           100 * steepest);
     return 0;
 }
 

@@ -4,7 +4,8 @@
 # camera through the countdown and the player's van then runs into the van ahead. Recorded
 # with the background music off and on:
 #   - no sample reaches full scale during the countdown and the start, and the engines stay
-#     clearly audible (RMS between -24 and -12 dBFS);
+#     clearly audible (RMS between -27 and -12 dBFS: their energy lies between 100 Hz and
+#     2 kHz, where the ear weighs it fully, so they need less of it than a low drone would);
 #   - the crash rises at least 6 dB over the engines before it;
 #   - with music the countdown has the music in it (its loop is found by correlation), without
 #     music it has none of it; the music sits at least 6 dB under the engines.
@@ -91,13 +92,14 @@ awk -v b="$below" 'BEGIN { exit !(b <= -6) }' ||
     die "the music is at $below dB against the engines at the start, not 6 dB under"
 for music in 0 1; do
     [ "${full[$music]}" = 0 ] || die "music $music: ${full[$music]} samples at full scale"
-    awk -v r="${rms[$music]}" 'BEGIN { exit !(r >= -24 && r <= -12) }' ||
+    awk -v r="${rms[$music]}" 'BEGIN { exit !(r >= -27 && r <= -12) }' ||
         die "music $music: RMS ${rms[$music]} dBFS at the start"
     [ -n "${rise[$music]}" ] || die "music $music: no crash found"
     awk -v r="${rise[$music]}" 'BEGIN { exit !(r >= 6) }' ||
         die "music $music: the crash rises only ${rise[$music]} dB over the engines"
 done
-awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.5 && off < 0.1) }' ||
+# The music sits under the engines now (it follows them), so it correlates less than alone.
+awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.25 && off < 0.1) }' ||
     die "the music's loop is not in the mix (correlation ${corr[1]} with, ${corr[0]} without)"
 
 hdir=$(harness_sandbox linux sound-exact)
@@ -110,10 +112,11 @@ run_harness linux "$hdir" 180 sound 4321 34 nofile.raw full --options ||
     die "harness: no race without a music file"
 cmp -s "$hdir/off.raw" "$hdir/nofile.raw" ||
     die "a race with the music off differs from one without a music file"
-read -r _ frames _ first _ exact < <(levels --exact "$hdir/on.raw" "$hdir/off.raw" "$hdir/music.wav")
-note "harness, 34 s: music off = no music file, bit for bit; with music $exact of $((frames - first)) frames from frame $first differ by exactly the music"
+read -r _ frames _ first _ exact _ gainstep < <(levels --exact "$hdir/on.raw" "$hdir/off.raw" "$hdir/music.wav")
+note "harness, 34 s: music off = no music file, bit for bit; with music $exact of $((frames - first)) frames from frame $first differ by exactly the music at its block's gain; the gain changes by at most $gainstep % a block"
 [ "$first" -ge 0 ] && [ "$first" -le 2048 ] || die "the music does not start with the race (frame $first)"
 [ "$exact" = $((frames - first)) ] || die "only $exact of $((frames - first)) frames carry the music exactly"
+awk -v g="$gainstep" 'BEGIN { exit !(g <= 2.1) }' || die "the music's gain jumps by $gainstep % in a block"
 printf "  harness %-7s %-10s %-14s %-9s\n" peak fullscale "countdown rms" "crash dB"
 declare -A hrms
 for f in off on; do
