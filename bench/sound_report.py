@@ -140,21 +140,30 @@ def stream(path, music_with=None, skip=5.0):
         w = read_raw(music_with, 2)
         n = min(len(w), len(s))
         music = w[:n] - s[:n]
-        engines = s[:n]
         me = weighted(music.mean(axis=1))
-        ee = weighted(engines.mean(axis=1))
-        per = []
+        ee = weighted(s[:n].mean(axis=1))
+        # The seconds a crash sounds in (its onset's and the next) are left out: the music
+        # follows the engines, not the crash.
+        crash_seconds = set()
+        for t in times:
+            crash_seconds.update({int(t), int(t) + 1})
+        per, me2, ee2 = [], 0.0, 0.0
         for sec in range(int(n // RATE)):
-            m = np.sqrt((me[sec * RATE:(sec + 1) * RATE] ** 2).mean())
-            e = np.sqrt((ee[sec * RATE:(sec + 1) * RATE] ** 2).mean())
+            if sec in crash_seconds:
+                continue
+            m = (me[sec * RATE:(sec + 1) * RATE] ** 2).mean()
+            e = (ee[sec * RATE:(sec + 1) * RATE] ** 2).mean()
             if m > 0 and e > 0:
-                per.append(20 * np.log10(m / e))
-        race_m = np.sqrt((me ** 2).mean())
-        race_e = np.sqrt((ee ** 2).mean())
-        steps = np.abs(np.diff(per)) if len(per) > 1 else np.zeros(1)
-        print("  music against the engines, dB(A): over the race %+.1f; per second from %+.1f to"
-              " %+.1f; largest change from one second to the next %.1f dB" %
-              (20 * np.log10(race_m / race_e), min(per), max(per), steps.max()))
+                per.append((sec, 10 * np.log10(m / e)))
+                me2 += m
+                ee2 += e
+        values = [v for _, v in per]
+        steps = [abs(b[1] - a[1]) for a, b in zip(per, per[1:]) if b[0] == a[0] + 1]
+        print("  music against the engines, dB(A), seconds without a crash: over the race %+.1f;"
+              " per second from %+.1f to %+.1f; largest change from one second to the next"
+              " %.1f dB" % (10 * np.log10(me2 / ee2), min(values), max(values),
+                            max(steps) if steps else 0))
+        print("  per second: " + " ".join("%d:%+.1f" % (sec, v) for sec, v in per))
 
 
 def main():

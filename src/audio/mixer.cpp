@@ -98,20 +98,12 @@ inline int32_t Interpolate(int32_t p0, int32_t p1, int32_t p2, int32_t p3, int64
 
 // The music's gain from the engines' level in this block and the music's own, smoothed: it
 // sits kMusicUnderEngines under them and moves gently. Until the engines are heard it stays.
-void FollowEngines(SoundMixer& m) {
-    int64_t engines = 0;
+void FollowEngines(SoundMixer& m, int64_t engines) {
     bool music = false;
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
     for (int32_t k = 0; k < count; ++k) {
         const SoundVoice& v = m.voices[k];
-        if (v.playing.load(std::memory_order_relaxed) == 0) {
-            continue;
-        }
-        if (v.flat != 0) {
-            music = true;
-        } else if (v.looping != 0) {
-            engines += v.blockEnergy;
-        }
+        music = music || (v.flat != 0 && v.playing.load(std::memory_order_relaxed) != 0);
     }
     if (!music || m.musicLevel <= 0 || (engines <= 0 && m.engineLevel <= 0)) {
         return;
@@ -144,17 +136,43 @@ void MixEntry(int32_t k, int16_t* block) {
     SoundMixVoice(voice, block);
 }
 
-// Mixes the next block of the ring from every playing entry into the given output buffer.
+// The weighted energy of the block as it stands (both channels together); x[n] - x[n-2]:
+// nothing at 0 Hz, -20 dB at 100 Hz against 1 kHz, most near 2.8 kHz, near enough the ear's
+// own weighing over the band the game's sounds use.
+int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
+    int64_t energy = 0;
+    int32_t x1 = m.weighPrevious[0];
+    int32_t x2 = m.weighPrevious[1];
+    for (int f = 0; f < kBlockFrames; ++f) {
+        const int32_t x = block[2 * f] + block[2 * f + 1];
+        const int64_t w = x - x2;
+        energy += w * w;
+        x2 = x1;
+        x1 = x;
+    }
+    m.weighPrevious[0] = x1;
+    m.weighPrevious[1] = x2;
+    return energy;
+}
+
+// Mixes the next block of the ring from every playing entry into the given output buffer:
+// the engines (looping positional voices), then what the music follows is weighed, then the
+// one-shots, then the music.
 void MixNextBlock(SoundMixer& m, int buffer) {
     int16_t* block = m.mixRing + m.ringCursor;
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
-    // The positional voices first, so the music can follow the engines of this very block.
     for (int32_t k = 0; k < count; ++k) {
-        if (m.voices[k].flat == 0) {
+        if (m.voices[k].flat == 0 && m.voices[k].looping != 0) {
             MixEntry(k, block);
         }
     }
-    FollowEngines(m);
+    m.engineEnergy = WeighBlock(m, block);
+    for (int32_t k = 0; k < count; ++k) {
+        if (m.voices[k].flat == 0 && m.voices[k].looping == 0) {
+            MixEntry(k, block);
+        }
+    }
+    FollowEngines(m, m.engineEnergy);
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat != 0) {
             MixEntry(k, block);
@@ -191,7 +209,8 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         m.ringCursor = 0;
         m.refillFirst = true;
         m.outputStarted = false;
-        m.engineLevel = m.musicLevel = 0;
+        m.engineLevel = m.musicLevel = m.engineEnergy = 0;
+        m.weighPrevious[0] = m.weighPrevious[1] = 0;
         m.musicGain = 1;
         m.crashPitchSeed = 1;
     }
@@ -296,7 +315,6 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
     const uint32_t limit = static_cast<uint32_t>(voice.sampleCount - kSoundLead);
     const uint64_t loopLength = static_cast<uint64_t>(limit) << kSoundFractionBits;
     const bool looping = voice.looping != 0;
-    const bool weighMixed = looping && voice.flat == 0;
     const bool weighSource = voice.flat != 0;
     // Before the first sample: a loop's last one, silence for a one-shot.
     const int32_t beforeFirst = looping ? samples[limit - 1] : 0;
@@ -352,10 +370,9 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
                 kSoundGainBits);
         }
 
-        if (weighMixed || weighSource) {
-            // x[n] - x[n-2]: nothing at 0 Hz, -20 dB at 100 Hz against 1 kHz, most near 2.8 kHz;
-            // near enough the ear's own weighing over the band the game's sounds use.
-            const int32_t mono = weighMixed ? left + right : 2 * sourceLeft;
+        if (weighSource) {
+            // Weighed as WeighBlock weighs the engines, before the voice's gain.
+            const int32_t mono = 2 * sourceLeft;
             const int64_t w = mono - weigh2;
             energy += w * w;
             weigh2 = weigh1;

@@ -58,15 +58,15 @@ struct SoundVoice {
     // Heard as it is, the same in both ears wherever the camera is: no fade, pan, lead,
     // Doppler or muffling (the background music). Its gain follows the engines.
     uint8_t flat = 0;
-    // The last mixed block's loudness, weighted roughly as the ear weighs it (a looping
-    // positional voice as mixed, a flat voice before its gain).
+    // A flat voice's last mixed block's loudness before its gain, weighted roughly as the
+    // ear weighs it.
     int64_t blockEnergy = 0;
     int32_t weighPrevious[2] = {}; // the two frames before this block, for the weighting
 };
 
 // Music that sits under the engines: its gain follows their weighted level this far under it
 // (0.5 is 6 dB), smoothed over a few seconds and changing by at most kMusicGainStep a block.
-constexpr double kMusicUnderEngines = 0.5;
+constexpr double kMusicUnderEngines = 0.45;
 constexpr int kMusicLevelShift = 5;     // the levels average over 32 blocks (about 3 s)
 constexpr double kMusicGainStep = 1.02; // 0.17 dB a block, under 2 dB a second
 constexpr double kMusicGainMost = 4.0;
@@ -98,6 +98,8 @@ struct SoundMixer {
     // The music follow: smoothed weighted block energies, 0 until the first block with sound.
     int64_t engineLevel = 0;
     int64_t musicLevel = 0;
+    int64_t engineEnergy = 0; // the engines of the last block together, weighted
+    int32_t weighPrevious[2] = {0, 0};
     float musicGain = 1;
     uint32_t crashPitchSeed = 1;
     std::mutex handlerLock; // held by the completion handler for its whole run

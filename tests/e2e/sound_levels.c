@@ -15,8 +15,8 @@
        for two streams of the same race with and without the music: prints "frames N
        start S exact E gainstep G", where S is the first frame that differs, E how many frames
        from there on differ in both channels by exactly the music's next sample, looping, at
-       one gain for each block of 1024 frames, and G the largest change of that gain from one
-       block to the next, in percent.
+       one gain for each block of 1024 frames, G the largest change of that gain from one
+       block to the next, in percent, and D the music's level against the rest of the mix.
      sound_levels FILE --music MUSIC.WAV FROM TO
        prints "correlation C lag L": the best normalised correlation of the sample-to-sample
        differences of the stream's left channel in FROM..TO with those of the music file (its
@@ -199,12 +199,21 @@ static int Exact(const char* withPath, const char* withoutPath, const char* musi
         for (long k = from; k < to; ++k) {
             loudest = abs(m[(k - start) % n]) > abs(m[(loudest - start) % n]) ? k : loudest;
         }
-        int sample = m[(loudest - start) % n];
-        long guess = sample != 0
-                         ? lround((double)(with[2 * loudest] - without[2 * loudest]) * 16384 / sample)
-                         : 16384;
-        long best = 0, bestGain = guess;
-        for (long g = guess - 3; g <= guess + 3; ++g) {
+        /* The gains that give the loudest frame its difference, then the one that fits the
+           whole block best. */
+        long sample = m[(loudest - start) % n], d = with[2 * loudest] - without[2 * loudest];
+        long low = 0, high = 65535;
+        if (sample > 0) {
+            low = (16384 * d - 8192 + sample - 1) / sample;
+            high = (16384 * (d + 1) - 8192 - 1) / sample;
+        } else if (sample < 0) {
+            low = (16384 * (d + 1) - 8192 - 1) / sample;
+            high = (16384 * d - 8192 + sample + 1) / sample;
+        }
+        low = low < 0 ? 0 : low;
+        high = high > 65535 ? 65535 : high;
+        long best = -1, bestGain = low;
+        for (long g = low - 1; g <= high + 1 && best < to - from; ++g) {
             long count = 0;
             for (long k = from; k < to; ++k) {
                 int left = with[2 * k] - without[2 * k];
@@ -224,8 +233,18 @@ static int Exact(const char* withPath, const char* withoutPath, const char* musi
         }
         previous = (double)bestGain;
     }
-    printf("frames %ld start %ld exact %ld gainstep %.1f\n", frames, start, exact,
-           100 * steepest);
+    double musicEnergy = 0, restEnergy = 0;
+    for (long k = start > 0 ? start : 0; k < frames; ++k) {
+        for (int c = 0; c < 2; ++c) {
+            double d = with[2 * k + c] - without[2 * k + c];
+            musicEnergy += d * d;
+            restEnergy += (double)without[2 * k + c] * without[2 * k + c];
+        }
+    }
+    printf("frames %ld start %ld exact %ld gainstep %.1f musicdb %.1f\n", frames, start, exact,
+           100 * steepest, restEnergy > 0 && musicEnergy > 0
+                               ? 10 * log10(musicEnergy / restEnergy)
+                               : -200.0);
     return 0;
 }
 

@@ -114,12 +114,11 @@ TEST(MusicLoop, NinetySecondsBeforeItRepeatsWithPartsThatDiffer) {
 class MusicFollowTest : public AudioTest {};
 
 // The weighted level of the music as heard against the engines', in dB, from the last block.
-double MusicUnderEngines(int32_t engine, int32_t music) {
-    const SoundVoice& e = soundMixer.voices[engine];
+double MusicUnderEngines(int32_t music) {
     const SoundVoice& m = soundMixer.voices[music];
     const double gain = soundMixer.musicGain;
     return 10 * std::log10(gain * gain * static_cast<double>(m.blockEnergy) /
-                           static_cast<double>(e.blockEnergy));
+                           static_cast<double>(soundMixer.engineEnergy));
 }
 
 TEST_F(MusicFollowTest, SitsSixDecibelsUnderTheEnginesAndFollowsGently) {
@@ -141,7 +140,7 @@ TEST_F(MusicFollowTest, SitsSixDecibelsUnderTheEnginesAndFollowsGently) {
     for (int b = 0; b < 200; ++b) {
         Complete();
     }
-    EXPECT_NEAR(MusicUnderEngines(e, m), -6, 1);
+    EXPECT_NEAR(MusicUnderEngines(m), -6, 1);
 
     // The van drives off to a quarter of the level: the music follows, a little each block.
     van.z = 240;
@@ -155,7 +154,7 @@ TEST_F(MusicFollowTest, SitsSixDecibelsUnderTheEnginesAndFollowsGently) {
         ASSERT_GE(now, previous / 1.0201f) << b;
         previous = now;
     }
-    EXPECT_NEAR(MusicUnderEngines(e, m), -6, 1);
+    EXPECT_NEAR(MusicUnderEngines(m), -6, 1);
 }
 
 TEST_F(MusicFollowTest, MixIsTheSameBitForBitOnEveryRun) {

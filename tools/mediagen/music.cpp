@@ -285,7 +285,7 @@ std::vector<float> MusicLoop() {
     // A plucked note starts far louder than it rings, and on the downbeats the melody, the
     // bass and the drum start together: a soft limiter rounds those first instants off, so
     // the tune can sit at an even level under the engines without its peaks clipping the mix.
-    SoftLimit(loop, loop.size(), 4);
+    SoftLimit(loop, loop.size(), 2.5f);
     return loop;
 }
 

@@ -19,7 +19,8 @@ constexpr int kRate = 11025;
 // period carries 16 more samples that repeat its start.
 constexpr int kLoopLead = 16;
 constexpr float kTwoPi = 6.2831853f;
-constexpr float kEnginePeak = 2400;
+constexpr float kEnginePeak = 2100;
+constexpr float kEngineKnee = 1.5f;
 constexpr float kCrashPeak = 20000;
 constexpr float kMusicPeak = 3000;
 
@@ -122,6 +123,15 @@ std::vector<float> Engine() {
     std::vector<float> out(period + kLoopLead);
     for (int n = 0; n < period; ++n)
         out[static_cast<size_t>(n)] = static_cast<float>(s[static_cast<size_t>(n)]);
+    // Rounded off a little: the same peak then carries more of the engine, so four of them
+    // are heard well and still leave room for the crash.
+    SoftLimit(out, period, kEngineKnee);
+    double mean = 0; // the limiter is not symmetric for a lopsided wave: no DC
+    for (int n = 0; n < period; ++n)
+        mean += out[static_cast<size_t>(n)];
+    mean /= period;
+    for (int n = 0; n < period; ++n)
+        out[static_cast<size_t>(n)] -= static_cast<float>(mean);
     for (int i = 0; i < kLoopLead; ++i)
         out[static_cast<size_t>(period + i)] = out[static_cast<size_t>(i)];
     return out;
