@@ -36,7 +36,7 @@ void ClearVoice(SoundVoice& voice) {
     voice.sampleCount = 0;
     voice.loudness = 1;
     voice.blockEnergy = 0;
-    voice.weighPrevious[0] = voice.weighPrevious[1] = 0;
+    voice.weigher = SoundWeigher{};
     voice.directWeight = voice.behindWeight = 0;
     voice.historyIndexLeft = voice.historyIndexRight = 0;
     voice.historySumLeft = voice.historySumRight = 0;
@@ -136,22 +136,12 @@ void MixEntry(int32_t k, int16_t* block) {
     SoundMixVoice(voice, block);
 }
 
-// The weighted energy of the block as it stands (both channels together); x[n] - x[n-2]:
-// nothing at 0 Hz, -20 dB at 100 Hz against 1 kHz, most near 2.8 kHz, near enough the ear's
-// own weighing over the band the game's sounds use.
+// The weighted energy of the block as it stands, both channels together.
 int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
     int64_t energy = 0;
-    int32_t x1 = m.weighPrevious[0];
-    int32_t x2 = m.weighPrevious[1];
     for (int f = 0; f < kBlockFrames; ++f) {
-        const int32_t x = block[2 * f] + block[2 * f + 1];
-        const int64_t w = x - x2;
-        energy += w * w;
-        x2 = x1;
-        x1 = x;
+        energy += m.weigher.Step(block[2 * f] + block[2 * f + 1]);
     }
-    m.weighPrevious[0] = x1;
-    m.weighPrevious[1] = x2;
     return energy;
 }
 
@@ -161,12 +151,15 @@ int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
 void MixNextBlock(SoundMixer& m, int buffer) {
     int16_t* block = m.mixRing + m.ringCursor;
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
+    bool engines = false;
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat == 0 && m.voices[k].looping != 0) {
+            engines = engines || m.voices[k].playing.load(std::memory_order_relaxed) != 0;
             MixEntry(k, block);
         }
     }
-    m.engineEnergy = WeighBlock(m, block);
+    const int64_t weighed = WeighBlock(m, block); // kept running, so it has no start step
+    m.engineEnergy = engines ? weighed : 0;
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat == 0 && m.voices[k].looping == 0) {
             MixEntry(k, block);
@@ -210,7 +203,7 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         m.refillFirst = true;
         m.outputStarted = false;
         m.engineLevel = m.musicLevel = m.engineEnergy = 0;
-        m.weighPrevious[0] = m.weighPrevious[1] = 0;
+        m.weigher = SoundWeigher{};
         m.musicGain = 1;
         m.crashPitchSeed = 1;
     }
@@ -323,8 +316,6 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
     uint64_t position =
         (static_cast<uint64_t>(voice.playPosition) << kSoundFractionBits) + voice.playFraction;
     int64_t energy = 0;
-    int32_t weigh1 = voice.weighPrevious[0];
-    int32_t weigh2 = voice.weighPrevious[1];
     for (int f = 0; f < kBlockFrames; ++f) {
         if ((position >> kSoundFractionBits) >= limit) {
             if (!looping) {
@@ -372,19 +363,13 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
 
         if (weighSource) {
             // Weighed as WeighBlock weighs the engines, before the voice's gain.
-            const int32_t mono = 2 * sourceLeft;
-            const int64_t w = mono - weigh2;
-            energy += w * w;
-            weigh2 = weigh1;
-            weigh1 = mono;
+            energy += voice.weigher.Step(2 * sourceLeft);
         }
 
         block[2 * f] = AddSaturated(block[2 * f], left);
         block[2 * f + 1] = AddSaturated(block[2 * f + 1], right);
         position += static_cast<uint64_t>(step);
     }
-    voice.weighPrevious[0] = weigh1;
-    voice.weighPrevious[1] = weigh2;
     voice.blockEnergy = energy;
     voice.playPosition = static_cast<uint32_t>(position >> kSoundFractionBits);
     voice.playFraction = static_cast<uint32_t>(position & 0xFFFF);

@@ -73,7 +73,7 @@ void ResetForStart(SoundVoice& voice, float rate, bool loop) {
     voice.playFraction = 0;
     voice.loudness = 1;
     voice.blockEnergy = 0;
-    voice.weighPrevious[0] = voice.weighPrevious[1] = 0;
+    voice.weigher = SoundWeigher{};
     voice.directWeight = 1;
     voice.behindWeight = 0;
     voice.leadLeft = voice.leadRight = 0;
@@ -122,13 +122,13 @@ void SoundPlayFlat(int32_t sound, bool loop) {
     // The music's level before it has played a block: the whole file's, weighed as the
     // mixer weighs it per block.
     int64_t energy = 0;
-    for (int32_t i = 2; i < voice.sampleCount; ++i) {
-        const int64_t w = 2 * (voice.samples[i] - voice.samples[i - 2]);
-        energy += w * w;
+    SoundWeigher weigher;
+    for (int32_t i = 0; i < voice.sampleCount; ++i) {
+        energy += weigher.Step(2 * voice.samples[i]);
     }
     const int64_t blocks = voice.sampleCount / kBlockFrames;
     m.musicLevel = blocks > 0 ? energy / blocks : energy;
-    m.engineLevel = 0;
+    m.engineLevel = 0; // and the engines' level afresh from the next block
     voice.playing.store(1, std::memory_order_release);
 }
 

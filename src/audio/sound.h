@@ -31,6 +31,21 @@ constexpr int kSoundGainBits = 14;     // gains and weights: 1 << 14 is 1
 constexpr int kSoundFractionBits = 16; // play positions and steps: 1 << 16 is one sample
 constexpr int kSoundEarDelay = 7;      // samples between the ears at the side (0.63 ms)
 
+// How loud a stream is to the ear, roughly: x[n] + x[n-1] - x[n-3] - x[n-4] follows the
+// A-weighting within 2.5 dB from 100 Hz to 2.5 kHz (relative to 1 kHz), where the game's
+// sounds lie. Step gives the weighted energy of one more sample.
+struct SoundWeigher {
+    int32_t x[4] = {}; // the last four samples, newest first
+    int64_t Step(int32_t v) {
+        const int64_t w = static_cast<int64_t>(v) + x[0] - x[2] - x[3];
+        x[3] = x[2];
+        x[2] = x[1];
+        x[1] = x[0];
+        x[0] = v;
+        return w * w;
+    }
+};
+
 struct SoundVoice {
     int16_t* samples = nullptr;
     int32_t historyLeft[16] = {};
@@ -61,15 +76,17 @@ struct SoundVoice {
     // A flat voice's last mixed block's loudness before its gain, weighted roughly as the
     // ear weighs it.
     int64_t blockEnergy = 0;
-    int32_t weighPrevious[2] = {}; // the two frames before this block, for the weighting
+    SoundWeigher weigher;
 };
 
 // Music that sits under the engines: its gain follows their weighted level this far under it
-// (0.5 is 6 dB), smoothed over a few seconds and changing by at most kMusicGainStep a block.
-constexpr double kMusicUnderEngines = 0.45;
+// (0.5 is 6 dB), smoothed over
+// a few seconds and changing by at most kMusicGainStep a block. It never goes over the file's
+// own level, so four engines, a full crash and the music still cannot reach full scale.
+constexpr double kMusicUnderEngines = 0.5;
 constexpr int kMusicLevelShift = 5;     // the levels average over 32 blocks (about 3 s)
 constexpr double kMusicGainStep = 1.02; // 0.17 dB a block, under 2 dB a second
-constexpr double kMusicGainMost = 4.0;
+constexpr double kMusicGainMost = 1.0;
 
 // The device calls the mixer makes. The platform's by default; tests put a recording device
 // in its place so that no real output interferes with what they check.
@@ -99,7 +116,7 @@ struct SoundMixer {
     int64_t engineLevel = 0;
     int64_t musicLevel = 0;
     int64_t engineEnergy = 0; // the engines of the last block together, weighted
-    int32_t weighPrevious[2] = {0, 0};
+    SoundWeigher weigher;     // of the engines' part of the mix
     float musicGain = 1;
     uint32_t crashPitchSeed = 1;
     std::mutex handlerLock; // held by the completion handler for its whole run

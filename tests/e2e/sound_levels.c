@@ -3,7 +3,7 @@
      sound_levels FILE FROM TO
        prints "peak P fullscale N rms R" over FROM..TO seconds: the largest |sample|, how many
        samples sit at +-32767 or beyond, and the RMS of both channels in dBFS.
-     sound_levels FILE --crash SKIP
+     sound_levels FILE --crash SKIP [UNTIL]
        finds the first crash after SKIP seconds (a 0.1 s window whose sample-to-sample
        difference energy is over three times the median: the crash is broadband noise, the
        engines are tones) and prints "crash T rise D crashpeak C enginepeak E": the largest
@@ -279,6 +279,9 @@ int main(int argc, char** argv) {
     }
     long frames = samples / 2;
     if (strcmp(argv[2], "--crash") == 0) {
+        if (argc >= 5 && atof(argv[4]) * kRate < frames) {
+            frames = (long)(atof(argv[4]) * kRate); /* only the stream's first UNTIL seconds */
+        }
         return Crash(s, frames, atof(argv[3]));
     }
     if (strcmp(argv[2], "--music") == 0 && argc >= 6) {

@@ -122,7 +122,7 @@ declare -A hrms
 for f in off on; do
     start=$(levels "$hdir/$f.raw" 0.3 8)
     countdown=$(levels "$hdir/$f.raw" 0.3 5)
-    crash=$(levels "$hdir/$f.raw" --crash 5)
+    crash=$(levels "$hdir/$f.raw" --crash 5 30) # the median of the race's first half minute
     # shellcheck disable=SC2086
     {
         hrms[$f]=$(value rms $countdown)

@@ -123,14 +123,14 @@ double MusicUnderEngines(int32_t music) {
 
 TEST_F(MusicFollowTest, SitsSixDecibelsUnderTheEnginesAndFollowsGently) {
     Open();
-    // An engine-like tone and a quieter tune: their levels differ, the music's gain evens it.
+    // An engine-like tone and a louder tune: their levels differ, the music's gain evens it.
     std::vector<int16_t> engine(11025 + 16), music(22050 + 16);
     for (size_t n = 0; n < engine.size(); ++n) {
         engine[n] = static_cast<int16_t>(6000 * std::sin(6.283185307 * 400 * n / 11025.0));
     }
     for (size_t n = 0; n < music.size(); ++n) {
-        music[n] = static_cast<int16_t>(900 * std::sin(6.283185307 * 600 * n / 11025.0) +
-                                        300 * std::sin(6.283185307 * 1500 * n / 11025.0));
+        music[n] = static_cast<int16_t>(9000 * std::sin(6.283185307 * 600 * n / 11025.0) +
+                                        3000 * std::sin(6.283185307 * 1500 * n / 11025.0));
     }
     const int32_t e = LoadSamples(engine);
     const int32_t m = LoadSamples(music);
@@ -140,7 +140,7 @@ TEST_F(MusicFollowTest, SitsSixDecibelsUnderTheEnginesAndFollowsGently) {
     for (int b = 0; b < 200; ++b) {
         Complete();
     }
-    EXPECT_NEAR(MusicUnderEngines(m), -6, 1);
+    EXPECT_NEAR(MusicUnderEngines(m), 20 * std::log10(kMusicUnderEngines), 1);
 
     // The van drives off to a quarter of the level: the music follows, a little each block.
     van.z = 240;
@@ -154,7 +154,7 @@ TEST_F(MusicFollowTest, SitsSixDecibelsUnderTheEnginesAndFollowsGently) {
         ASSERT_GE(now, previous / 1.0201f) << b;
         previous = now;
     }
-    EXPECT_NEAR(MusicUnderEngines(m), -6, 1);
+    EXPECT_NEAR(MusicUnderEngines(m), 20 * std::log10(kMusicUnderEngines), 1);
 }
 
 TEST_F(MusicFollowTest, MixIsTheSameBitForBitOnEveryRun) {
