@@ -6,7 +6,9 @@
 #     clock, with the music off and on: per second peak, RMS, dB(A) and stereo difference,
 #     crash onsets, the first sound, and the music against the engines;
 #   - a real race through SDL's disk driver (the pointer at the top: full throttle into the van
-#     ahead): the same figures, and where in the stream the first sound comes.
+#     ahead): the same figures;
+#   - the first sound after the game window's first frame, over a few starts of the Linux
+#     build (a preloaded shim notes both moments, bench/sound_onset_shim.c).
 # LINUX_BUILD picks the build (default build/linux). Needs an X server (DISPLAY) for the real
 # race; numpy in /usr/bin/python3.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
@@ -28,12 +30,39 @@ run_harness linux "$hdir" 180 sound 4321 34 off.raw full || die "harness: no rac
 le32_file "$hdir/media/options.opt" 640 1 1 1 0 1
 run_harness linux "$hdir" 180 sound 4321 34 on.raw full --options || die "harness: no race"
 $REPORT stream "$hdir/off.raw"
-$REPORT stream "$hdir/on.raw" | head -1
-$REPORT stream "$hdir/off.raw" --music "$hdir/on.raw" | tail -1
+$REPORT stream "$hdir/on.raw" | sed -n 1p
+$REPORT stream "$hdir/off.raw" --music "$hdir/on.raw" | tail -n 2
 
 if [ -n "${DISPLAY:-}" ]; then
-    echo "== real race through SDL's disk driver, $RECORD_SECONDS s, music on"
     trap stop_game EXIT
+    echo "== the first sound after the first frame (SDL's disk driver), ${ONSET_RUNS:-5} starts"
+    shim="$E2E_OUT/sound_onset_shim.so"
+    cc -shared -fPIC -O2 -o "$shim" "$E2E_ROOT/bench/sound_onset_shim.c" -ldl || die "shim"
+    for run in $(seq "${ONSET_RUNS:-5}"); do
+        dir=$(make_sandbox linux "sound-onset-$run")
+        le32_file "$dir/media/options.opt" 640 1 1 1 0 1
+        export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
+        export LD_PRELOAD="$shim" SOUND_ONSET_LOG="$dir/onset.txt"
+        start_game linux "$dir"
+        unset LD_PRELOAD SOUND_ONSET_LOG SDL_DISKAUDIOFILE
+        export SDL_AUDIODRIVER=dummy
+        launcher=$(wait_window "$TITLE" 120) || die "no launcher"
+        sleep 0.5
+        keys "$launcher" Return
+        gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
+        for _ in $(seq 100); do
+            lines=$(grep -c . "$dir/onset.txt" 2>/dev/null)
+            [ "${lines:-0}" -ge 2 ] && break
+            sleep 0.1
+        done
+        keys "$gamewin" Escape
+        expect_exit 20 "Escape"
+        awk -v run="$run" '$1 == "frame" { f = $2 } $1 == "sound" { s = $2 + $3 / 11025 }
+            END { printf "  start %d: first sound %+.0f ms after the first frame\n", run, (s - f) * 1000 }' \
+            "$dir/onset.txt"
+    done
+
+    echo "== real race through SDL's disk driver, $RECORD_SECONDS s, music on"
     dir=$(make_sandbox linux sound-report-real)
     le32_file "$dir/media/options.opt" 640 1 1 1 0 1
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
@@ -44,9 +73,6 @@ if [ -n "${DISPLAY:-}" ]; then
     sleep 0.5
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
-    # Where the stream stands when the game window is there (it opens just before the first
-    # frame): the first sound should follow within 50 ms.
-    at_window=$(stat -c %s "$dir/sound.raw" 2>/dev/null || echo 0)
     xdotool mousemove --window "$gamewin" 320 0
     bytes=$((RECORD_SECONDS * 11025 * 4))
     for _ in $(seq $((RECORD_SECONDS * 20 + 200))); do
@@ -55,6 +81,5 @@ if [ -n "${DISPLAY:-}" ]; then
     done
     keys "$gamewin" Escape
     expect_exit 20 "Escape"
-    echo "stream at the game window's appearance: $((at_window / 44)) ms"
     $REPORT stream "$dir/sound.raw"
 fi

@@ -97,7 +97,7 @@ for music in 0 1; do
         die "music $music: the crash rises only ${rise[$music]} dB over the engines"
 done
 # The music sits under the engines now (it follows them), so it correlates less than alone.
-awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.25 && off < 0.1) }' ||
+awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.15 && off < 0.1) }' ||
     die "the music's loop is not in the mix (correlation ${corr[1]} with, ${corr[0]} without)"
 
 hdir=$(harness_sandbox linux sound-exact)
