@@ -242,9 +242,8 @@ static int Exact(const char* withPath, const char* withoutPath, const char* musi
         }
     }
     printf("frames %ld start %ld exact %ld gainstep %.1f musicdb %.1f\n", frames, start, exact,
-           100 * steepest, restEnergy > 0 && musicEnergy > 0
-                               ? 10 * log10(musicEnergy / restEnergy)
-                               : -200.0);
+           100 * steepest,
+           restEnergy > 0 && musicEnergy > 0 ? 10 * log10(musicEnergy / restEnergy) : -200.0);
     return 0;
 }
 
