@@ -65,3 +65,6 @@ fi
 # A race's processor time and memory next to the peers' menus, and the game's own heap.
 bash bench/race_load.sh
 bash bench/game_heap.sh
+
+# What a player hears: the mixer alone, a harness race and a real race (bench/sound_report.sh).
+bash bench/sound_report.sh

@@ -32,7 +32,11 @@ void ClearVoice(SoundVoice& voice) {
     voice.leadRight = voice.leadLeft = 0;
     voice.looping = 0;
     voice.playPosition = 0;
+    voice.playFraction = 0;
     voice.sampleCount = 0;
+    voice.loudness = 1;
+    voice.blockEnergy = 0;
+    voice.weigher = SoundWeigher{};
     voice.directWeight = voice.behindWeight = 0;
     voice.historyIndexLeft = voice.historyIndexRight = 0;
     voice.historySumLeft = voice.historySumRight = 0;
@@ -60,17 +64,120 @@ int16_t AddSaturated(int16_t sample, int32_t add) {
 }
 
 int32_t ClampLead(int32_t lead) {
-    return lead < 0 ? 0 : (lead > kSoundLead ? kSoundLead : lead);
+    // The kernel reads three samples past the lead, all within the loop's repeated start.
+    constexpr int32_t kMostLead = kSoundLead - 3;
+    return lead < 0 ? 0 : (lead > kMostLead ? kMostLead : lead);
 }
 
-// The frame index p + g * rate, as the low 32 bits of its 64-bit truncation. A value no
-// integer can hold (a runaway rate) reads as past every limit.
-uint32_t FrameIndex(uint32_t start, int32_t frames, double rate) {
-    double index = static_cast<double>(start) + static_cast<double>(frames) * rate;
-    if (!(index > -9.0e18 && index < 9.0e18)) {
-        return UINT32_MAX;
+int32_t ToGain(float gain) {
+    const double g = static_cast<double>(gain) * (1 << kSoundGainBits);
+    if (!(g > 0)) {
+        return 0;
     }
-    return static_cast<uint32_t>(static_cast<int64_t>(index));
+    return g < 65535 ? static_cast<int32_t>(std::lround(g)) : 65535;
+}
+
+// Steps in 1 / 65536 of a sample. A rate of 0 or less holds; a runaway one is cut to 16.
+int64_t ToStep(double rate) {
+    if (!(rate > 0)) {
+        return 0;
+    }
+    return rate < 16 ? std::llround(rate * (1 << kSoundFractionBits))
+                     : int64_t{16} << kSoundFractionBits;
+}
+
+// Catmull-Rom through p1 .. p2 at t / 32768 of the way: four samples, integer arithmetic.
+// Images of the resampling stand 30 dB or more under anything below a fifth of the rate.
+inline int32_t Interpolate(int32_t p0, int32_t p1, int32_t p2, int32_t p3, int64_t t) {
+    const int64_t a = 3 * (p1 - p2) + p3 - p0;
+    const int64_t b = 2 * p0 - 5 * p1 + 4 * p2 - p3;
+    const int64_t c = p2 - p0;
+    const int64_t inner = ((((a * t) >> 15) + b) * t) >> 15;
+    return p1 + static_cast<int32_t>(((inner + c) * t) >> 16);
+}
+
+// The music's gain from the engines' level in this block and the music's own, smoothed: it
+// sits kMusicUnderEngines under them and moves gently. Until the engines are heard it stays.
+void FollowEngines(SoundMixer& m, int64_t engines) {
+    bool music = false;
+    const int32_t count = m.soundCount.load(std::memory_order_acquire);
+    for (int32_t k = 0; k < count; ++k) {
+        const SoundVoice& v = m.voices[k];
+        music = music || (v.flat != 0 && v.playing.load(std::memory_order_relaxed) != 0);
+    }
+    if (!music || m.musicLevel <= 0 || (engines <= 0 && m.engineLevel <= 0)) {
+        return;
+    }
+    const bool first = m.engineLevel <= 0;
+    m.engineLevel =
+        first ? engines : m.engineLevel + ((engines - m.engineLevel) >> kMusicLevelShift);
+    double target = kMusicUnderEngines * std::sqrt(static_cast<double>(m.engineLevel) /
+                                                   static_cast<double>(m.musicLevel));
+    target = target < kMusicGainMost ? target : kMusicGainMost;
+    const double now = m.musicGain;
+    double next = target;
+    if (!first) {
+        if (next > now * kMusicGainStep) {
+            next = now * kMusicGainStep;
+        } else if (next < now / kMusicGainStep) {
+            next = now / kMusicGainStep;
+        }
+    }
+    m.musicGain = static_cast<float>(next);
+}
+
+void MixEntry(int32_t k, int16_t* block) {
+    SoundVoice& voice = soundMixer.voices[k];
+    voice.blockEnergy = 0;
+    if (voice.playing.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    SoundUpdateVoice(k);
+    SoundMixVoice(voice, block);
+}
+
+// The weighted energy of the block as it stands, both channels together.
+int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
+    int64_t energy = 0;
+    for (int f = 0; f < kBlockFrames; ++f) {
+        energy += m.weigher.Step(block[2 * f] + block[2 * f + 1]);
+    }
+    return energy;
+}
+
+// Mixes the next block of the ring from every playing entry into the given output buffer:
+// the engines (looping positional voices), then what the music follows is weighed, then the
+// one-shots, then the music.
+void MixNextBlock(SoundMixer& m, int buffer) {
+    int16_t* block = m.mixRing + m.ringCursor;
+    const int32_t count = m.soundCount.load(std::memory_order_acquire);
+    bool engines = false;
+    for (int32_t k = 0; k < count; ++k) {
+        if (m.voices[k].flat == 0 && m.voices[k].looping != 0) {
+            engines = engines || m.voices[k].playing.load(std::memory_order_relaxed) != 0;
+            MixEntry(k, block);
+        }
+    }
+    const int64_t weighed = WeighBlock(m, block); // kept running, so it has no start step
+    m.engineEnergy = engines ? weighed : 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (m.voices[k].flat == 0 && m.voices[k].looping == 0) {
+            MixEntry(k, block);
+        }
+    }
+    FollowEngines(m, m.engineEnergy);
+    for (int32_t k = 0; k < count; ++k) {
+        if (m.voices[k].flat != 0) {
+            MixEntry(k, block);
+            const int64_t e = m.voices[k].blockEnergy;
+            if (e > 0) {
+                m.musicLevel = m.musicLevel + ((e - m.musicLevel) >> kMusicLevelShift);
+            }
+        }
+    }
+    std::memcpy(m.outputBuffer[buffer], block, kBlockBytes);
+    std::memset(block, 0, kBlockBytes);
+    m.ringCursor = (m.ringCursor + kBlockSamples) % kRingSamples;
 }
 
 } // namespace
@@ -94,6 +201,11 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         // Buffer 1 is queued first, so it is the first to come back.
         m.ringCursor = 0;
         m.refillFirst = true;
+        m.outputStarted = false;
+        m.engineLevel = m.musicLevel = m.engineEnergy = 0;
+        m.weigher = SoundWeigher{};
+        m.musicGain = 1;
+        m.crashPitchSeed = 1;
     }
     const SoundDevice& device = Device();
     device.open(SoundDeviceCallback); // without a device the calls below fail: silence
@@ -109,11 +221,24 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
 
     int32_t result = device.prepareBuffer(0, m.outputBuffer[0], kBlockBytes);
     result += device.prepareBuffer(1, m.outputBuffer[1], kBlockBytes);
-    result += device.writeBuffer(0);
-    result += device.writeBuffer(1);
     // Open even when the device is missing, so that SoundClose still frees everything.
     m.isOpen.store(true, std::memory_order_release);
     return result;
+}
+
+int32_t SoundStartOutput() {
+    SoundMixer& m = soundMixer;
+    std::lock_guard<std::mutex> lock(m.handlerLock);
+    if (!m.isOpen.load(std::memory_order_acquire) || m.outputStarted) {
+        return -1;
+    }
+    m.outputStarted = true;
+    // Buffer 1 is queued second, so buffer 0 is the first to come back.
+    MixNextBlock(m, 0);
+    MixNextBlock(m, 1);
+    m.refillFirst = true;
+    const SoundDevice& device = Device();
+    return device.writeBuffer(0) + device.writeBuffer(1);
 }
 
 void SoundUnloadAll() {
@@ -155,22 +280,10 @@ void SoundDeviceCallback(uint32_t message) {
     if (!m.isOpen.load(std::memory_order_acquire)) {
         return;
     }
-    int16_t* block = m.mixRing + m.ringCursor;
-    const int32_t count = m.soundCount.load(std::memory_order_acquire);
-    for (int32_t k = 0; k < count; ++k) {
-        SoundVoice& voice = m.voices[k];
-        if (voice.playing.load(std::memory_order_acquire) == 0) {
-            continue;
-        }
-        SoundUpdateVoice(k);
-        SoundMixVoice(voice, block);
-    }
     // The alternation alone picks the buffer: they come back in the order they were queued.
     const int buffer = m.refillFirst ? 0 : 1;
-    std::memcpy(m.outputBuffer[buffer], block, kBlockBytes);
+    MixNextBlock(m, buffer);
     Device().writeBuffer(buffer);
-    std::memset(block, 0, kBlockBytes);
-    m.ringCursor = (m.ringCursor + kBlockSamples) % kRingSamples;
     m.refillFirst = !m.refillFirst;
 }
 
@@ -179,65 +292,85 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
         // Too short to read with a lead: never mixed. A one-shot has ended at once.
         if (voice.looping == 0) {
             voice.playPosition = 0;
+            voice.playFraction = 0;
             voice.playing.store(0, std::memory_order_release);
         }
         return;
     }
     const int16_t* samples = voice.samples;
-    const double rate = voice.rate;
-    const float gainLeft = voice.gainLeft;
-    const float gainRight = voice.gainRight;
+    const int64_t step = ToStep(voice.rate);
+    const int64_t gainLeft = ToGain(voice.gainLeft);
+    const int64_t gainRight = ToGain(voice.gainRight);
     const int32_t leadLeft = ClampLead(voice.leadLeft);
     const int32_t leadRight = ClampLead(voice.leadRight);
-    const float directWeight = voice.directWeight;
-    const float behindWeight = voice.behindWeight;
+    const int64_t directWeight = ToGain(voice.directWeight);
+    const int64_t behindWeight = ToGain(voice.behindWeight);
     const uint32_t limit = static_cast<uint32_t>(voice.sampleCount - kSoundLead);
+    const uint64_t loopLength = static_cast<uint64_t>(limit) << kSoundFractionBits;
+    const bool looping = voice.looping != 0;
+    const bool weighSource = voice.flat != 0;
+    // Before the first sample: a loop's last one, silence for a one-shot.
+    const int32_t beforeFirst = looping ? samples[limit - 1] : 0;
+    constexpr int64_t kHalf = int64_t{1} << (kSoundGainBits - 1);
 
-    uint32_t start = voice.playPosition;
-    int32_t frames = 0;
-    uint32_t index = 0;
+    uint64_t position =
+        (static_cast<uint64_t>(voice.playPosition) << kSoundFractionBits) + voice.playFraction;
+    int64_t energy = 0;
     for (int f = 0; f < kBlockFrames; ++f) {
-        index = FrameIndex(start, frames, rate);
-        if (index >= limit) {
-            if (voice.looping == 0) {
-                voice.playPosition = index;
+        if ((position >> kSoundFractionBits) >= limit) {
+            if (!looping) {
+                voice.playPosition = static_cast<uint32_t>(position >> kSoundFractionBits);
+                voice.playFraction = 0;
                 voice.playing.store(0, std::memory_order_release);
+                voice.blockEnergy = energy;
                 return;
             }
-            // The loop goes on in this very frame: no silent frame at the seam.
-            start = 0;
-            frames = 0;
-            index = FrameIndex(start, frames, rate);
-            if (index >= limit) { // a rate no position can follow: skip the rest
-                voice.playPosition = 0;
-                return;
-            }
+            // The loop goes on in this very frame, with its fraction: no seam.
+            position %= loopLength;
         }
+        const uint32_t index = static_cast<uint32_t>(position >> kSoundFractionBits);
+        const int64_t t = static_cast<int64_t>((position >> 1) & 0x7FFF);
 
-        int32_t left = static_cast<int32_t>(samples[index + leadLeft] * gainLeft);
-        int32_t right = static_cast<int32_t>(samples[index + leadRight] * gainRight);
+        const uint32_t atLeft = index + static_cast<uint32_t>(leadLeft);
+        const uint32_t atRight = index + static_cast<uint32_t>(leadRight);
+        const int32_t sourceLeft =
+            Interpolate(atLeft > 0 ? samples[atLeft - 1] : beforeFirst, samples[atLeft],
+                        samples[atLeft + 1], samples[atLeft + 2], t);
+        const int32_t sourceRight =
+            atRight == atLeft
+                ? sourceLeft
+                : Interpolate(atRight > 0 ? samples[atRight - 1] : beforeFirst, samples[atRight],
+                              samples[atRight + 1], samples[atRight + 2], t);
+        int32_t left = static_cast<int32_t>((sourceLeft * gainLeft + kHalf) >> kSoundGainBits);
+        int32_t right = static_cast<int32_t>((sourceRight * gainRight + kHalf) >> kSoundGainBits);
 
         voice.historySumLeft += left - voice.historyLeft[voice.historyIndexLeft];
-        voice.historyLeft[voice.historyIndexLeft] = static_cast<int16_t>(left);
+        voice.historyLeft[voice.historyIndexLeft] = left;
         voice.historyIndexLeft = (voice.historyIndexLeft + 1) & 15;
         voice.historySumRight += right - voice.historyRight[voice.historyIndexRight];
-        voice.historyRight[voice.historyIndexRight] = static_cast<int16_t>(right);
+        voice.historyRight[voice.historyIndexRight] = right;
         voice.historyIndexRight = (voice.historyIndexRight + 1) & 15;
 
         if (behindWeight > 0) {
             // Blend in the average of the last 16 contributions: a low pass for sources behind.
-            left = static_cast<int32_t>(static_cast<int32_t>(left * directWeight) +
-                                        voice.historySumLeft * behindWeight * 0.0625);
-            right = static_cast<int32_t>(static_cast<int32_t>(right * directWeight) +
-                                         voice.historySumRight * behindWeight * 0.0625);
+            left = static_cast<int32_t>(
+                (left * directWeight + ((voice.historySumLeft * behindWeight) >> 4) + kHalf) >>
+                kSoundGainBits);
+            right = static_cast<int32_t>(
+                (right * directWeight + ((voice.historySumRight * behindWeight) >> 4) + kHalf) >>
+                kSoundGainBits);
+        }
+
+        if (weighSource) {
+            // Weighed as WeighBlock weighs the engines, before the voice's gain.
+            energy += voice.weigher.Step(2 * sourceLeft);
         }
 
         block[2 * f] = AddSaturated(block[2 * f], left);
         block[2 * f + 1] = AddSaturated(block[2 * f + 1], right);
-        ++frames;
+        position += static_cast<uint64_t>(step);
     }
-    // The fraction is dropped: the next block starts by reading this sample again. A flat
-    // voice goes on from the sample after it instead, so music keeps its tempo and plays
-    // every sample once.
-    voice.playPosition = voice.flat != 0 ? FrameIndex(start, frames, rate) : index;
+    voice.blockEnergy = energy;
+    voice.playPosition = static_cast<uint32_t>(position >> kSoundFractionBits);
+    voice.playFraction = static_cast<uint32_t>(position & 0xFFFF);
 }

@@ -22,14 +22,20 @@ double Distance(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// How many samples the near ear reads ahead: trunc((1 - a) * 16) for a in 0 .. 1.
-int32_t NearEarLead(double a) {
-    const double lead = (1.0 - a) * kSoundLead;
+// How many samples the near ear reads ahead: the inter-ear delay, nearest whole sample, for a
+// source at `side` (0 ahead or behind, 1 at the side).
+int32_t NearEarLead(double side) {
+    const double lead = side * kSoundEarDelay + 0.5;
     if (!(lead > 0)) {
         return 0;
     }
-    return lead < kSoundLead ? static_cast<int32_t>(lead) : kSoundLead;
+    return lead < kSoundEarDelay ? static_cast<int32_t>(lead) : kSoundEarDelay;
 }
+
+// Constant power: the squares of the two ear gains add up to 2 (each ear at 1 straight ahead,
+// as before). At the side the far ear keeps a little (the head shades it, -13 dB under the
+// near one), so a van passing by moves from one ear to the other without a hole.
+constexpr double kPanWidth = 0.9;
 
 } // namespace
 
@@ -64,6 +70,10 @@ void ResetForStart(SoundVoice& voice, float rate, bool loop) {
     voice.rate = rate;
     voice.looping = loop ? 1 : 0;
     voice.playPosition = 0;
+    voice.playFraction = 0;
+    voice.loudness = 1;
+    voice.blockEnergy = 0;
+    voice.weigher = SoundWeigher{};
     voice.directWeight = 1;
     voice.behindWeight = 0;
     voice.leadLeft = voice.leadRight = 0;
@@ -76,6 +86,10 @@ void ResetForStart(SoundVoice& voice, float rate, bool loop) {
 } // namespace
 
 void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop) {
+    SoundPlayAtLoudness(sound, source, rate, loop, 1);
+}
+
+void SoundPlayAtLoudness(int32_t sound, const Vec3* source, float rate, bool loop, float loudness) {
     if (!IsLoaded(sound)) {
         return;
     }
@@ -84,6 +98,7 @@ void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop) {
     // The handler may be mixing this very entry (a restart): let it finish first.
     std::lock_guard<std::mutex> lock(m.handlerLock);
     ResetForStart(voice, rate, loop);
+    voice.loudness = loudness > 0 ? (loudness < 2 ? loudness : 2) : 0;
     voice.flat = 0;
     voice.source = source;
     // From the present distance, so the first block has no Doppler step.
@@ -104,6 +119,16 @@ void SoundPlayFlat(int32_t sound, bool loop) {
     voice.source = nullptr;
     voice.lastDistance = 0;
     voice.gainLeft = voice.gainRight = 1;
+    // The music's level before it has played a block: the whole file's, weighed as the
+    // mixer weighs it per block.
+    int64_t energy = 0;
+    SoundWeigher weigher;
+    for (int32_t i = 0; i < voice.sampleCount; ++i) {
+        energy += weigher.Step(2 * voice.samples[i]);
+    }
+    const int64_t blocks = voice.sampleCount / kBlockFrames;
+    m.musicLevel = blocks > 0 ? energy / blocks : energy;
+    m.engineLevel = 0; // and the engines' level afresh from the next block
     voice.playing.store(1, std::memory_order_release);
 }
 
@@ -115,6 +140,7 @@ void SoundUpdateVoice(int32_t sound) {
     SoundVoice& voice = soundMixer.voices[sound];
     if (voice.flat != 0) {
         voice.rate = voice.baseRate.load(std::memory_order_relaxed);
+        voice.gainLeft = voice.gainRight = m.musicGain;
         return;
     }
     // One copy of each position per block; a copy may mix two ticks, which is harmless.
@@ -156,11 +182,13 @@ void SoundUpdateVoice(int32_t sound) {
     voice.behindWeight = static_cast<float>(behind);
     voice.directWeight = static_cast<float>(1 - behind);
 
-    // The near ear hears the full faded gain and a little earlier; the far one by |dot|.
-    const double a = std::fabs(dot);
-    const float nearGain = static_cast<float>(att);
-    const float farGain = static_cast<float>(att * a);
-    const int32_t lead = NearEarLead(a);
+    // Constant-power panning by how far to the side the source is; the near ear also hears
+    // it a little earlier.
+    const double pan = kPanWidth * (side >= 0 ? side : -side);
+    const double loudness = voice.loudness;
+    const float nearGain = static_cast<float>(att * loudness * std::sqrt(1 + pan));
+    const float farGain = static_cast<float>(att * loudness * std::sqrt(1 - pan));
+    const int32_t lead = NearEarLead(side >= 0 ? side : -side);
     if (side >= 0) {
         voice.gainRight = nearGain;
         voice.gainLeft = farGain;

@@ -25,10 +25,31 @@ constexpr int kSoundLead = 16;      // the most samples an ear reads ahead
 constexpr int32_t kSoundFileEndsEarly = -7; // the file ended before its data chunk
 constexpr int32_t kSoundNoRoom = -8;        // table full or the samples could not be allocated
 
+// Fixed-point scales of the mixer's inner loop: integer arithmetic, so that every build mixes
+// the same bytes.
+constexpr int kSoundGainBits = 14;     // gains and weights: 1 << 14 is 1
+constexpr int kSoundFractionBits = 16; // play positions and steps: 1 << 16 is one sample
+constexpr int kSoundEarDelay = 7;      // samples between the ears at the side (0.63 ms)
+
+// How loud a stream is to the ear, roughly: x[n] + x[n-1] - x[n-3] - x[n-4] follows the
+// A-weighting within 2.5 dB from 100 Hz to 2.5 kHz (relative to 1 kHz), where the game's
+// sounds lie. Step gives the weighted energy of one more sample.
+struct SoundWeigher {
+    int32_t x[4] = {}; // the last four samples, newest first
+    int64_t Step(int32_t v) {
+        const int64_t w = static_cast<int64_t>(v) + x[0] - x[2] - x[3];
+        x[3] = x[2];
+        x[2] = x[1];
+        x[1] = x[0];
+        x[0] = v;
+        return w * w;
+    }
+};
+
 struct SoundVoice {
     int16_t* samples = nullptr;
-    int16_t historyLeft[16] = {};
-    int16_t historyRight[16] = {};
+    int32_t historyLeft[16] = {};
+    int32_t historyRight[16] = {};
     std::atomic<float> baseRate{0}; // rewritten by the game thread every tick
     float rate = 0;
     const Vec3* source = nullptr;
@@ -40,17 +61,32 @@ struct SoundVoice {
     std::atomic<uint8_t> playing{0}; // set last by SoundPlayAt, cleared by the mixer at the end
     uint8_t looping = 0;
     uint32_t playPosition = 0;
+    uint32_t playFraction = 0; // below playPosition, in 1 / 65536 of a sample
     int32_t sampleCount = 0;
     float directWeight = 0;
     float behindWeight = 0;
+    float loudness = 1; // set at the start: a crash as hard as its impact
     int32_t historyIndexLeft = 0;
     int32_t historyIndexRight = 0;
     int32_t historySumLeft = 0;
     int32_t historySumRight = 0;
     // Heard as it is, the same in both ears wherever the camera is: no fade, pan, lead,
-    // Doppler or muffling (the background music).
+    // Doppler or muffling (the background music). Its gain follows the engines.
     uint8_t flat = 0;
+    // A flat voice's last mixed block's loudness before its gain, weighted roughly as the
+    // ear weighs it.
+    int64_t blockEnergy = 0;
+    SoundWeigher weigher;
 };
+
+// Music that sits under the engines: its gain follows their weighted level this far under it
+// (0.5 is 6 dB), smoothed over
+// a few seconds and changing by at most kMusicGainStep a block. It never goes over the file's
+// own level, so four engines, a full crash and the music still cannot reach full scale.
+constexpr double kMusicUnderEngines = 0.5;
+constexpr int kMusicLevelShift = 5;     // the levels average over 32 blocks (about 3 s)
+constexpr double kMusicGainStep = 1.02; // 0.17 dB a block, under 2 dB a second
+constexpr double kMusicGainMost = 1.0;
 
 // The device calls the mixer makes. The platform's by default; tests put a recording device
 // in its place so that no real output interferes with what they check.
@@ -75,12 +111,25 @@ struct SoundMixer {
     uint32_t ringCursor = 0;
     bool refillFirst = true;
     std::atomic<int32_t> soundCount{0};
+    bool outputStarted = false; // both buffers queued with sound (SoundStartOutput)
+    // The music follow: smoothed weighted block energies, 0 until the first block with sound.
+    int64_t engineLevel = 0;
+    int64_t musicLevel = 0;
+    int64_t engineEnergy = 0; // the engines of the last block together, weighted
+    SoundWeigher weigher;     // of the engines' part of the mix
+    float musicGain = 1;
+    uint32_t crashPitchSeed = 1;
     std::mutex handlerLock; // held by the completion handler for its whole run
 };
 
 extern SoundMixer soundMixer;
 
+// Opens the device and prepares both buffers, but queues them only at SoundStartOutput, so
+// that the first thing the device plays is the game's first block of sound.
 int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listenerTarget);
+// Mixes the first two blocks from what is playing now and queues them: the game calls it once
+// its sounds are started, right before its first frame. Later calls do nothing.
+int32_t SoundStartOutput();
 void SoundClose();
 // Reads a WAV file of the media folder into the next table entry: the sound number, or -6
 // (cannot open), -1 (RIFF), -2 (WAVE), -3 (fmt), -4 (not PCM), -5 (not 16-bit),
@@ -96,6 +145,9 @@ void SoundUnloadAll();
 void SoundDeviceCallback(uint32_t message);
 // Starts (or restarts) a loaded sound from its first sample. Other numbers do nothing.
 void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop);
+// The same with a loudness (1 is full, the most is 2) that stays with the voice until its
+// next start.
+void SoundPlayAtLoudness(int32_t sound, const Vec3* source, float rate, bool loop, float loudness);
 // Starts (or restarts) a loaded sound as a flat voice from its first sample: full gain in
 // both ears at its own rate, whatever the listener does. Other numbers do nothing.
 void SoundPlayFlat(int32_t sound, bool loop);
@@ -109,6 +161,23 @@ void SoundUpdateVoice(int32_t sound);
 void SoundMixVoice(SoundVoice& voice, int16_t* block);
 bool SoundIsPlaying(int32_t sound);
 void SoundSetBaseRate(int32_t sound, float rate);
+
+// Engine pitch, as the rate of the engine loop: idling at 0.5 (its fundamental at 40 Hz),
+// rising with the speed to 2 at a speed of 100 (either way). Revving in the countdown raises
+// it the same way with the throttle (either way): full throttle gives 1.5.
+float SoundEngineRate(float speed);
+float SoundCountdownEngineRate(float throttle);
+
+// The crash: how hard a contact must close (units a second) to sound when the two were
+// already touching, and the loudness of a crash closing at a given speed (0.25 .. 1).
+constexpr float kCrashHardKnock = 20;
+constexpr float kCrashFullImpact = 60;
+float SoundCrashLoudness(float closingSpeed);
+// One contact of a vehicle: sounds the crash at the position when the contact began this
+// frame or closes as a hard knock, never again for two vehicles that stay pressed together.
+// A crash still ringing is cut only by a louder one. Returns whether it started the sound.
+bool SoundCrash(int32_t sound, const Vec3* position, bool contactBegan, float closingSpeed);
+
 // nullptr restores the platform's device. Only while the mixer is closed.
 void SoundUseDevice(const SoundDevice* device);
 

@@ -147,6 +147,7 @@ void Game::LoadAssets() {
         SoundPlayAt(engineSounds[i], &vanSounds[i], 1.0f, true);
     }
     musicSound = options.backgroundMusic != 0 ? SoundStartMusic(kMusicFile) : -1;
+    SoundStartOutput(); // the device's first block already carries the countdown
     race.Reset(ClockSeconds());
     PlaceCameraAtStart();
 }
@@ -191,9 +192,12 @@ void Game::Frame() {
 }
 
 void Game::Present(const FrameResult& frame) {
-    if (frame.engineRatesSet) {
+    if (frame.engineNote != EngineNote::Unchanged) {
         for (int i = 0; i < kVehicleCount; ++i) {
-            SoundSetBaseRate(engineSounds[i], frame.engineRate[i]);
+            const float x = frame.engineInput[i];
+            SoundSetBaseRate(engineSounds[i], frame.engineNote == EngineNote::Revving
+                                                  ? SoundCountdownEngineRate(x)
+                                                  : SoundEngineRate(x));
         }
     }
     for (int n = 0; n < frame.eventCount; ++n) {
@@ -201,14 +205,10 @@ void Game::Present(const FrameResult& frame) {
         if (e.kind == RaceEventKind::Restarted) {
             PlaceCameraAtStart();
         } else if (e.kind == RaceEventKind::Crash) {
-            // Every contact frame sounds, unless the last crash still does; heard from where
-            // the van stood when they touched.
-            if (!SoundIsPlaying(crashSound)) {
-                const int r = RandomInt();
-                SoundPublishPosition(&vanSounds[e.van], e.vanAt);
-                SoundPlayAt(crashSound, &vanSounds[e.van],
-                            1 + 0.25f * (1 - 2.0f * static_cast<float>(r) / 32767), false);
-            }
+            // A crash sounds when a contact begins or knocks hard, heard from where the van
+            // stood when they touched; the dust rises at every contact frame.
+            SoundPublishPosition(&vanSounds[e.van], e.vanAt);
+            SoundCrash(crashSound, &vanSounds[e.van], e.began, e.closingSpeed);
             burstOrigin.x = e.x;
             burstOrigin.z = e.z;
             particles.StartBurst();

@@ -101,11 +101,14 @@ constexpr int kVanPairCount = kVehicleCount * (kVehicleCount - 1) / 2;
 constexpr int kObjectContactCount = 3 + 32 + 96 + 32 + 32 + kPalmCapacity;
 constexpr int kRaceEventCapacity = kVanPairCount + kObjectContactCount + 4 * kVehicleCount;
 
+enum class EngineNote : uint8_t { Unchanged, Revving, Driving };
+
 struct FrameResult {
     bool stepped = false; // false while paused: the clock moved, nothing else
-    // Each van's engine pitch, when the frame set it.
-    bool engineRatesSet = false;
-    float engineRate[kVehicleCount] = {};
+    // What each van's engine note follows, when the frame set it: the throttle while the vans
+    // wait on the grid (revving), the speed once they race.
+    EngineNote engineNote = EngineNote::Unchanged;
+    float engineInput[kVehicleCount] = {};
     RaceEvent events[kRaceEventCapacity];
     int eventCount = 0;
 };

@@ -117,7 +117,7 @@ void Race::Reset(float now, FrameResult* result) {
 
 void Race::Step(const FrameInputs& in, FrameResult& result) {
     result.stepped = false;
-    result.engineRatesSet = false;
+    result.engineNote = EngineNote::Unchanged;
     result.eventCount = 0;
     frameDelta = in.now - frameTime;
     frameTime = in.now;

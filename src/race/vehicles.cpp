@@ -12,10 +12,6 @@ constexpr float kWheelbase = 6.14f;
 constexpr float kWheelTrack = 1.4f; // half the distance between left and right wheels
 constexpr float kWheelHeight = 0.76f;
 
-float EngineRate(float rate) {
-    return std::clamp(rate, 0.25f, 4.0f);
-}
-
 } // namespace
 
 void Race::UpdateSpeeds(FrameResult& result) {
@@ -29,16 +25,16 @@ void Race::UpdateSpeeds(FrameResult& result) {
             s = s > 50 * b ? s + 4 * b * dt : 0.9f * s;
         }
         vehicleSpeed[i] = s;
-        result.engineRate[i] = EngineRate(std::fabs(s) * dt);
+        result.engineInput[i] = s;
     }
-    result.engineRatesSet = true;
+    result.engineNote = EngineNote::Driving;
 }
 
 void Race::SetCountdownEnginePitch(FrameResult& result) {
     for (int k = 0; k < kVehicleCount; ++k) {
-        result.engineRate[k] = EngineRate(1 - 2 * throttleInput[k]);
+        result.engineInput[k] = throttleInput[k];
     }
-    result.engineRatesSet = true;
+    result.engineNote = EngineNote::Revving;
 }
 
 void Race::UpdateVehicles(FrameResult& result) {

@@ -3,7 +3,7 @@
      sound_levels FILE FROM TO
        prints "peak P fullscale N rms R" over FROM..TO seconds: the largest |sample|, how many
        samples sit at +-32767 or beyond, and the RMS of both channels in dBFS.
-     sound_levels FILE --crash SKIP
+     sound_levels FILE --crash SKIP [UNTIL]
        finds the first crash after SKIP seconds (a 0.1 s window whose sample-to-sample
        difference energy is over three times the median: the crash is broadband noise, the
        engines are tones) and prints "crash T rise D crashpeak C enginepeak E": the largest
@@ -13,8 +13,10 @@
        R in dBFS: what a flat voice at full gain adds to each channel.
      sound_levels --exact WITH WITHOUT MUSIC.WAV
        for two streams of the same race with and without the music: prints "frames N
-       start S exact E", where S is the first frame that differs and E how many frames from
-       there on differ in both channels by exactly the music's next sample, looping.
+       start S exact E gainstep G", where S is the first frame that differs, E how many frames
+       from there on differ in both channels by exactly the music's next sample, looping, at
+       one gain for each block of 1024 frames, G the largest change of that gain from one
+       block to the next, in percent, and D the music's level against the rest of the mix.
      sound_levels FILE --music MUSIC.WAV FROM TO
        prints "correlation C lag L": the best normalised correlation of the sample-to-sample
        differences of the stream's left channel in FROM..TO with those of the music file (its
@@ -186,13 +188,62 @@ static int Exact(const char* withPath, const char* withoutPath, const char* musi
         ++offset;
     }
     start -= offset;
-    for (long k = start; k < frames; ++k) {
-        int left = with[2 * k] - without[2 * k], right = with[2 * k + 1] - without[2 * k + 1];
-        if (left == right && left == m[(k - start) % n]) {
-            ++exact;
+    /* The music's gain follows the engines and changes only between blocks: in each block of
+       1024 frames every frame must be the music's next sample at that block's one gain
+       (g / 16384, rounded as the mixer rounds). */
+    double steepest = 0, previous = 0;
+    for (long block = start / 1024; block * 1024 < frames; ++block) {
+        long from = block * 1024 > start ? block * 1024 : start, to = block * 1024 + 1024;
+        to = to < frames ? to : frames;
+        long loudest = from;
+        for (long k = from; k < to; ++k) {
+            loudest = abs(m[(k - start) % n]) > abs(m[(loudest - start) % n]) ? k : loudest;
+        }
+        /* The gains that give the loudest frame its difference, then the one that fits the
+           whole block best. */
+        long sample = m[(loudest - start) % n], d = with[2 * loudest] - without[2 * loudest];
+        long low = 0, high = 65535;
+        if (sample > 0) {
+            low = (16384 * d - 8192 + sample - 1) / sample;
+            high = (16384 * (d + 1) - 8192 - 1) / sample;
+        } else if (sample < 0) {
+            low = (16384 * (d + 1) - 8192 - 1) / sample;
+            high = (16384 * d - 8192 + sample + 1) / sample;
+        }
+        low = low < 0 ? 0 : low;
+        high = high > 65535 ? 65535 : high;
+        long best = -1, bestGain = low;
+        for (long g = low - 1; g <= high + 1 && best < to - from; ++g) {
+            long count = 0;
+            for (long k = from; k < to; ++k) {
+                int left = with[2 * k] - without[2 * k];
+                int right = with[2 * k + 1] - without[2 * k + 1];
+                long want = (long)floor(((double)m[(k - start) % n] * g + 8192) / 16384);
+                count += left == right && left == want;
+            }
+            if (count > best) {
+                best = count;
+                bestGain = g;
+            }
+        }
+        exact += best;
+        if (previous > 0 && bestGain > 0) {
+            double step = fabs((double)bestGain / previous - 1);
+            steepest = step > steepest ? step : steepest;
+        }
+        previous = (double)bestGain;
+    }
+    double musicEnergy = 0, restEnergy = 0;
+    for (long k = start > 0 ? start : 0; k < frames; ++k) {
+        for (int c = 0; c < 2; ++c) {
+            double d = with[2 * k + c] - without[2 * k + c];
+            musicEnergy += d * d;
+            restEnergy += (double)without[2 * k + c] * without[2 * k + c];
         }
     }
-    printf("frames %ld start %ld exact %ld\n", frames, start, exact);
+    printf("frames %ld start %ld exact %ld gainstep %.1f musicdb %.1f\n", frames, start, exact,
+           100 * steepest,
+           restEnergy > 0 && musicEnergy > 0 ? 10 * log10(musicEnergy / restEnergy) : -200.0);
     return 0;
 }
 
@@ -227,6 +278,9 @@ int main(int argc, char** argv) {
     }
     long frames = samples / 2;
     if (strcmp(argv[2], "--crash") == 0) {
+        if (argc >= 5 && atof(argv[4]) * kRate < frames) {
+            frames = (long)(atof(argv[4]) * kRate); /* only the stream's first UNTIL seconds */
+        }
         return Crash(s, frames, atof(argv[3]));
     }
     if (strcmp(argv[2], "--music") == 0 && argc >= 6) {

@@ -1,5 +1,6 @@
 // The mixer: opening and closing the device, the completion handler's buffers and ring, and
 // the per-frame mixing rules.
+#include <cmath>
 #include <numeric>
 
 #include "test_audio_support.h"
@@ -22,28 +23,40 @@ protected:
     }
 };
 
-TEST_F(MixerTest, OpenQueuesBothBuffersAndReturnsTheSumOfTheirResults) {
+TEST_F(MixerTest, OpenPreparesTheBuffersAndTheFirstTwoBlocksCarryTheSoundsAlreadyStarted) {
     FakeDevice::results[0] = 50; // the open's own result is not counted
     FakeDevice::results[1] = 1;
     FakeDevice::results[2] = 2;
-    EXPECT_EQ(SoundOpen(300, &eye, &target), 6);
-    EXPECT_EQ(FakeDevice::Log(),
-              (Log{"open", "prepare 0 4096", "prepare 1 4096", "write 0", "write 1"}));
+    EXPECT_EQ(SoundOpen(300, &eye, &target), 2);
+    EXPECT_EQ(FakeDevice::Log(), (Log{"open", "prepare 0 4096", "prepare 1 4096"}));
     EXPECT_EQ(FakeDevice::callback, &SoundDeviceCallback);
     EXPECT_EQ(FakeDevice::prepared[0], soundMixer.outputBuffer[0]);
     EXPECT_EQ(FakeDevice::prepared[1], soundMixer.outputBuffer[1]);
     EXPECT_TRUE(soundMixer.isOpen);
-    for (int i = 0; i < kBlockSamples; ++i) {
-        ASSERT_EQ(soundMixer.outputBuffer[0][i], 0);
-        ASSERT_EQ(soundMixer.outputBuffer[1][i], 0);
+
+    // The game starts its sounds, then the output: no silent buffer plays first.
+    const int32_t s = LoadMade(3000, [](int i) { return 2 * i; });
+    Vec3 ahead{0, 0, 150}; // half the fade, both ears
+    SoundPlayAt(s, &ahead, 1, false);
+    EXPECT_EQ(SoundStartOutput(), 4);
+    EXPECT_EQ(FakeDevice::Log(),
+              (Log{"open", "prepare 0 4096", "prepare 1 4096", "write 0", "write 1"}));
+    for (int f = 0; f < kBlockFrames; ++f) {
+        ASSERT_EQ(soundMixer.outputBuffer[0][2 * f], f) << f;
+        ASSERT_EQ(soundMixer.outputBuffer[1][2 * f + 1], kBlockFrames + f) << f;
     }
+    EXPECT_EQ(SoundStartOutput(), -1); // once only
+    EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], 2);
+    // Buffer 0 comes back first and carries the third block.
+    EXPECT_EQ(Complete()[0], 2 * kBlockFrames);
+    EXPECT_EQ(FakeDevice::lastWritten, 0);
 }
 
 TEST_F(MixerTest, NoDeviceStillOpensSoCloseFreesEverything) {
     for (int& r : FakeDevice::results) {
         r = 2; // MMSYSERR_NODRIVER everywhere
     }
-    EXPECT_EQ(SoundOpen(300, &eye, &target), 8);
+    EXPECT_EQ(SoundOpen(300, &eye, &target), 4);
     EXPECT_TRUE(soundMixer.isOpen);
     ASSERT_EQ(LoadSamples(std::vector<int16_t>(64, 5)), 0);
     SoundClose();
@@ -52,6 +65,7 @@ TEST_F(MixerTest, NoDeviceStillOpensSoCloseFreesEverything) {
     EXPECT_EQ(soundMixer.outputBuffer[0], nullptr);
     EXPECT_EQ(soundMixer.outputBuffer[1], nullptr);
     EXPECT_EQ(soundMixer.voices[0].samples, nullptr);
+    EXPECT_EQ(SoundStartOutput(), -1); // closed: nothing to start
 }
 
 TEST_F(MixerTest, SilenceAlternatesTheBuffersAndWalksTheRing) {
@@ -73,7 +87,7 @@ TEST_F(MixerTest, SilenceAlternatesTheBuffersAndWalksTheRing) {
     EXPECT_EQ(FakeDevice::writes[1], 16);
 }
 
-TEST_F(MixerTest, MixesWithTheGainsAndStartsEachBlockOnTheLastSampleRead) {
+TEST_F(MixerTest, MixesWithTheGainsAndGoesOnWhereTheBlockEnded) {
     Open();
     const int32_t s = LoadMade(3000, [](int i) { return 2 * i; });
     Vec3 ahead{0, 0, 150}; // half the fade, both ears
@@ -89,14 +103,14 @@ TEST_F(MixerTest, MixesWithTheGainsAndStartsEachBlockOnTheLastSampleRead) {
     EXPECT_EQ(
         std::count(soundMixer.mixRing + cursor, soundMixer.mixRing + cursor + kBlockSamples, 0),
         kBlockSamples);
-    EXPECT_EQ(soundMixer.voices[s].playPosition, 1023u);
+    EXPECT_EQ(soundMixer.voices[s].playPosition, 1024u);
 
     const int16_t* second = Complete();
-    EXPECT_EQ(second[0], 1023);
-    EXPECT_EQ(second[2 * 10], 1033);
+    EXPECT_EQ(second[0], 1024);
+    EXPECT_EQ(second[2 * 10], 1034);
 }
 
-TEST_F(MixerTest, NearEarReadsAheadAndFarEarFollowsTheAngle) {
+TEST_F(MixerTest, NearEarReadsAheadAndBothEarsFollowThePanLaw) {
     Open();
     const int32_t s = LoadMade(3000, [](int i) { return 4 * i; });
     struct Case {
@@ -105,10 +119,11 @@ TEST_F(MixerTest, NearEarReadsAheadAndFarEarFollowsTheAngle) {
         int leftLead, rightLead;
         double leftGain, rightGain;
     };
+    const double near = 0.5 * std::sqrt(1.9), far = 0.5 * std::sqrt(0.1);
     const Case cases[] = {
-        {"at the eye", {0, 0, 0}, 0, 16, 0.0, 1.0},
-        {"left side", {150, 0, 0}, 16, 0, 0.5, 0.0},
-        {"right side", {-150, 0, 0}, 0, 16, 0.0, 0.5},
+        {"at the eye", {0, 0, 0}, 0, 0, 1.0, 1.0},
+        {"left side", {150, 0, 0}, 7, 0, near, far},
+        {"right side", {-150, 0, 0}, 0, 7, far, near},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,18 +131,49 @@ TEST_F(MixerTest, NearEarReadsAheadAndFarEarFollowsTheAngle) {
         SoundPlayAt(s, &source, 1, false);
         const int16_t* block = Complete();
         for (int f = 0; f < 100; ++f) {
-            ASSERT_EQ(block[2 * f], static_cast<int>(4 * (f + c.leftLead) * c.leftGain)) << f;
-            ASSERT_EQ(block[2 * f + 1], static_cast<int>(4 * (f + c.rightLead) * c.rightGain)) << f;
+            ASSERT_NEAR(block[2 * f], 4 * (f + c.leftLead) * c.leftGain, 1) << f;
+            ASSERT_NEAR(block[2 * f + 1], 4 * (f + c.rightLead) * c.rightGain, 1) << f;
         }
     }
+}
+
+TEST_F(MixerTest, InterpolatesBetweenSamplesAcrossTheLoopSeamToo) {
+    // A loop of 84 samples rising by 100 (and 16 more repeating its start): between two
+    // samples the cubic lies on the straight line; taking the nearest sample would miss it by
+    // up to 100 x the fraction.
+    std::vector<int16_t> samples(100);
+    for (int i = 0; i < 100; ++i) {
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(100 * (i % 84) + 100);
+    }
+    std::vector<int16_t> block(kBlockSamples, 0);
+    SoundVoice v;
+    v.samples = samples.data();
+    v.sampleCount = 100;
+    v.rate = 0.3f;
+    v.gainLeft = v.gainRight = 1;
+    v.directWeight = 1;
+    v.looping = 1;
+    v.playing = 1;
+    SoundMixVoice(v, block.data());
+    const int64_t step = std::llround(0.3 * 65536);
+    int checked = 0;
+    for (int f = 0; f < kBlockFrames; ++f) {
+        const double x = static_cast<double>(f * step % (84 * 65536)) / 65536;
+        if (x >= 1 && x <= 82) { // away from the ramp's own jump
+            ASSERT_NEAR(block[2 * f], 100 * x + 100, 1) << f;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 900);
+    EXPECT_EQ(v.playPosition, static_cast<uint32_t>(kBlockFrames * step % (84 * 65536) / 65536));
 }
 
 TEST_F(MixerTest, BehindIsTheAverageOfTheLastSixteenAndARestartClearsIt) {
     Open();
     const int32_t s = LoadMade(5000, [](int) { return 1000; });
     Vec3 behind{0, 0, -150}; // gain 0.5, fully muffled
-    const int expected[] = {31,  62,  93,  125, 156, 187, 218, 250, 281,
-                            312, 343, 375, 406, 437, 468, 500, 500};
+    const int expected[] = {31,  63,  94,  125, 156, 188, 219, 250, 281,
+                            313, 344, 375, 406, 438, 469, 500, 500};
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         SoundPlayAt(s, &behind, 1, true);
@@ -206,8 +252,8 @@ TEST_F(MixerTest, EndOfASound) {
     const Case cases[] = {
         {"stops after reading n - 17", 100, false, 1, 84, false, 84},
         {"half rate", 100, false, 0.5f, 168, false, 84},
-        {"running backwards: below 0 is the end", 100, false, -1, 1, false, 0xFFFFFFFFu},
-        {"loop without a silent frame", 100, true, 1, 1024, true, 1023 % 84},
+        {"a rate below 0 holds", 100, false, -1, 1024, true, 0},
+        {"loop without a silent frame", 100, true, 1, 1024, true, 1024 % 84},
         {"16 samples are never mixed", 16, true, 1, 0, true, 0},
         {"a short one-shot ends at once", 10, false, 1, 0, false, 0},
     };
@@ -242,17 +288,17 @@ TEST_F(MixerTest, EndOfASound) {
 
 TEST_F(MixerTest, OutOfRangeKeepsItsPlaceInTheLoop) {
     Open();
-    const int32_t s = LoadMade(3000, [](int i) { return i == 1023 ? 30000 : 0; });
+    const int32_t s = LoadMade(3000, [](int i) { return i == 1024 ? 30000 : 0; });
     Vec3 source{0, 0, 305};
     SoundPlayAt(s, &source, 1, true);
     const int16_t* silent = Complete();
     EXPECT_EQ(std::count(silent, silent + kBlockSamples, 0), kBlockSamples);
-    EXPECT_EQ(soundMixer.voices[s].playPosition, 1023u);
+    EXPECT_EQ(soundMixer.voices[s].playPosition, 1024u);
 
     source.z = 295; // back in range, 10 units nearer: Doppler 2
     const int16_t* back = Complete();
-    EXPECT_EQ(back[0], 500); // sample 1023 at 5/300 of full gain
-    EXPECT_EQ(back[2], 0);   // the next frame reads 1025
+    EXPECT_EQ(back[0], 500); // sample 1024 at 5/300 of full gain
+    EXPECT_EQ(back[2], 0);   // the next frame reads 1026
     EXPECT_FLOAT_EQ(soundMixer.voices[s].rate, 2.0f);
 }
 
@@ -312,10 +358,10 @@ TEST_F(MixerTest, OneShotEndsAndCanBeStartedAgain) {
     SoundPlayAt(s, &ahead, 1, false);
     Complete();
     EXPECT_TRUE(SoundIsPlaying(s));
-    const int16_t* end = Complete(); // index 1023 .. 1483 are mixed, then it stops
+    const int16_t* end = Complete(); // index 1024 .. 1483 are mixed, then it stops
     EXPECT_FALSE(SoundIsPlaying(s));
-    EXPECT_EQ(end[2 * 460], 500);
-    EXPECT_EQ(end[2 * 461], 0);
+    EXPECT_EQ(end[2 * 459], 500);
+    EXPECT_EQ(end[2 * 460], 0);
     EXPECT_EQ(soundMixer.voices[s].playPosition, 1484u);
 
     SoundPlayAt(s, &ahead, 1, false);

@@ -87,12 +87,14 @@ TEST_F(FlatVoiceTest, MixesUnderPositionalVoicesAndGoesWithTheMixer) {
     Open();
     const int32_t engine = LoadSamples(std::vector<int16_t>(3000, 1000));
     const int32_t music = LoadTune(3000);
-    Vec3 right{-150, 0, 0}; // facing +z, -x is on the right: half gain, right ear only
-    SoundPlayAt(engine, &right, 1, true);
+    // Half gain in both ears; once started, a steady level has no weight for the music to follow.
+    Vec3 ahead{0, 0, 150};
+    SoundPlayAt(engine, &ahead, 1, true);
+    Complete();
     SoundPlayFlat(music, true);
     const int16_t* block = Complete();
     for (int f = 0; f < kBlockFrames; ++f) {
-        ASSERT_EQ(block[2 * f], samples[static_cast<size_t>(f)]) << f;
+        ASSERT_EQ(block[2 * f], samples[static_cast<size_t>(f)] + 500) << f;
         ASSERT_EQ(block[2 * f + 1], samples[static_cast<size_t>(f)] + 500) << f;
     }
 
@@ -106,10 +108,11 @@ TEST_F(FlatVoiceTest, MixesUnderPositionalVoicesAndGoesWithTheMixer) {
     Open();
     ASSERT_EQ(LoadSamples(std::vector<int16_t>(3000, 1000)), 0);
     ASSERT_EQ(LoadSamples(std::vector<int16_t>(3000, 2000)), music);
+    Vec3 right{-150, 0, 0}; // facing +z, -x is on the right
     SoundPlayAt(music, &right, 1, true);
     block = Complete();
-    EXPECT_EQ(block[2 * 100], 0);
-    EXPECT_EQ(block[2 * 100 + 1], 1000);
+    EXPECT_EQ(block[2 * 100], 316);      // 2000 x 0.5 x sqrt(0.1), the far ear
+    EXPECT_EQ(block[2 * 100 + 1], 1378); // 2000 x 0.5 x sqrt(1.9), the near one
     // A flat start of an entry that played positionally forgets where it was heard from.
     SoundPlayFlat(music, true);
     block = Complete();

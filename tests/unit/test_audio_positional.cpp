@@ -28,51 +28,56 @@ TEST_F(PositionalTest, Geometry) {
         int leadLeft, leadRight;
         float behind;
     };
+    // Constant power: near ear att x sqrt(1 + 0.9 x side), far ear att x sqrt(1 - 0.9 x side),
+    // side the sine of the angle off straight ahead; the near ear leads by 7 x side samples.
     const float att45 = static_cast<float>((300 - std::sqrt(2.0) * 100) / 300);
+    const float near45 = att45 * static_cast<float>(std::sqrt(1 + 0.9 * std::sqrt(0.5)));
+    const float far45 = att45 * static_cast<float>(std::sqrt(1 - 0.9 * std::sqrt(0.5)));
     const float half = 0.5f;
+    const float nearSide = half * static_cast<float>(std::sqrt(1.9));
+    const float farSide = half * static_cast<float>(std::sqrt(0.1));
     const Case cases[] = {
-        {"at the eye: counts as on the right", {0, 0, 0}, {0, 0, 10}, {0, 0, 0}, 0, 1, 0, 16, 0},
+        {"at the eye: in the middle", {0, 0, 0}, {0, 0, 10}, {0, 0, 0}, 1, 1, 0, 0, 0},
         {"ahead at 150", {0, 0, 0}, {0, 0, 10}, {0, 0, 150}, half, half, 0, 0, 0},
         {"behind at 150", {0, 0, 0}, {0, 0, 10}, {0, 0, -150}, half, half, 0, 0, 1},
-        {"45 degrees front right",
+        {"45 degrees front right", {0, 0, 0}, {0, 0, 10}, {-100, 0, 100}, far45, near45, 0, 5, 0},
+        {"facing -z, +x is the right",
          {0, 0, 0},
-         {0, 0, 10},
-         {-100, 0, 100},
-         att45 * static_cast<float>(std::sqrt(0.5)),
-         att45,
+         {0, 0, -10},
+         {150, 0, 0},
+         farSide,
+         nearSide,
          0,
-         4,
+         7,
          0},
-        {"facing -z, +x is the right", {0, 0, 0}, {0, 0, -10}, {150, 0, 0}, 0, half, 0, 16, 0},
-        {"straight to the left", {0, 0, 0}, {0, 0, 10}, {150, 0, 0}, half, 0, 16, 0, 0},
+        {"straight to the left", {0, 0, 0}, {0, 0, 10}, {150, 0, 0}, nearSide, farSide, 7, 0, 0},
         {"45 degrees behind left",
          {0, 0, 0},
          {0, 0, 10},
          {100, 0, -100},
-         att45,
-         att45 * static_cast<float>(std::sqrt(0.5)),
-         4,
+         near45,
+         far45,
+         5,
          0,
          static_cast<float>(std::sqrt(0.5))},
-        {"looking straight down: all on the right",
+        {"looking straight down: no side",
          {5, 50, 5},
          {5, 0, 5},
          {-145, 50, 5},
-         0,
+         half,
          half,
          0,
-         16,
-         0},
-        {"looking straight down, source left of it",
-         {5, 50, 5},
-         {5, 0, 5},
-         {155, 50, 5},
          0,
+         0},
+        {"above the eye: height only fades",
+         {0, 0, 0},
+         {0, 0, 10},
+         {0, 150, 0},
+         half,
          half,
          0,
-         16,
+         0,
          0},
-        {"above the eye: height only fades", {0, 0, 0}, {0, 0, 10}, {0, 150, 0}, 0, half, 0, 16, 0},
         {"eye and target anywhere",
          {1000, 7, -20},
          {1000, 7, 80},
@@ -108,12 +113,12 @@ TEST_F(PositionalTest, OutOfRangeIsSilentAndKeepsTheRest) {
         SoundPlayAt(sound, &near, 1, true);
         SoundUpdateVoice(sound); // leads and weights of a 45-degree source
         const SoundVoice& v = Voice();
-        ASSERT_EQ(v.leadRight, 4);
+        ASSERT_EQ(v.leadRight, 5);
         near = {0, 0, -distance};
         SoundUpdateVoice(sound);
         EXPECT_EQ(v.gainLeft, 0);
         EXPECT_EQ(v.gainRight, 0);
-        EXPECT_EQ(v.leadRight, 4);
+        EXPECT_EQ(v.leadRight, 5);
         EXPECT_EQ(v.behindWeight, 0);
         EXPECT_EQ(v.directWeight, 1);
     }

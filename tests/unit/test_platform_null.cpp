@@ -17,8 +17,9 @@
 TEST(NullPlatform, NoSoundDeviceAndNoJoystick) {
     SoundUseDevice(nullptr);
     const Vec3 eye{0, 0, 0}, target{0, 0, 1};
-    // Two prepares and two writes, each refused for want of an open device.
-    EXPECT_EQ(SoundOpen(300, &eye, &target), 4 * 5);
+    // Two prepares, then two writes, each refused for want of an open device.
+    EXPECT_EQ(SoundOpen(300, &eye, &target), 2 * 5);
+    EXPECT_EQ(SoundStartOutput(), 2 * 5);
     EXPECT_TRUE(soundMixer.isOpen.load());
     SoundClose();
     EXPECT_FALSE(soundMixer.isOpen.load());

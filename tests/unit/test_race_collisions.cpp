@@ -315,9 +315,9 @@ RaceEvent CrashAt(int van, float x, float z, Vec3 vanAt) {
 
 } // namespace
 
-// The game turns each crash into dust at the contact and, unless a crash still sounds, the
-// crash sound from where the van stood.
-TEST(RaceCollisions, OneCrashSoundAtATimeButTheDustFollows) {
+// The game turns each crash into dust at the contact, and into the crash sound from where the
+// van stood when the contact began; two vans that stay pressed together do not sound again.
+TEST(RaceCollisions, ACrashSoundsWhenAContactBeginsAndTheDustFollows) {
     const int32_t sound = CrashTestSound();
     ASSERT_GE(sound, 0);
     soundMixer.voices[sound].playing = 0;
@@ -330,30 +330,33 @@ TEST(RaceCollisions, OneCrashSoundAtATimeButTheDustFollows) {
     frame->stepped = true;
 
     SeedRandom(99);
-    RandomInt();
-    const int second = RandomInt();
+    const int first = RandomInt();
     SeedRandom(99);
 
     frame->events[0] = CrashAt(1, 4, 5, Vec3{1, 2, 3});
+    frame->events[0].began = true;
+    frame->events[0].closingSpeed = 10;
     frame->eventCount = 1;
     g->Present(*frame);
     EXPECT_TRUE(SoundIsPlaying(sound));
     EXPECT_EQ(soundMixer.voices[sound].source, &g->vanSounds[1]);
-    // Each crash sounds a little higher or lower, within a quarter either way, from one draw.
+    // Each crash sounds a little higher or lower, within a quarter either way.
     const float pitch = soundMixer.voices[sound].baseRate.load();
     EXPECT_GE(pitch, 0.75f);
     EXPECT_LE(pitch, 1.25f);
-    EXPECT_NE(pitch, 1.0f);
     EXPECT_FLOAT_EQ(g->burstOrigin.x, 4);
     EXPECT_FLOAT_EQ(g->burstOrigin.z, 5);
 
+    // Still pressed together, gently: dust, no new sound, even once the first has ended.
+    soundMixer.voices[sound].playing = 0;
     g->burstOrigin.y = 1;
     frame->events[0] = CrashAt(0, -7, 8, Vec3{});
+    frame->events[0].closingSpeed = 1;
     g->Present(*frame);
-    EXPECT_EQ(soundMixer.voices[sound].source, &g->vanSounds[1]) << "no new sound";
+    EXPECT_FALSE(SoundIsPlaying(sound)) << "no new sound";
     EXPECT_FLOAT_EQ(g->burstOrigin.x, -7);
     EXPECT_FLOAT_EQ(g->burstOrigin.y, 1);
     EXPECT_FLOAT_EQ(g->burstOrigin.z, 8);
-    EXPECT_EQ(RandomInt(), second) << "no random number is drawn while the sound plays";
+    EXPECT_EQ(RandomInt(), first) << "the race's generator is not drawn for sound";
     soundMixer.voices[sound].playing = 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/sound.h"
 #include "core/matrix.h"
 #include "race/race.h"
 
@@ -53,32 +54,34 @@ TEST(RaceVehicles, SpeedLaw) {
 TEST(RaceVehicles, EnginePitchFollowsThrottleThenSpeed) {
     auto g = StillGame();
 
-    const float countdown[][2] = {{0.9f, 0.25f}, {-0.5f, 2}, {0, 1}, {-1, 3}, {-2, 4}};
+    // Revving raises the pitch from the idle 0.5, whichever way the throttle goes.
+    const float countdown[][2] = {{0.9f, 1.4f}, {-0.5f, 1}, {0, 0.5f}, {-1, 1.5f}, {-2, 1.5f}};
     for (const auto& c : countdown) {
         g->throttleInput[2] = c[0];
-        frame.engineRatesSet = false;
+        frame.engineNote = EngineNote::Unchanged;
         g->SetCountdownEnginePitch(frame);
-        EXPECT_TRUE(frame.engineRatesSet);
-        EXPECT_FLOAT_EQ(frame.engineRate[2], c[1]) << "throttle " << c[0];
+        EXPECT_EQ(frame.engineNote, EngineNote::Revving);
+        EXPECT_FLOAT_EQ(SoundCountdownEngineRate(frame.engineInput[2]), c[1])
+            << "throttle " << c[0];
     }
 
-    // Racing: |speed| x frameDelta, from the speed the law has just stored.
+    // Racing: 0.5 + 1.5 x |speed| / 100, from the speed the law has just stored.
     const struct {
         float throttle, speed, dt, rate;
     } racing[] = {
-        {0, -50, 0.03f, 1.5f}, // reversing, throttle 0: the speed stays
-        {1, 100, 0.05f, 4},    // 90 x 0.05 = 4.5, limited
-        {0, 0, 0.03f, 0.25f},  // idling
-        {1, 50, 0.03f, (50 + 0.12f) * 0.03f},
+        {0, -50, 0.03f, 1.25f}, // reversing, throttle 0: the speed stays
+        {1, 100, 0.05f, 1.85f}, // over the top speed: 0.9 x 100
+        {0, 0, 0.03f, 0.5f},    // idling
+        {1, 50, 0.03f, 0.5f + 1.5f * (50 + 0.12f) / 100},
     };
     for (const auto& c : racing) {
         g->throttleInput[2] = c.throttle;
         g->vehicleSpeed[2] = c.speed;
         g->frameDelta = c.dt;
-        frame.engineRatesSet = false;
+        frame.engineNote = EngineNote::Unchanged;
         g->UpdateSpeeds(frame);
-        EXPECT_TRUE(frame.engineRatesSet);
-        EXPECT_NEAR(frame.engineRate[2], c.rate, 1e-5f) << "speed " << c.speed;
+        EXPECT_EQ(frame.engineNote, EngineNote::Driving);
+        EXPECT_NEAR(SoundEngineRate(frame.engineInput[2]), c.rate, 1e-5f) << "speed " << c.speed;
     }
 }
 

@@ -19,10 +19,10 @@ constexpr int kRate = 11025;
 // period carries 16 more samples that repeat its start.
 constexpr int kLoopLead = 16;
 constexpr float kTwoPi = 6.2831853f;
-constexpr float kEnginePeak = 2400;
+constexpr float kEnginePeak = 2100;
+constexpr float kEngineKnee = 1.5f;
 constexpr float kCrashPeak = 20000;
 constexpr float kMusicPeak = 3000;
-constexpr float kEngineKnee = 2;
 
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     float loudest = 1e-6f;
@@ -49,20 +49,6 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     return out;
 }
 
-// Low-passed noise that wraps round a loop of the given length without a seam.
-std::vector<float> LoopedNoise(int length, float smoothing, Rng& rng) {
-    std::vector<float> white(length), out(length);
-    for (float& w : white)
-        w = rng.Signed();
-    float y = 0;
-    for (int pass = 0; pass < 2; ++pass) // the second pass starts from the loop's own end
-        for (int i = 0; i < length; ++i) {
-            y += (white[i] - y) * smoothing;
-            out[i] = y;
-        }
-    return out;
-}
-
 } // namespace
 
 void SoftLimit(std::vector<float>& samples, size_t measured, float knee) {
@@ -79,34 +65,76 @@ void SoftLimit(std::vector<float>& samples, size_t measured, float knee) {
 
 namespace {
 
-std::vector<float> Engine() {
-    // A four-stroke at 90 firings a second at rate 1: rate 0.25 chugs at 22.5 Hz, rate 4
-    // screams at 360 Hz. Every part repeats a whole number of times in the one-second loop.
-    const int period = kRate;
-    const int firing = 90;
-    Rng rng(2024);
-    std::vector<float> strength(firing);
-    for (int k = 0; k < firing; ++k) // uneven firings, the alternate cylinder a little weaker
-        strength[k] = (k % 2 ? 0.82f : 1.0f) * (0.9f + 0.1f * rng.Signed());
-    const std::vector<float> hiss = LoopedNoise(period, 0.35f, rng);
-    std::vector<float> s(period + kLoopLead);
-    for (int n = 0; n < period; ++n) {
-        const float cycles = static_cast<float>(n) * firing / period;
-        const int k = static_cast<int>(cycles) % firing;
-        const float phase = cycles - std::floor(cycles);
-        const float envelope = std::exp(-5.0f * phase);
-        const float body = std::sin(kTwoPi * 2 * phase) + 0.55f * std::sin(kTwoPi * 3 * phase) +
-                           0.3f * std::sin(kTwoPi * 5 * phase);
-        const float drone = 0.35f * std::sin(kTwoPi * 45.0f * n / period) +
-                            0.2f * std::sin(kTwoPi * 90.0f * n / period);
-        s[n] = strength[k] * envelope * body + drone + 0.35f * hiss[n] * (0.4f + envelope);
+// Sums sines of whole cycles per loop exactly: sin(2 pi k n / period) from one table, so the
+// loop wraps without a seam and has no DC.
+class LoopSines {
+public:
+    explicit LoopSines(int period) : period_(period), table_(static_cast<size_t>(period)) {
+        for (int n = 0; n < period; ++n)
+            table_[static_cast<size_t>(n)] =
+                std::sin(6.283185307179586 * static_cast<double>(n) / period);
     }
-    // The firing pulses stand far above the drone; rounded off, the engine sounds fuller at
-    // the same peak, so four of them are clearly heard and still leave room for the crash.
-    SoftLimit(s, period, kEngineKnee);
+    // Adds amplitude x sin(2 pi (cycles n / period) + phase), phase in whole table steps.
+    void Add(std::vector<double>& out, int cycles, double amplitude, int phase) const {
+        long long at = phase;
+        for (int n = 0; n < period_; ++n, at += cycles)
+            out[static_cast<size_t>(n)] += amplitude * table_[static_cast<size_t>(at % period_)];
+    }
+
+private:
+    int period_;
+    std::vector<double> table_;
+};
+
+// How loud a van's engine is at each frequency (Hz): the firing tone itself weak, a broad
+// body between 250 and 700 Hz, little above 1.3 kHz (so that faster playback stays clean).
+double EngineBody(double f) {
+    const double low = (f / 300) * (f / 300);
+    const double rise = low / (1 + low);
+    const double fall = 1 / (1 + std::pow(f / 750, 6));
+    const double resonance = 1 + 0.8 * std::exp(-std::pow((f - 430) / 90, 2)) +
+                             0.5 * std::exp(-std::pow((f - 980) / 120, 2));
+    return rise * fall * resonance;
+}
+
+std::vector<float> Engine() {
+    // A four-cylinder four-stroke firing 80 times a second at rate 1: idling at rate 0.5 it
+    // fires at 40 Hz, flat out at rate 2 at 160 Hz. Every part repeats a whole number of
+    // times in the one-second loop. The firing tone and its harmonics carry the sound, with
+    // every firing alike (uneven cylinders would put the pitch an octave or two lower), and
+    // a low hiss of intake and exhaust fills between them.
+    const int period = kRate;
+    const int firing = 80;
+    const LoopSines sines(period);
+    Rng rng(2024);
+    std::vector<double> s(period, 0.0);
+    for (int h = 1; h * firing < 1500; ++h) {
+        const int f = h * firing;
+        // Schroeder's phases keep the peaks low for the loudness.
+        const int phase = static_cast<int>((static_cast<long long>(h) * h * period / 34) % period);
+        sines.Add(s, f, EngineBody(f), phase);
+    }
+    for (int f = 150; f < 1400; ++f) {
+        if (f % firing == 0)
+            continue;
+        sines.Add(s, f, 0.05 * EngineBody(f) * (0.5 + rng.Unit()),
+                  static_cast<int>(rng.Unit() * (period - 1)));
+    }
+    std::vector<float> out(period + kLoopLead);
+    for (int n = 0; n < period; ++n)
+        out[static_cast<size_t>(n)] = static_cast<float>(s[static_cast<size_t>(n)]);
+    // Rounded off a little: the same peak then carries more of the engine, so four of them
+    // are heard well and still leave room for the crash.
+    SoftLimit(out, period, kEngineKnee);
+    double mean = 0; // the limiter is not symmetric for a lopsided wave: no DC
+    for (int n = 0; n < period; ++n)
+        mean += out[static_cast<size_t>(n)];
+    mean /= period;
+    for (int n = 0; n < period; ++n)
+        out[static_cast<size_t>(n)] -= static_cast<float>(mean);
     for (int i = 0; i < kLoopLead; ++i)
-        s[period + i] = s[i];
-    return s;
+        out[static_cast<size_t>(period + i)] = out[static_cast<size_t>(i)];
+    return out;
 }
 
 std::vector<float> Crash() {
