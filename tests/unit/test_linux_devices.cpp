@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/joystick.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -68,11 +68,7 @@ class LinuxAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio must start from scratch";
-        char name[] = "/tmp/trolvan-audio-XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
+        path = (ScratchFolder("disk-audio") / "stream.raw").string();
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         savedDriver = driver ? driver : "";
         hadDriver = driver != nullptr;

@@ -18,6 +18,7 @@
 #include "platform/linux/shell_backend.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -285,8 +286,8 @@ TEST(LinuxSystem, UserConfigFolderFollowsXdg) {
 }
 
 TEST(LinuxSystem, ReplaceFileWithSwapsTheContents) {
-    const std::string folder = testing::TempDir();
-    const std::string target = folder + "/trolvan-replace.opt";
+    const std::string folder = ScratchFolder("replace").string();
+    const std::string target = folder + "/options.opt";
     const std::string temporary = target + ".new";
     std::ofstream(target) << "old";
     std::ofstream(temporary) << "new";

@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "game/game.h"
 #include "render/bmp.h"
 #include "render/model.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -474,8 +471,7 @@ TEST(Media, TwoRunsWriteIdenticalFiles) {
     const fs::path tool = fs::path("..") / "tools" / "mediagen";
     if (!fs::exists(tool))
         GTEST_SKIP() << "no mediagen beside the tests";
-    const fs::path base =
-        fs::temp_directory_path() / ("trolvan-media-" + std::to_string(::getpid()));
+    const fs::path base = ScratchFolder("mediagen");
     const fs::path a = base / "a", b = base / "b";
     ASSERT_EQ(std::system((tool.string() + " " + a.string()).c_str()), 0);
     ASSERT_EQ(std::system((tool.string() + " " + b.string()).c_str()), 0);
