@@ -14,17 +14,27 @@ passed=0
 failed=0
 failures=()
 
-step() { # step NAME COMMAND... : runs it, logs it, counts it
+# Every step has a time limit: a step that hangs fails and the run goes on. STEP_LIMIT (in
+# seconds) is the default; a step may name its own with -t.
+STEP_LIMIT=${STEP_LIMIT:-900}
+step() { # step [-t SECONDS] NAME COMMAND... : runs it, logs it, counts it
+    local limit=$STEP_LIMIT
+    if [ "$1" = -t ]; then
+        limit=$2
+        shift 2
+    fi
     local name=$1
     shift
     local log="$LOG_DIR/$name.log"
-    local start=$SECONDS
-    if "$@" >"$log" 2>&1; then
+    local start=$SECONDS rc=0
+    timeout -k 30 "$limit" "$@" >"$log" 2>&1 || rc=$?
+    if [ "$rc" = 0 ]; then
         passed=$((passed + 1))
         echo "PASS $name ($((SECONDS - start)) s)"
     else
         failed=$((failed + 1))
         failures+=("$name")
+        [ "$rc" = 124 ] || [ "$rc" = 137 ] && echo "    (stopped at its limit of $limit s)" >>"$log"
         echo "FAIL $name ($((SECONDS - start)) s) -- last lines of $log:"
         tail -n 40 "$log" | sed 's/^/    /'
     fi
@@ -43,29 +53,64 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # No sound card here: SDL writes nowhere, Wine plays to nothing.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# What the libraries write on their own (Mesa's shader cache, fontconfig's, Wine's PulseAudio
+# cookie) goes to a home of the run's own, not to the user's (tests/e2e/lib.sh does the same).
+export TEST_HOME=${TEST_HOME:-$ROOT/build/test-home}
+mkdir -p "$TEST_HOME"
+export HOME=$TEST_HOME XDG_CACHE_HOME=$TEST_HOME/.cache XDG_CONFIG_HOME=$TEST_HOME/.config \
+    XDG_DATA_HOME=$TEST_HOME/.local/share
 
 # Every source file as .clang-format lays it out.
 step format bash -c "find src tools tests bench \\( -name '*.cpp' -o -name '*.h' -o -name '*.c' \\) \
     -print0 | xargs -0 clang-format --dry-run -Werror"
-step build-linux make --no-print-directory linux
-step build-windows make --no-print-directory windows
+step -t 2400 build-linux make --no-print-directory linux
+step -t 2400 build-windows make --no-print-directory windows
 
 step unit-linux bash -c "cd build/linux && ctest --output-on-failure"
 step unit-windows bash -c "cd build/windows/tests && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_tests.exe \
     && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_null_tests.exe"
 
-step build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
+step -t 2400 build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
     -DTROLVAN_SANITIZE=address,undefined >/dev/null && cmake --build build/asan -j $JOBS --target trolvan_tests trolvan_null_tests"
-step unit-asan-ubsan env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp \
-    UBSAN_OPTIONS=print_stacktrace=1 \
-    bash -c "cd build/asan/tests && ./trolvan_tests && ./trolvan_null_tests"
+# tests/lsan.supp names the libraries' own allocating functions, which only whole stacks show:
+# the suite runs with the slow unwinder, except the tests with a GL context (the slow unwinder
+# deadlocks against llvmpipe's compiler), which run with short stacks and without GTK's
+# accessibility bridge.
+GL_SUITES='CameraGL.*:MatrixGL.*:ModelTest.*:ParticleTest.*:Particles.*:SceneTest.*:TextureCacheTest.*:LinuxGL.*'
+step unit-asan-ubsan env LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+    bash -c "cd build/asan/tests &&
+        ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 ./trolvan_tests --gtest_filter='-$GL_SUITES' &&
+        NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=1 ./trolvan_tests --gtest_filter='$GL_SUITES' &&
+        ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 ./trolvan_null_tests"
 
-step build-tsan bash -c "cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
+step -t 2400 build-tsan bash -c "cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
     -DTROLVAN_SANITIZE=thread >/dev/null && cmake --build build/tsan -j $JOBS --target trolvan_tests trolvan_null_tests"
-step unit-tsan-audio bash -c "cd build/tsan/tests && for suite in trolvan_tests trolvan_null_tests; do \
-    ./\$suite --gtest_filter='*Audio*:*Sound*:*Mixer*:*Wav*:*Positional*:*Joystick*' || exit 1; done"
+# Every test of the sound, mixer and joystick files, chosen by their suites' names as the files
+# declare them; the run must count as many tests as the files hold.
+tsan_audio() {
+    local files filter declared ran
+    files=$(ls tests/unit/test_audio_*.cpp tests/unit/test_joystick.cpp tests/unit/test_linux_devices.cpp)
+    # shellcheck disable=SC2086
+    filter=$(grep -ohE '^TEST(_F)?\([A-Za-z0-9_]+,' $files | sed -E 's/^TEST(_F)?\(//; s/,$/.*/' |
+        sort -u | paste -sd: -)
+    # shellcheck disable=SC2086
+    declared=$(cat $files | grep -cE '^TEST(_F)?\(')
+    echo "suites: $filter; $declared tests declared"
+    # The files' tests live in the two suites: on the null back end and on this system's.
+    ran=0
+    for suite in trolvan_null_tests trolvan_tests; do
+        (cd build/tsan/tests && ./$suite --gtest_filter="$filter") | tee "$LOG_DIR/unit-tsan-audio.out"
+        [ "${PIPESTATUS[0]}" = 0 ] || return 1
+        ran=$((ran + $(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' \
+            "$LOG_DIR/unit-tsan-audio.out")))
+    done
+    [ "$ran" = "$declared" ] || { echo "FAIL: $ran tests ran, the files declare $declared"; return 1; }
+}
+export -f tsan_audio
+export LOG_DIR
+step unit-tsan-audio bash -c tsan_audio
 
-step build-fuzz bash -c "cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+step -t 2400 build-fuzz bash -c "cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROLVAN_FUZZ=ON -DTROLVAN_SANITIZE=address,undefined \
     -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null && cmake --build build/fuzz -j $JOBS"
 for target in build/fuzz/fuzz/fuzz_*; do
@@ -74,7 +119,8 @@ for target in build/fuzz/fuzz/fuzz_*; do
     corpus=tests/fuzz/corpus/${name#fuzz_}
     work=build/fuzz/work-${name#fuzz_}
     mkdir -p "$work"
-    step "$name" "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 "$work" "$corpus"
+    step -t $((FUZZ_SECONDS + 300)) "$name" "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
+        "$work" "$corpus"
 done
 
 for test in tests/e2e/test_*.sh; do

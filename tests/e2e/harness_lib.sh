@@ -86,3 +86,54 @@ real_game_race() { # real_game_race BUILD DIR SECONDS
     end_game
     [ "$rc" = 0 ] && echo "raced" || echo "FAIL:exit-$rc"
 }
+
+# The race record: tests/e2e/race_record/NAME.txt holds the harness's race lines as the game
+# races now, for a few seeds and drivers, and every build must race them exactly. The first
+# line of a record names the kinds of line it holds ("# lines: seed race finish end"); only
+# the result's lines of those kinds are compared, so other lines may come and go. A change
+# meant to change the races rewrites the records in the same commit and says so:
+#   RECORD=1 bash tests/e2e/test_whole_race.sh   (likewise test_soak.sh and test_mapcheck.sh)
+# With RECORD=1 the first build run writes each record and the other builds are compared
+# with it, so the builds must still agree. RECORD_KINDS chooses the kinds a new record holds.
+RACE_RECORDS=${RACE_RECORDS:-$E2E_ROOT/tests/e2e/race_record}
+declare -A RECORDED_NOW=()
+
+record_lines() { # record_lines FILE KINDS -> the lines of those kinds, in order, without CRs
+    tr -d '\r' <"$1" | awk -v kinds="$2" '
+        BEGIN { n = split(kinds, k, " "); for (i = 1; i <= n; i++) want[k[i]] = 1 }
+        ($1 in want)'
+}
+
+# check_record NAME WHAT FILE [--prefix]: FILE's lines of the kinds the record names equal
+# the record's; with --prefix they may be its first lines only (a shorter run of the same
+# races), but never none.
+check_record() {
+    local name=$1 what=$2 file=$3 mode=${4:-} record="$RACE_RECORDS/$1.txt" kinds got want
+    [ -s "$file" ] || die "$what: no result in $file to compare with the record $name"
+    if [ "${RECORD:-}" = 1 ] && [ -z "${RECORDED_NOW[$name]:-}" ]; then
+        kinds=${RECORD_KINDS:-seed race finish end}
+        mkdir -p "$RACE_RECORDS"
+        {
+            echo "# lines: $kinds"
+            echo "# written by RECORD=1 bash tests/e2e/$(basename "$0") from $what"
+            record_lines "$file" "$kinds"
+        } >"$record"
+        RECORDED_NOW[$name]=1
+        note "$what: wrote the race record $name ($(grep -vc '^#' "$record") lines)"
+        return 0
+    fi
+    [ -f "$record" ] || die "$what: no race record $record (RECORD=1 writes it)"
+    kinds=$(sed -n '1s/^# lines: //p' "$record")
+    [ -n "$kinds" ] || die "the race record $name names no kinds of line"
+    got=$(record_lines "$file" "$kinds")
+    want=$(grep -v '^#' "$record")
+    [ -n "$got" ] || die "$what: no $kinds lines in $file"
+    if [ "$mode" = --prefix ]; then
+        want=$(head -n "$(wc -l <<<"$got")" <<<"$want")
+    fi
+    if [ "$got" != "$want" ]; then
+        echo "$what races otherwise than the record $name (< record, > this run):" >&2
+        diff <(echo "$want") <(echo "$got") | head -n 24 >&2
+        die "$what: the races changed; if that is meant, RECORD=1 bash tests/e2e/$(basename "$0") rewrites the record, to be committed with the change"
+    fi
+}

@@ -6,6 +6,13 @@ E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_OUT=${E2E_OUT:-$E2E_ROOT/build/e2e}
 TITLE="Trolvan Races"
 
+# What the libraries write on their own (Mesa's shader cache, fontconfig's cache, the cookie
+# of Wine's PulseAudio driver) goes to a home of the tests' own, never to the user's.
+TEST_HOME=${TEST_HOME:-$E2E_ROOT/build/test-home}
+mkdir -p "$TEST_HOME"
+export HOME=$TEST_HOME XDG_CACHE_HOME=$TEST_HOME/.cache XDG_CONFIG_HOME=$TEST_HOME/.config \
+    XDG_DATA_HOME=$TEST_HOME/.local/share
+
 die() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "  $*"; }
 
@@ -130,40 +137,91 @@ window_size() { # window_size ID -> "WxH"
     echo "${w}x${h}"
 }
 
-focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+# Gives the window the input focus and waits until the server says it has it (the keys typed
+# after that reach it, in order, behind the focus event).
+focus() { # focus ID
+    local id=$1 want
+    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null
+    want=$(printf '%d' "$id")
+    for _ in $(seq 50); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$want" ] && return 0
+        sleep 0.1
+    done
+    die "window $id did not take the input focus"
+}
 
 keys() { # keys ID KEY... : focus the window and type the keys
     local id=$1
     shift
     focus "$id"
-    sleep 0.2
     xdotool key --delay 80 "$@"
 }
 
+viewable_windows() { # every mapped top-level window, ids one per line
+    xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}' | while read -r id; do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+    done
+}
+
 menu() { # menu ID POPUP-KEY ITEM-KEY : opens a menu with Alt and picks an item by mnemonic
+    local before id
+    before=$(viewable_windows)
     keys "$1" "alt+$2"
-    sleep 0.8 # Wine's popup takes a moment to open
-    xdotool key "$3"
+    # The popup is a top-level window of its own (GTK's and Wine's alike): the item's key
+    # goes to it once it shows.
+    for _ in $(seq 100); do
+        for id in $(viewable_windows); do
+            grep -qxF "$id" <<<"$before" || {
+                xdotool key "$3"
+                return 0
+            }
+        done
+        sleep 0.1
+    done
+    die "Alt+$2 opened no menu in window $1"
 }
 
 shot() { # shot ID FILE
     import -window "$1" "$2" 2>/dev/null || die "could not photograph window $1"
 }
 
+# How many pixels differ between two pictures of one size, by more than FUZZ (a percentage)
+# if given. Dies when compare cannot tell (a missing file, another size): its complaint is
+# never taken for a count.
+pixels_differing() { # pixels_differing A B [FUZZ]
+    local out rc
+    out=$(compare ${3:+-fuzz "$3"} -metric AE "$1" "$2" null: 2>&1)
+    rc=$?
+    out=${out%% *}
+    [ "$rc" -le 1 ] && [[ $out =~ ^[0-9.]+(e[+]?[0-9]+)?$ ]] ||
+        die "cannot compare $1 with $2: $(compare -metric AE "$1" "$2" null: 2>&1 | head -1)"
+    printf '%.0f\n' "$out"
+}
+
 # Mean brightness (0..1) of a picture, and how many distinct colours it has.
 brightness() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 colours() { convert "$1" -format '%k' info:; }
 
-# Answers the fullscreen-fallback question with Yes when it shows (no 640 x 480 mode here).
+# The fullscreen-fallback question must show (the tests' X server has no 640 x 480 mode, see
+# start_xvfb): answers it with Yes, its default button, and waits for it to go.
 answer_fallback() { # answer_fallback SECONDS
     local box
-    if box=$(wait_window "Vexo GL" "$1"); then
-        note "fallback question shown: answering Yes"
-        keys "$box" Return
-    fi
+    box=$(wait_window "Vexo GL" "$1") || die "$build: no fallback question for the missing fullscreen mode"
+    note "fallback question shown: answering Yes"
+    keys "$box" Return
+    wait_gone "$box" 10 || die "$build: Return did not answer the fallback question"
 }
 
 builds() { echo "${E2E_BUILDS:-linux windows}"; }
+
+# Waits until the file holds exactly these bytes (given as hex); false after the limit.
+wait_file_hex() { # wait_file_hex FILE HEX SECONDS
+    for _ in $(seq $(($3 * 10))); do
+        [ "$(file_hex "$1" 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # options.opt holds six little-endian 32-bit integers.
 le32() { # le32 N... -> their bytes as a hex string

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # trolvan-mapcheck on both builds: the shipped map, a hand-made map of another shape, maps
 # broken on purpose and files that are no map at all, each with its words, summary lines and
-# exit code; the pictures it draws; its races, the same on both builds and the same as the
-# game's own race in the harness.
+# exit code; the pictures it draws; its races, the same on both builds, as the race record
+# says (tests/e2e/race_record; RECORD=1 rewrites it) and the same as the game's own race in the
+# harness.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -131,6 +132,8 @@ fi
 note "races"
 declare -A line
 for build in $(builds); do
+    races="$maps/races-$build.txt"
+    : >"$races"
     for case in "shipped-$build.bmp 7" "six.bmp 7" "six.bmp 99"; do
         read -r map seed <<<"$case"
         mapcheck "$build" "$map" --race "$seed"
@@ -140,11 +143,14 @@ $OUT"
         [[ $race =~ ^race\ (green|yellow|purple)\ [0-9]+\.[0-9][0-9]$ ]] ||
             die "$build: $map --race $seed: no computer van won: \"$race\""
         line["${map/-$build/}-$seed-$build"]=$race
+        echo "race ${map/-$build/} $seed ${race#race }" >>"$races"
         note "$build $map seed $seed: $race"
     done
     mapcheck "$build" far-carabao.bmp --race 7
     expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint"
     grep -qE '^race none [0-9]+\.[0-9][0-9]$' <<<"$OUT" || die "$build: far-carabao: a race was won"
+    echo "race far-carabao.bmp 7 $(grep -E '^race ' <<<"$OUT" | cut -d' ' -f2-)" >>"$races"
+    RECORD_KINDS=race check_record mapcheck-races "$build, trolvan-mapcheck --race" "$races"
 done
 if [ "$(builds)" = "linux windows" ]; then
     for key in shipped.bmp-7 six.bmp-7 six.bmp-99; do

@@ -27,22 +27,18 @@ for build in $(builds); do
 
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
-    sleep 0.5
 
     # Focus starts on "Windowed": Space unchecks it, Enter is OK.
     dialog=$(open_options "$launcher")
-    sleep 0.5
     shot "$dialog" "$E2E_OUT/$build-options.png"
     note "dialog $(window_size "$dialog")"
     keys "$dialog" space Return
+    wait_file_hex "$opt" "$(le32 640 0 0 0 0 0)" 10 || die "$build: OK wrote $(file_hex "$opt")"
     wait_gone "$dialog" 10 || die "$build: Enter did not close the dialog"
-    sleep 0.3
-    [ "$(file_hex "$opt")" = "$(le32 640 0 0 0 0 0)" ] || die "$build: OK wrote $(file_hex "$opt")"
     note "Space + Enter stored windowed 0"
 
     # Escape is Cancel: the file stays as it was.
     dialog=$(open_options "$launcher")
-    sleep 0.3
     keys "$dialog" space Escape
     wait_gone "$dialog" 10 || die "$build: Escape did not close the dialog"
     [ "$(file_hex "$opt")" = "$(le32 640 0 0 0 0 0)" ] || die "$build: Escape changed the file"
@@ -50,16 +46,12 @@ for build in $(builds); do
 
     # "800 x 600" with the mouse, "Windowed" back on, then Start opens an 800 x 600 window.
     dialog=$(open_options "$launcher")
-    sleep 0.3
     click_du "$dialog" 30 67
-    sleep 0.2
     click_du "$dialog" 30 22
-    sleep 0.2
     shot "$dialog" "$E2E_OUT/$build-options-800.png"
     keys "$dialog" Return
+    wait_file_hex "$opt" "$(le32 800 1 0 0 0 0)" 10 || die "$build: 800 x 600 wrote $(file_hex "$opt")"
     wait_gone "$dialog" 10 || die "$build: Enter did not close the dialog"
-    sleep 0.3
-    [ "$(file_hex "$opt")" = "$(le32 800 1 0 0 0 0)" ] || die "$build: 800 x 600 wrote $(file_hex "$opt")"
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: Start opened no window"
     size=$(window_size "$gamewin")

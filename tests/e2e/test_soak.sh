@@ -2,7 +2,8 @@
 # Races back to back with a random player on both builds (20 on each),
 # ticking without drawing so that the run takes seconds rather than an hour: no NaN or
 # infinity in any vehicle, camera or voice value, no growth of resident memory after the
-# first race, and no computer van stuck in one place for more than 30 s of racing.
+# first race, no computer van stuck in one place for more than 30 s of racing, and every race
+# as the race record says (tests/e2e/race_record; RECORD=1 rewrites it).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -56,8 +57,10 @@ for build in $(builds); do
     awk -v s="$stuck" 'BEGIN { exit !(s <= 30) }' ||
         die "$build: a computer van stood within 5 units of one place for $stuck s"
     [ "$first" -gt 0 ] || die "$build: no memory figure"
-    [ $((last - first)) -le "$DRAWN_SLACK_KB" ] ||
+    [ $((last - first)) -le "$MEMORY_SLACK_KB" ] ||
         die "$build: resident memory grew by $((last - first)) kB after the first race"
+    # A shorter run (LINUX_RACES, WINDOWS_RACES) races the record's first races.
+    check_record "soak-$SEED-random" "$build, $races races of seed $SEED" "$out" --prefix
     winners=$(tr -d '\r' <"$out" | awk '$1 == "race" { printf "%s", $4 }')
     note "$build: winners race by race: $winners"
 done

@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
-# Whole races on both builds with the race harness: the same seed and the autopilot must give
-# the same village, the same winner and the same finish time on Linux and under Wine, and each
-# race must run to its winner, show the result line, pause for 10 s and start over.
-# One race is drawn in full (with pictures of the HUD); a few more seeds run without drawing.
+# Whole races on both builds with the race harness: each race must run to its winner, show
+# the result line, pause for 10 s and start over, and race exactly as the race record says
+# (tests/e2e/race_record: winner, time, laps, every finish and end position and heading), the
+# same on Linux and under Wine. One race is drawn in full (with pictures of the HUD); a few more
+# seeds and drivers run without drawing.
+#   RECORD=1 bash tests/e2e/test_whole_race.sh  rewrites the records (a change meant to change
+#   the races commits them with it)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 
 DRAWN_SEED=${DRAWN_SEED:-4242} # the seed whose winner differed while the builds used their C libraries' sin and cos
-EXTRA_SEEDS=${EXTRA_SEEDS:-"1000 7 31337"}
+# More races without drawing: SEED-DRIVER each.
+EXTRA_RACES=${EXTRA_RACES:-"1000-autopilot 7-autopilot 31337-autopilot 4242-random 7-still"}
 
 declare -A dir
 for build in linux windows; do
     dir[$build]=$(harness_sandbox "$build" whole-race) || exit 1
 done
 
-# The drawn race on both builds at once, then the undrawn seeds.
+# The drawn race on both builds at once, then the undrawn ones.
+declare -A pid
 for build in linux windows; do
     mkdir -p "${dir[$build]}/shots"
-    run_harness "$build" "${dir[$build]}" 280 race "$DRAWN_SEED" 1 "race-$DRAWN_SEED.txt" \
+    run_harness "$build" "${dir[$build]}" 280 race "$DRAWN_SEED" 1 "race-$DRAWN_SEED-autopilot.txt" \
         autopilot shots &
+    pid[$build]=$!
 done
-wait
 for build in linux windows; do
-    for seed in $EXTRA_SEEDS; do
-        run_harness "$build" "${dir[$build]}" 60 race "$seed" 1 "race-$seed.txt" autopilot \
-            --no-draw || die "$build: seed $seed did not finish its race"
+    wait "${pid[$build]}" || die "$build: the drawn race of seed $DRAWN_SEED ended with $?"
+done
+for build in linux windows; do
+    for race in $EXTRA_RACES; do
+        seed=${race%-*}
+        driver=${race#*-}
+        run_harness "$build" "${dir[$build]}" 60 race "$seed" 1 "race-$race.txt" "$driver" \
+            --no-draw || die "$build: seed $seed, $driver: the harness ended with $?"
     done
 done
 
@@ -40,40 +50,20 @@ check_race() { # check_race BUILD FILE: one whole race with its pause and restar
         die "$build: $file: the result pause lasted $pause s, not 10"
 }
 
-compare_builds() { # compare_builds SEED -> prints the largest position difference
-    local l="${dir[linux]}/race-$1.txt" w="${dir[windows]}/race-$1.txt" k
-    check_race linux "$l"
-    check_race windows "$w"
-    for k in "seed waypoints" "race winner"; do
-        # shellcheck disable=SC2086
-        [ "$(field "$l" $k)" = "$(field "$w" $k)" ] ||
-            die "seed $1: $k differs: linux $(field "$l" $k), windows $(field "$w" $k)"
-    done
-    [ "$(laps_of "$l")" = "$(laps_of "$w")" ] ||
-        die "seed $1: laps differ: linux $(laps_of "$l"), windows $(laps_of "$w")"
-    awk -v a="$(field "$l" race time)" -v b="$(field "$w" race time)" \
-        'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.01) }' ||
-        die "seed $1: finish times differ: $(field "$l" race time) and $(field "$w" race time)"
-    # Positions at the winning tick and on the last tick of the pause, side by side.
-    paste <(tr -d '\r' <"$l" | awk '$1 == "finish" || $1 == "end"') \
-        <(tr -d '\r' <"$w" | awk '$1 == "finish" || $1 == "end"') |
-        awk '{ for (k = 4; k <= 5; k++) { d = $k - $(k + 7); if (d < 0) d = -d; if (d > m) m = d } }
-             END { printf "%.4f", m + 0 }'
-}
-
 laps_of() { tr -d '\r' <"$1" | awk '$1 == "race" { print $8 "-" $9 "-" $10 "-" $11; exit }'; }
 
-echo "seed    waypoints winner time     laps     largest-position-difference"
-worst=0
-for seed in $DRAWN_SEED $EXTRA_SEEDS; do
-    diff=$(compare_builds "$seed") || exit 1
-    l="${dir[linux]}/race-$seed.txt"
-    printf "%-7s %-9s %-6s %-8s %-8s %s\n" "$seed" "$(field "$l" seed waypoints)" \
-        "$(field "$l" race winner)" "$(field "$l" race time)" \
-        "$(laps_of "$l")" "$diff"
-    worst=$(awk -v a="$worst" -v b="$diff" 'BEGIN { print (b > a ? b : a) }')
+echo "seed    driver    waypoints winner time     laps     both builds"
+for race in "$DRAWN_SEED-autopilot" $EXTRA_RACES; do
+    for build in linux windows; do
+        f="${dir[$build]}/race-$race.txt"
+        check_race "$build" "$f"
+        check_record "$race" "$build, seed ${race%-*}, ${race#*-}" "$f"
+    done
+    l="${dir[linux]}/race-$race.txt"
+    printf "%-7s %-9s %-9s %-6s %-8s %-8s %s\n" "${race%-*}" "${race#*-}" \
+        "$(field "$l" seed waypoints)" "$(field "$l" race winner)" "$(field "$l" race time)" \
+        "$(laps_of "$l")" "as the record"
 done
-note "largest difference in end positions between the builds: $worst"
 
 # The drawn race: the HUD panel (bottom left, 160 x 30) changes from the racing figures to
 # the result line, and the result line looks alike on both builds.

@@ -1,10 +1,15 @@
 // The handler on its own thread while the game thread starts sounds (the music's flat voice
-// too), re-pitches the engines and moves everything, then closes the mixer under a running handler.
-// Meant to be run under ThreadSanitizer as well.
+// too), re-pitches the engines and moves everything, then closes the mixer under a running
+// handler; and sounds loaded while the handler already runs, as the game loads them after
+// opening the device. Meant to be run under ThreadSanitizer as well.
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "core/media.h"
 #include "test_audio_support.h"
 
 using namespace audio_test;
@@ -108,6 +113,84 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
     EXPECT_GT(loudBlocks.load(), 0);
     EXPECT_GE(crashStarts, 4); // the one-shot ended by itself on the other thread
     EXPECT_EQ(soundMixer.soundCount, 0);
+}
+
+// The game opens the device first and then loads its engines, the crash and the music, each
+// started as soon as it is there: the handler mixes the table while it fills, so every entry
+// must be whole before the handler can see it.
+TEST_F(AudioThreadTest, SoundsLoadWhileTheHandlerRuns) {
+    static const SoundDevice device = {FakeDevice::Open,      FakeDevice::Prepare,
+                                       CountingWrite,         FakeDevice::ResetDevice,
+                                       FakeDevice::Unprepare, FakeDevice::Close};
+    SoundUseDevice(&device);
+    FakeDevice::logWrites = false;
+    loudBlocks = 0;
+
+    // The music comes from a file of the suite's own media folder, as the game reads it.
+    char path[kPathCapacity];
+    ASSERT_TRUE(MakeMediaPath(path, "test_audio_thread_music.wav"));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        WavLayout layout;
+        layout.samples.assign(4000, 200);
+        const std::vector<uint8_t> bytes = BuildWav(layout);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+
+    Open();
+    std::atomic<bool> stop{false};
+    std::atomic<int> handlerRuns{0};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            SoundDeviceCallback(plat::kAudioBufferDone);
+            handlerRuns.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    auto waitForRuns = [&](int runs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (handlerRuns.load() < runs && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        return handlerRuns.load() >= runs;
+    };
+    const bool ranEmpty = waitForRuns(20); // the device is going before anything is loaded
+
+    Vec3 vehicles[4];
+    int32_t engines[4];
+    for (int k = 0; k < 4; ++k) {
+        vehicles[k] = {static_cast<float>(10 * k), 0, 20};
+        engines[k] = LoadSamples(std::vector<int16_t>(11025, static_cast<int16_t>(1000 + k)));
+        SoundPlayAt(engines[k], &vehicles[k], 1, true);
+    }
+    const int32_t crash = LoadSamples(std::vector<int16_t>(600, 5000));
+    SoundPlayAt(crash, &vehicles[0], 1, false);
+    const int32_t music = SoundStartMusic("test_audio_thread_music.wav");
+    const int loadedAt = handlerRuns.load();
+    const bool ranLoaded = waitForRuns(loadedAt + 50);
+    stop = true;
+    audio.join();
+    std::remove(path);
+
+    EXPECT_TRUE(ranEmpty);
+    EXPECT_TRUE(ranLoaded);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(engines[k], k);
+    }
+    EXPECT_EQ(crash, 4);
+    EXPECT_EQ(music, 5);
+    EXPECT_EQ(soundMixer.soundCount.load(), 6);
+    EXPECT_TRUE(SoundIsPlaying(music));
+    EXPECT_GT(loudBlocks.load(), 0);
+    // The last block mixed carries the engines and the music: the table was whole.
+    const int16_t* block = FakeDevice::prepared[FakeDevice::lastWritten.load() & 1];
+    int loud = 0;
+    for (int i = 0; i < kBlockSamples; ++i) {
+        loud += block[i] != 0;
+    }
+    EXPECT_GT(loud, kBlockSamples / 2);
 }
 
 } // namespace

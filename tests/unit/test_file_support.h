@@ -1,12 +1,39 @@
-// Small file helpers of the tests: whole files as bytes, and the little-endian integers of
-// the options file.
+// Small file helpers of the tests: whole files as bytes, the little-endian integers of the
+// options file, and the suite's own scratch folders.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "core/media.h"
+#include "platform/system.h"
+
+// A folder of the test's own, made empty: <the suite's folder>/scratch/NAME. Tests write,
+// rename and remove files only below it (or in the suite's own media folder), never in a
+// folder that other programs or another test run share, such as the system's temporary one.
+inline std::filesystem::path ScratchFolder(const std::string& name) {
+    auto utf8 = [](const char* text) {
+        return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text)));
+    };
+    char exe[kPathCapacity] = {};
+    std::filesystem::path folder;
+    if (plat::ExecutablePath(exe, sizeof(exe))) {
+        exe[plat::LastSeparatorIndex(exe)] = '\0';
+        folder = utf8(exe);
+    } else {
+        folder = std::filesystem::current_path();
+    }
+    folder = folder / "scratch" / utf8(name.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;

@@ -22,10 +22,8 @@ namespace {
 class GameFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(testing::TempDir()) /
-               ("trolvan-folders-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = ScratchFolder(std::string("folders-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         exe = root / "prefix" / "games";
         beside = exe / "media";
         installed = root / "prefix" / "share" / "games" / "trolvan-races" / "media";

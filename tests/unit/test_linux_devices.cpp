@@ -6,17 +6,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/joystick.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ constexpr int kBlockSamples = 2048;
 // A stand-in for the mixer: every finished buffer is refilled with the next block number and
 // queued again, alternating between the two buffers as the game does.
 struct BlockWriter {
+    static constexpr int kTimes = 64;
     int16_t buffers[2][kBlockSamples] = {};
+    std::chrono::steady_clock::time_point times[kTimes]; // of the first completions
     std::atomic<int> completions{0};
     std::atomic<int> nextBlock{1};
     int refill = 0;
@@ -43,7 +46,11 @@ BlockWriter* gWriter = nullptr;
 void OnBufferDone(uint32_t message) {
     if (message != plat::kAudioBufferDone || !gWriter)
         return;
-    ++gWriter->completions;
+    // The time first, then the count that publishes it (one device thread calls this).
+    const int n = gWriter->completions.load();
+    if (n < BlockWriter::kTimes)
+        gWriter->times[n] = std::chrono::steady_clock::now();
+    gWriter->completions.store(n + 1);
     if (!gWriter->requeue)
         return;
     gWriter->Fill(gWriter->refill);
@@ -68,11 +75,7 @@ class LinuxAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio must start from scratch";
-        char name[] = "/tmp/trolvan-audio-XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
+        path = (ScratchFolder("disk-audio") / "stream.raw").string();
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         savedDriver = driver ? driver : "";
         hadDriver = driver != nullptr;
@@ -102,20 +105,28 @@ TEST_F(LinuxAudioTest, StreamCarriesTheWrittenBuffersInOrderAtTheDeviceRate) {
         ASSERT_EQ(plat::AudioPrepareBuffer(b, writer.buffers[b], kBlockBytes), 0);
         writer.Fill(b);
     }
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(plat::AudioWriteBuffer(0), 0);
     ASSERT_EQ(plat::AudioWriteBuffer(1), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Until 26 blocks were played, however long a loaded machine takes.
+    constexpr int kBlocks = 26;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (writer.completions.load() < kBlocks && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int completions = writer.completions.load();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(plat::AudioReset(), 0);
     EXPECT_EQ(plat::AudioUnprepareBuffer(0), 0);
     EXPECT_EQ(plat::AudioUnprepareBuffer(1), 0);
     EXPECT_EQ(plat::AudioClose(), 0);
+    ASSERT_GE(completions, kBlocks);
 
-    // 11025 frames a second in blocks of 1024: about 10.8 completions a second.
-    double rate = completions / seconds;
+    // 11025 frames a second in blocks of 1024: about 10.8 completions a second, at the
+    // device's pace. The fastest stretch of eight blocks (after the first two) shows that
+    // pace: a wrong rate is wrong in every stretch, a loaded machine only slows some.
+    double fastest = 1e9;
+    for (int i = 2; i + 8 < kBlocks; ++i)
+        fastest = std::min(
+            fastest, std::chrono::duration<double>(writer.times[i + 8] - writer.times[i]).count());
+    double rate = 8 / fastest;
     EXPECT_GT(rate, 9.0);
     EXPECT_LT(rate, 12.5);
 

@@ -8,6 +8,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/linux/shell_backend.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -285,8 +288,8 @@ TEST(LinuxSystem, UserConfigFolderFollowsXdg) {
 }
 
 TEST(LinuxSystem, ReplaceFileWithSwapsTheContents) {
-    const std::string folder = testing::TempDir();
-    const std::string target = folder + "/trolvan-replace.opt";
+    const std::string folder = ScratchFolder("replace").string();
+    const std::string target = folder + "/options.opt";
     const std::string temporary = target + ".new";
     std::ofstream(target) << "old";
     std::ofstream(temporary) << "new";
@@ -552,18 +555,27 @@ double ProcessorSeconds() {
 TEST(LinuxQueue, WaitSleepsUntilTheTimeoutOrAMessage) {
     REQUIRE_DISPLAY();
     lb::ClearQueue();
+    // Never early; and the shortest of five waits at most 5 ms late: a wait that is late by
+    // design (a coarse tick, a frame's sleep added) is late every time, while a loaded machine
+    // or a sanitizer delays only some.
     const double cpuBefore = ProcessorSeconds();
-    uint32_t start = MillisecondClock();
-    WaitForMessage(40);
-    uint32_t waited = MillisecondClock() - start;
-    EXPECT_GE(waited, 40u);
-    EXPECT_LE(waited, 45u);                          // a little room for a loaded machine
-    EXPECT_LT(ProcessorSeconds() - cpuBefore, 0.02); // it slept, it did not spin
+    uint32_t shortest = UINT32_MAX, total = 0;
+    for (int i = 0; i < 5; ++i) {
+        const uint32_t start = MillisecondClock();
+        WaitForMessage(40);
+        const uint32_t waited = MillisecondClock() - start;
+        EXPECT_GE(waited, 40u);
+        shortest = std::min(shortest, waited);
+        total += waited;
+    }
+    EXPECT_LE(shortest, 45u);
+    // It slept, it did not spin: a spinning wait costs all of the time it takes.
+    EXPECT_LT(ProcessorSeconds() - cpuBefore, 0.25 * total / 1000.0);
 
     g_timeout_add(15, PostLater, nullptr);
-    start = MillisecondClock();
+    const uint32_t start = MillisecondClock();
     WaitForMessage(kWaitForever);
-    waited = MillisecondClock() - start;
+    const uint32_t waited = MillisecondClock() - start;
     EXPECT_GE(waited, 14u);
     EXPECT_LE(waited, 100u);
     Message m;

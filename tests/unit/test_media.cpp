@@ -19,6 +19,7 @@
 #include "race/race.h"
 #include "render/bmp.h"
 #include "render/model.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -475,8 +476,7 @@ TEST(Media, TwoRunsWriteIdenticalFiles) {
     const fs::path tool = fs::path("..") / "tools" / "mediagen";
     if (!fs::exists(tool))
         GTEST_SKIP() << "no mediagen beside the tests";
-    const fs::path base =
-        fs::temp_directory_path() / ("trolvan-media-" + std::to_string(::getpid()));
+    const fs::path base = ScratchFolder("mediagen");
     const fs::path a = base / "a", b = base / "b";
     ASSERT_EQ(std::system((tool.string() + " " + a.string()).c_str()), 0);
     ASSERT_EQ(std::system((tool.string() + " " + b.string()).c_str()), 0);

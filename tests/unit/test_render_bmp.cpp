@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/bmp.h"
+#include "test_file_support.h"
 
 namespace {
 
@@ -311,8 +312,7 @@ TEST(BmpWrite, Writes24BitBottomUpAndReadsBack) {
     ASSERT_EQ(ReadBmp(file.data(), file.size(), back), BmpResult::Ok);
     EXPECT_EQ(back.rgb, image.rgb);
 
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "trolvan_bmp_test.bmp").string();
+    const std::string path = (ScratchFolder("bmp-write") / "written.bmp").string();
     ASSERT_TRUE(WriteBmp24File(path.c_str(), image));
     RgbImage fromFile;
     EXPECT_EQ(ReadBmpFile(path.c_str(), fromFile), BmpResult::Ok);

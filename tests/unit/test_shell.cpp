@@ -1,10 +1,17 @@
 // The shell: options file, display options, media paths, the quit rules and input mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include "app/options.h"
 #include "app/shell.h"
@@ -112,15 +119,65 @@ TEST_F(OptionsFile, SaveWritesTextModeBytesAndReadsBack) {
     EXPECT_TRUE(SameOptions(loaded, odd));
 }
 
+#if !defined(_WIN32)
+// A file size limit on this process: the system then refuses every byte past it, on the same
+// file system and the same folder as a real save, as a full disk does. SIGXFSZ is ignored so
+// that the refusal is an error the writer sees, not the end of the process. Nothing else may
+// write while it holds (the test's own output comes after).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
+        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+#endif
+
 TEST_F(OptionsFile, FailedWriteKeepsTheOldFile) {
     SaveOptions(Options{800, 1, 1, 0, 0, 0});
     const std::vector<uint8_t> before = ReadFile(optionsPath);
     ASSERT_EQ(before.size(), 24u);
+    // The game's own temporary file beside the options: the only file a failed save removes.
+    const std::string temporaryPath = MediaPath("options.opt.new");
 #if !defined(_WIN32)
-    // /dev/full fails every write with "no space left".
-    EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(), "/dev/full"),
-              OptionsSaveResult::ShortWrite);
-    EXPECT_EQ(ReadFile(optionsPath), before);
+    // The disk fills up after 0, 10 or 23 of the 24 bytes: the save fails whole and leaves
+    // neither the cut file in place of the old one nor its temporary file behind.
+    for (rlim_t room : {0, 10, 23}) {
+        SCOPED_TRACE(testing::Message() << room << " bytes of room");
+        OptionsSaveResult result;
+        {
+            FileSizeLimit limit(room);
+            ASSERT_TRUE(limit.Active());
+            result = WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(),
+                                      temporaryPath.c_str());
+        }
+        EXPECT_EQ(result, OptionsSaveResult::ShortWrite);
+        EXPECT_EQ(ReadFile(optionsPath), before);
+        EXPECT_FALSE(std::filesystem::exists(temporaryPath));
+    }
+    // With room for the whole file the same call saves it.
+    {
+        FileSizeLimit limit(24);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(),
+                                   temporaryPath.c_str()),
+                  OptionsSaveResult::Saved);
+    }
+    EXPECT_EQ(ReadFile(optionsPath), Le32({1024, 0, 0, 0, 0, 0}));
+    WriteFile(optionsPath, before);
 #endif
     // A temporary file that cannot be created saves nothing and reports nothing.
     std::string noFolder = mediaFolder + plat::kPathSeparator + "no-such-folder" +
@@ -128,6 +185,7 @@ TEST_F(OptionsFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(WriteOptionsFile(Options{1024, 0, 0, 0, 0, 0}, optionsPath.c_str(), noFolder.c_str()),
               OptionsSaveResult::CannotCreate);
     EXPECT_EQ(ReadFile(optionsPath), before);
+    EXPECT_FALSE(std::filesystem::exists(temporaryPath));
 }
 
 TEST(MediaPath, JoinsTheExecutableFolderAndRefusesWhatDoesNotFit) {
