@@ -23,6 +23,7 @@ void StartRace(plat::Window* launcher) {
     if (game.active) {
         return;
     }
+    CheckChosenVillageBeforeRace();
     plat::DestroyWindow(launcher); // posts a quit message
     shell.mainWindow = nullptr;
     shell.skipNextQuit = 1;

@@ -7,9 +7,11 @@
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/random.h"
+#include "core/villages.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
+#include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/texture.h"
 
@@ -103,7 +105,13 @@ void Game::LoadAssets() {
 
     DrawDriverRanges();
 
-    BuildTrack("map.bmp");
+    // The village chosen in the launcher or on the command line; map.bmp unless one was.
+    if (ChosenVillageMap()[0] == '\0') {
+        BuildTrack("map.bmp");
+    } else {
+        RgbImage map;
+        BuildTrackFromImage(ReadBmpFile(ChosenVillageMap(), map) == BmpResult::Ok ? &map : nullptr);
+    }
 
     for (int i = 0; i < kVehicleCount; ++i) {
         SoundPlayAt(engineSounds[i], &vehiclePosition[i], 1.0f, true);

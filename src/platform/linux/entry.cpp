@@ -7,6 +7,10 @@
 #include "platform/window.h"
 
 int main(int argc, char** argv) {
+    int exitCode = 0;
+    if (RunCommandLine(argc - 1, argv + 1, exitCode)) {
+        return exitCode;
+    }
     plat::PrepareRenderer(); // GTK already starts the renderer to choose its visuals
     // Ctrl+C and kill end the program as usual, rather than becoming an SDL quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -74,6 +74,28 @@ bool CreateFolder(const char* path) {
     return mkdir(path, 0700) == 0 || (errno == EEXIST && FolderExists(path));
 }
 
+bool UserDataFolder(char* out, size_t capacity) {
+    if (!out || capacity == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    int written = -1;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') {
+        written = std::snprintf(out, capacity, "%s", xdg);
+    } else if (home && home[0] == '/') {
+        written = std::snprintf(out, capacity, "%s/.local/share", home);
+    }
+    if (written <= 0 || static_cast<size_t>(written) >= capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void UseParentConsole() {} // a Linux program's output already goes where it was started
+
 bool UserConfigFolder(char* out, size_t capacity) {
     if (!out || capacity == 0) {
         return false;

@@ -1,6 +1,7 @@
 // Clock, paths, file replacement and message boxes on Win32.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/system.h"
@@ -132,6 +133,27 @@ bool UserConfigFolder(char* out, size_t capacity) {
         out[0] = '\0';
     }
     return false;
+}
+
+bool UserDataFolder(char* out, size_t capacity) {
+    if (out && capacity > 0) {
+        out[0] = '\0';
+    }
+    return false;
+}
+
+void UseParentConsole() {
+    // Redirected output (a pipe, a file) already has somewhere to go.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE &&
+        GetFileType(output) != FILE_TYPE_UNKNOWN) {
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        SetConsoleOutputCP(CP_UTF8);
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
 }
 
 int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
