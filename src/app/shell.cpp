@@ -141,6 +141,9 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         case kCommandOptions:
             plat::RunModalDialog(kDialogOptions, window, OptionsDialogProc);
             return 0;
+        case kCommandVillage:
+            plat::RunModalDialog(kDialogVillage, window, VillageDialogProc);
+            return 0;
         case kCommandHelp:
             plat::OpenDocument(window, shell.helpPath);
             return 0;

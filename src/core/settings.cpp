@@ -79,13 +79,15 @@ void ApplyKnown(Settings& out, const std::string& key, const std::string& value)
         out.village = value; // any clean one-line name; whether it exists is the game's to say
 }
 
+// An empty value is the default: it needs no line of its own.
 void SetLine(Settings& s, const char* key, const std::string& value) {
     for (Settings::Line& line : s.lines)
         if (line.key == key) {
             line.value = value;
             return;
         }
-    s.lines.push_back(Settings::Line{key, value});
+    if (!value.empty())
+        s.lines.push_back(Settings::Line{key, value});
 }
 
 } // namespace
@@ -134,9 +136,8 @@ void DecodeSettings(const uint8_t* data, size_t size, Settings& out) {
 
 std::string EncodeSettings(const Settings& settings) {
     Settings s = settings;
-    SetLine(s, kKeyVillage,
-            IsCleanText(s.village) && s.village.size() <= kSettingValueMaxBytes ? s.village
-                                                                                : std::string());
+    const bool goodVillage = IsCleanText(s.village) && s.village.size() <= kSettingValueMaxBytes;
+    SetLine(s, kKeyVillage, goodVillage ? s.village : std::string());
     std::string text = "# Trolvan Races settings (options.opt keeps the six first ones)\n";
     for (const Settings::Line& line : s.lines)
         if (IsKey(line.key) && IsCleanText(line.value))
