@@ -164,6 +164,7 @@ const VillageDesign kLowland = {
     },
     77,
     12,
+    false,
 };
 
 // A long lap by the river: dirt lanes through the fields, then the paved back straight along
@@ -231,6 +232,7 @@ const VillageDesign kRiverside = {
     },
     4242,
     12,
+    true,
 };
 
 // A tight market village: the lane winds between stalls, huts and walls, corner after corner.
@@ -295,6 +297,7 @@ const VillageDesign kMarket = {
     },
     9,
     12,
+    true,
 };
 
 const VillageDesign* const kDesigns[] = {&kLowland, &kRiverside, &kMarket};
@@ -306,6 +309,9 @@ void FillRoadsides(const VillageDesign& v, TrackLayout& t) {
     for (int c = 0; c < kMapSize; ++c)
         for (int r = 0; r < kMapSize; ++r)
             ++counts[t.role[c][r]];
+    if (v.legendCounted)
+        for (int& count : counts)
+            ++count;
     const int capacity[kRoleCount] = {0, 0, 0, 0, 0, 0, 0, 0, 32, 32, 0, 0, 32, 0, 32, 32};
     auto roomy = [&](int c, int r) {
         for (int dc = -1; dc <= 1; ++dc)

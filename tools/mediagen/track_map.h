@@ -55,6 +55,9 @@ struct VillageDesign {
     std::vector<VillagePlacement> village; // placed after the road
     uint32_t roadsideSeed;                 // the huts, sheds and walls added along the road
     int minCorners;
+    // The legend's own pixel takes a place in each list: counted, every hut added gets its
+    // model. (Today's village adds one hut too many, kept so that its map stays the same.)
+    bool legendCounted;
 };
 
 // The shipped villages; the first is map.bmp, today's village.
