@@ -81,7 +81,8 @@ void CheckChosenVillageBeforeRace() {
     }
     const std::string text = "The village " + village.name + " cannot be raced: " + village.reason +
                              ".\n\nThe race is round " + kDefaultVillageName + " instead.";
-    plat::ShowMessageBox(text.c_str(), "Trolvan Races - village", plat::kMbOk | plat::kMbIconExclamation);
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - village",
+                         plat::kMbOk | plat::kMbIconExclamation);
     ChooseVillageMap("");
     chosenName = kDefaultVillageName;
 }
