@@ -40,10 +40,9 @@ void SetChosenVillage(const VillageEntry& village, bool remember) {
     }
     Settings settings;
     LoadSettingsFrom(folders.settings, settings); // keeps what other versions wrote
-    // A map given as a path is kept by its path, one in the lists by its name.
-    settings.village = village.name == kDefaultVillageName && village.shipped ? ""
-                       : village.shipped || village.path.empty()              ? village.name
-                                                                              : village.path;
+    // By name, as the list shows it, so that a portable copy may move; today's needs none.
+    settings.village =
+        village.shipped && village.name == kDefaultVillageName ? std::string() : village.name;
     SaveSettingsTo(folders.settings, settings);
 }
 
