@@ -134,8 +134,8 @@ for build in $(builds); do
     shot "$dialog" "$E2E_OUT/$build-village-dialog-page2.png"
     keys "$dialog" Escape
     wait_gone "$dialog" 10 || die "$build: Escape did not close the Village dialog"
-    keys "$launcher" q # nothing in the launcher
-    stop_game
+    menu "$launcher" f x
+    expect_exit 20 "File > Exit after the Village dialog"
 
     # Races: Market from the settings, Riverside for one run from the command line.
     race_shot "$build" "$dir" market
