@@ -12,8 +12,11 @@ set(CPACK_PACKAGE_CONTACT ${TROLVAN_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# A player's saved options in the build tree's media folder are not part of the game.
-set(MEDIA_INSTALL_EXCLUDE PATTERN "options.opt*" EXCLUDE)
+# A player's saved options and settings in the build tree's media folder are not part of the
+# game, nor the maps a player put into its villages folder: the shipped villages are named.
+set(MEDIA_INSTALL_EXCLUDE PATTERN "options.opt*" EXCLUDE PATTERN "settings.txt*" EXCLUDE
+    PATTERN "villages" EXCLUDE)
+set(SHIPPED_VILLAGES ${MEDIA_DIR}/villages/riverside.bmp ${MEDIA_DIR}/villages/market.bmp)
 
 if(WIN32)
   # A portable folder: the program, its media beside it and a short README.
@@ -22,6 +25,7 @@ if(WIN32)
     install(TARGETS trolvan-mapcheck RUNTIME DESTINATION .)
   endif()
   install(DIRECTORY ${MEDIA_DIR}/ DESTINATION media ${MEDIA_INSTALL_EXCLUDE})
+  install(FILES ${SHIPPED_VILLAGES} DESTINATION media/villages)
   configure_file(${PACKAGING_SOURCE}/README.txt ${PACKAGING_DIR}/README.txt @ONLY
                  NEWLINE_STYLE WIN32)
   install(FILES ${PACKAGING_DIR}/README.txt DESTINATION .)
@@ -37,11 +41,18 @@ else()
   endif()
   install(DIRECTORY ${MEDIA_DIR}/ DESTINATION share/games/trolvan-races/media
           ${MEDIA_INSTALL_EXCLUDE})
+  install(FILES ${SHIPPED_VILLAGES} DESTINATION share/games/trolvan-races/media/villages)
   install(FILES ${PACKAGING_SOURCE}/trolvan-races.desktop DESTINATION share/applications)
+  # What software centres show: named after its component id, as AppStream asks.
+  set(APPSTREAM_ID example.tarnwick_software.trolvan_races)
+  configure_file(${PACKAGING_SOURCE}/trolvan-races.metainfo.xml
+                 ${PACKAGING_DIR}/${APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${PACKAGING_DIR}/${APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
 
-  # The desktop icons are the game's own icon, drawn at the menus' sizes by mediagen.
+  # The desktop icons are the game's own icon, drawn by mediagen at the menus' sizes and the
+  # larger ones software centres and high-resolution menus show.
   set(package_outputs)
-  foreach(size 48 32)
+  foreach(size 32 48 64 128 256)
     set(png ${PACKAGING_DIR}/trolvan-races-${size}.png)
     add_custom_command(OUTPUT ${png}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_DIR}

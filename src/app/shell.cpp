@@ -23,6 +23,7 @@ void StartRace(plat::Window* launcher) {
     if (game.active) {
         return;
     }
+    CheckChosenVillageBeforeRace();
     plat::DestroyWindow(launcher); // posts a quit message
     shell.mainWindow = nullptr;
     shell.skipNextQuit = 1;
@@ -139,6 +140,9 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
             return 0;
         case kCommandOptions:
             plat::RunModalDialog(kDialogOptions, window, OptionsDialogProc);
+            return 0;
+        case kCommandVillage:
+            plat::RunModalDialog(kDialogVillage, window, VillageDialogProc);
             return 0;
         case kCommandHelp:
             plat::OpenDocument(window, shell.helpPath);

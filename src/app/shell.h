@@ -37,11 +37,24 @@ intptr_t AboutDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wPara
 intptr_t OptionsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
                            intptr_t lParam);
 extern Options pendingOptions;
+intptr_t VillageDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam);
 
 bool CreateGameWindow(const char* title, int width, int height, int bits, bool fullscreen);
 void DestroyGameWindow();
 
 // Start-up, the message loop and shutdown; returns the program's exit code.
 int AppMain(int showCommand);
+// The command line (UTF-8, without the program's name), before any window system starts:
+// --list-villages prints the list and ends the program (true, with its exit code);
+// --village NAME|FILE chooses the village for this run over the settings' (false: go on).
+bool RunCommandLine(int argc, const char* const* argv, int& exitCode);
+// The village raced at Start, by name as listed, and the settings file's choice.
+void LoadChosenVillage();
+const char* ChosenVillageName();
+// Keeps the choice for this run and, when remember is set, in the settings file.
+void SetChosenVillage(const struct VillageEntry& village, bool remember);
+// A chosen map that has gone or broken since it was chosen: says so and races today's village.
+void CheckChosenVillageBeforeRace();
 // One pass of the message loop's body; false when the loop ends.
 bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, int& exitCode);

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/media.h"
 #include "core/random.h"
+#include "core/villages.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -133,9 +134,14 @@ void Game::LoadAssets() {
 
     // The driver ranges, then the palms and fences of the track: one generator, in this order.
     race.DrawDriverRanges();
-    char path[kPathCapacity];
+    // The village chosen in the launcher or on the command line; map.bmp unless one was.
+    char path[kPathCapacity] = "";
+    const char* mapPath = ChosenVillageMap();
+    if (mapPath[0] == '\0' && MakeMediaPath(path, kMapFile)) {
+        mapPath = path;
+    }
     RgbImage map;
-    if (MakeMediaPath(path, kMapFile) && ReadBmpFile(path, map) == BmpResult::Ok) {
+    if (mapPath[0] != '\0' && ReadBmpFile(mapPath, map) == BmpResult::Ok) {
         race.BuildTrackFromImage(&map);
         if (race.startFound) {
             PlaceCameraAtStart();

@@ -57,6 +57,14 @@ bool CreateFolder(const char* path);
 // portable copy and keeps its settings beside its media.
 bool UserConfigFolder(char* out, size_t capacity);
 
+// The user's folder for programs' data (on Linux $XDG_DATA_HOME, else ~/.local/share), the
+// same way; the Windows build has none.
+bool UserDataFolder(char* out, size_t capacity);
+
+// A program that has no console of its own (the Windows game) writes its standard output to
+// the console it was started from, when standard output goes nowhere else.
+void UseParentConsole();
+
 // Message boxes, without an owner window, with Windows' flag and result values.
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbYesNo = 0x4;

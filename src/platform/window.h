@@ -119,6 +119,13 @@ intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure);
 void EndDialog(Dialog* dialog, intptr_t result);
 void CheckDialogButton(Dialog* dialog, int controlId, bool checked);
 bool IsDialogButtonChecked(Dialog* dialog, int controlId);
+// What the program changes while a dialog is open: a control's text (UTF-8), whether it can
+// be used, whether it is shown, and a picture control's picture (width x height x 3 bytes of
+// R, G, B, the top row first; nullptr takes it away and frees it).
+void SetDialogItemText(Dialog* dialog, int controlId, const char* text);
+void EnableDialogItem(Dialog* dialog, int controlId, bool enabled);
+void ShowDialogItem(Dialog* dialog, int controlId, bool shown);
+void SetDialogItemPicture(Dialog* dialog, int controlId, const uint8_t* rgb, int width, int height);
 
 // --- The game window and its OpenGL context -------------------------------------------
 

@@ -11,11 +11,9 @@ const int kStringCount = sizeof(kStrings) / sizeof(kStrings[0]);
 namespace {
 const char* const kPopups[] = {"&File", "&Help"};
 const MenuItemResource kMenuItems[] = {
-    {0, "&Start", kCommandStart},
-    {0, "&Options ...", kCommandOptions},
-    {0, nullptr, 0},
-    {0, "E&xit", kCommandExit},
-    {1, "&HTML Help ...", kCommandHelp},
+    {0, "&Start", kCommandStart},         {0, "&Options ...", kCommandOptions},
+    {0, "&Village ...", kCommandVillage}, {0, nullptr, 0},
+    {0, "E&xit", kCommandExit},           {1, "&HTML Help ...", kCommandHelp},
     {1, "&About ...", kCommandAbout},
 };
 
@@ -41,6 +39,38 @@ const ControlResource kOptionsControls[] = {
     {kControlLights, ControlKind::AutoCheckBox, "Lights", 0, 106, 33, 35, 10, kControlTabStop},
     {kControlJoystick, ControlKind::AutoCheckBox, "Joystick", 0, 106, 50, 41, 10, kControlTabStop},
     {kControlTextures, ControlKind::AutoCheckBox, "High Quality Textures", 0, 106, 65, 85, 10,
+     kControlTabStop},
+};
+// Rows of 70 units: a 96-pixel picture is about 64 x 60 units in MS Shell Dlg 8.
+// Rows of 70 units: a 96-pixel picture is about 64 x 60 units in MS Shell Dlg 8.
+const ControlResource kVillageControls[] = {
+    {kControlVillagePicture + 0, ControlKind::StaticPicture, "", 0, 7, 7, 64, 64, 0},
+    {kControlVillageChoice + 0, ControlKind::AutoRadioButton, "", 0, 78, 8, 250, 10,
+     kControlGroup | kControlTabStop},
+    {kControlVillageFigures + 0, ControlKind::StaticTextNoPrefix, "", 0, 90, 20, 238, 16, 0},
+    {kControlVillageAbout + 0, ControlKind::StaticTextNoPrefix, "", 0, 90, 38, 238, 26, 0},
+    {kControlVillagePicture + 1, ControlKind::StaticPicture, "", 0, 7, 77, 64, 64, 0},
+    {kControlVillageChoice + 1, ControlKind::AutoRadioButton, "", 0, 78, 78, 250, 10,
+     kControlGroup | kControlTabStop},
+    {kControlVillageFigures + 1, ControlKind::StaticTextNoPrefix, "", 0, 90, 90, 238, 16, 0},
+    {kControlVillageAbout + 1, ControlKind::StaticTextNoPrefix, "", 0, 90, 108, 238, 26, 0},
+    {kControlVillagePicture + 2, ControlKind::StaticPicture, "", 0, 7, 147, 64, 64, 0},
+    {kControlVillageChoice + 2, ControlKind::AutoRadioButton, "", 0, 78, 148, 250, 10,
+     kControlGroup | kControlTabStop},
+    {kControlVillageFigures + 2, ControlKind::StaticTextNoPrefix, "", 0, 90, 160, 238, 16, 0},
+    {kControlVillageAbout + 2, ControlKind::StaticTextNoPrefix, "", 0, 90, 178, 238, 26, 0},
+    {kControlVillagePicture + 3, ControlKind::StaticPicture, "", 0, 7, 217, 64, 64, 0},
+    {kControlVillageChoice + 3, ControlKind::AutoRadioButton, "", 0, 78, 218, 250, 10,
+     kControlGroup | kControlTabStop},
+    {kControlVillageFigures + 3, ControlKind::StaticTextNoPrefix, "", 0, 90, 230, 238, 16, 0},
+    {kControlVillageAbout + 3, ControlKind::StaticTextNoPrefix, "", 0, 90, 248, 238, 26, 0},
+    {kControlVillagePrevious, ControlKind::PushButton, "&Previous", 0, 7, 291, 50, 14,
+     kControlGroup | kControlTabStop},
+    {kControlVillageNext, ControlKind::PushButton, "Ne&xt", 0, 61, 291, 50, 14, kControlTabStop},
+    {kControlVillagePage, ControlKind::StaticTextNoPrefix, "", 0, 117, 294, 90, 8, 0},
+    {kControlVillageOk, ControlKind::DefaultPushButton, "&OK", 0, 222, 291, 50, 14,
+     kControlGroup | kControlTabStop},
+    {kControlVillageCancel, ControlKind::PushButton, "&Cancel", 0, 278, 291, 50, 14,
      kControlTabStop},
 };
 } // namespace
@@ -72,6 +102,17 @@ const DialogResource kOptionsDialog = {kDialogOptions,
                                        kOptionsControls,
                                        sizeof(kOptionsControls) / sizeof(kOptionsControls[0])};
 
+const DialogResource kVillageDialog = {kDialogVillage,
+                                       "Village",
+                                       "MS Shell Dlg",
+                                       8,
+                                       0,
+                                       0,
+                                       335,
+                                       312,
+                                       kVillageControls,
+                                       sizeof(kVillageControls) / sizeof(kVillageControls[0])};
+
 const char* FindString(int id) {
     for (int i = 0; i < kStringCount; ++i) {
         if (kStrings[i].id == id) {
@@ -87,6 +128,9 @@ const DialogResource* FindDialog(int id) {
     }
     if (id == kDialogOptions) {
         return &kOptionsDialog;
+    }
+    if (id == kDialogVillage) {
+        return &kVillageDialog;
     }
     return nullptr;
 }

@@ -14,6 +14,7 @@ constexpr int kMenuLauncher = 109;
 constexpr int kAcceleratorTable = 109;
 constexpr int kDialogAbout = 103;
 constexpr int kDialogOptions = 106;
+constexpr int kDialogVillage = 110;
 constexpr int kIconLarge = 107;
 constexpr int kIconSmall = 108;
 
@@ -22,6 +23,7 @@ constexpr int kCommandExit = 105;
 constexpr int kCommandStart = 32771;
 constexpr int kCommandOptions = 32772;
 constexpr int kCommandHelp = 32773;
+constexpr int kCommandVillage = 32774;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;
@@ -34,6 +36,19 @@ constexpr int kControlMusic = 1007;
 constexpr int kControlLights = 1008;
 constexpr int kControlJoystick = 1009;
 constexpr int kControlTextures = 1010;
+
+// The Village dialog: a page of rows, each a picture, a choice with the village's name, its
+// figures (or why it cannot be raced) and a line about it; the buttons page through the list.
+constexpr int kVillageRows = 4;
+constexpr int kControlVillagePicture = 1100; // + row
+constexpr int kControlVillageChoice = 1110;  // + row
+constexpr int kControlVillageFigures = 1120; // + row
+constexpr int kControlVillageAbout = 1130;   // + row
+constexpr int kControlVillagePrevious = 1140;
+constexpr int kControlVillageNext = 1141;
+constexpr int kControlVillagePage = 1142;
+constexpr int kControlVillageOk = 1143;
+constexpr int kControlVillageCancel = 1144;
 
 struct StringResource {
     int id;
@@ -69,6 +84,7 @@ enum class ControlKind {
     AutoCheckBox,
     AutoRadioButton,
     GroupBox,
+    StaticPicture, // a picture the program gives at run time, shown at its own size
 };
 
 // Control style flags beyond the kind.
@@ -101,6 +117,7 @@ extern const AcceleratorResource kAccelerators[];
 extern const int kAcceleratorCount;
 extern const DialogResource kAboutDialog;
 extern const DialogResource kOptionsDialog;
+extern const DialogResource kVillageDialog;
 
 const char* FindString(int id);
 const DialogResource* FindDialog(int id);

@@ -16,8 +16,9 @@ SECONDS_OF_GAME=${SECONDS_OF_GAME:-8} # the 5 s countdown and 3 s of racing
 JOBS=${JOBS:-10}
 MODES="missing empty half random"
 SEED=4321
-# The launcher's files are not the game's: help.htm is only opened, the icons are resources.
-SKIP_RE='^(help\.htm|main\.bmp|icon[0-9]+\.(bmp|ico)|options\.opt)$'
+# The launcher's files are not the game's: help.htm is only opened, the icons are resources;
+# villages/ holds the maps the player may choose (their reader has tests of its own).
+SKIP_RE='^(help\.htm|main\.bmp|icon[0-9]+\.(bmp|ico)|options\.opt|villages)$'
 
 damage() { # damage FILE MODE: replaces the file (never writes through a hard link)
     local file=$1 size

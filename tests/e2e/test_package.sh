@@ -42,18 +42,27 @@ for f in usr/games/trolvan \
     usr/share/games/trolvan-races/media/help.htm usr/share/games/trolvan-races/media/trol.wav \
     usr/share/games/trolvan-races/media/icon107.ico \
     usr/share/applications/trolvan-races.desktop \
+    usr/share/games/trolvan-races/media/villages/riverside.bmp \
+    usr/share/games/trolvan-races/media/villages/market.bmp \
     usr/share/icons/hicolor/48x48/apps/trolvan-races.png \
     usr/share/icons/hicolor/32x32/apps/trolvan-races.png \
+    usr/share/icons/hicolor/64x64/apps/trolvan-races.png \
+    usr/share/icons/hicolor/128x128/apps/trolvan-races.png \
+    usr/share/icons/hicolor/256x256/apps/trolvan-races.png \
+    usr/share/metainfo/example.tarnwick_software.trolvan_races.metainfo.xml \
     usr/share/man/man6/trolvan.6.gz \
     usr/share/doc/trolvan-races/copyright usr/share/doc/trolvan-races/changelog.gz \
     ${mapcheck:+usr/games/trolvan-mapcheck usr/share/man/man6/trolvan-mapcheck.6.gz}; do
     grep -qxF "$f" "$work/deb-files.txt" || die "the package lacks $f"
 done
-# Every media file of the build, and nothing a player saved.
-(cd "$E2E_ROOT/build/linux/media" && ls | grep -v '^options\.opt') >"$work/media-built.txt"
+# Every media file of the build with the shipped villages, and nothing a player saved or put
+# into the villages folder.
+(cd "$E2E_ROOT/build/linux/media" && find . -mindepth 1 | sed 's|^\./||' |
+    grep -v -E '^(options\.opt|settings\.txt)|^villages/' &&
+    echo villages/riverside.bmp && echo villages/market.bmp) >"$work/media-built.txt"
 sed -n 's|^usr/share/games/trolvan-races/media/||p' "$work/deb-files.txt" | sort >"$work/media-deb.txt"
 diff <(sort "$work/media-built.txt") "$work/media-deb.txt" >&2 || die "the packaged media differ from the build's"
-! grep -v -E '^(usr|usr/games(/trolvan(-mapcheck)?)?|usr/share(/(games|games/trolvan-races|games/trolvan-races/media(/.*)?|applications(/trolvan-races\.desktop)?|icons(/hicolor(/(48x48|32x32)(/apps(/trolvan-races\.png)?)?)?)?|man|man/man6(/trolvan(-mapcheck)?\.6\.gz)?|doc|doc/trolvan-races(/(copyright|changelog\.gz))?))?)$' \
+! grep -v -E '^(usr|usr/games(/trolvan(-mapcheck)?)?|usr/share(/(games|games/trolvan-races|games/trolvan-races/media(/.*)?|applications(/trolvan-races\.desktop)?|icons(/hicolor(/(48x48|32x32|64x64|128x128|256x256)(/apps(/trolvan-races\.png)?)?)?)?|metainfo(/example\.tarnwick_software\.trolvan_races\.metainfo\.xml)?|man|man/man6(/trolvan(-mapcheck)?\.6\.gz)?|doc|doc/trolvan-races(/(copyright|changelog\.gz))?))?)$' \
     "$work/deb-files.txt" >&2 || die "the package holds files it should not (above)"
 note "$(wc -l <"$work/deb-files.txt") entries, the media complete"
 
@@ -73,11 +82,16 @@ desktop-file-validate "$root/usr/share/applications/trolvan-races.desktop" >&2 |
     die "desktop-file-validate rejects the desktop entry"
 entry="$root/usr/share/applications/trolvan-races.desktop"
 for line in "Name=Trolvan Races" "Categories=Game;ActionGame;" "Icon=trolvan-races" \
-    "Terminal=false" "Exec=trolvan"; do
+    "Terminal=false" "Exec=trolvan" "StartupWMClass=trolvan-races"; do
     grep -qxF "$line" "$entry" || die "the desktop entry lacks $line"
 done
 grep -q '^Comment=.' "$entry" || die "the desktop entry has no comment"
-for size in 48 32; do
+metainfo="$root/usr/share/metainfo/example.tarnwick_software.trolvan_races.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+    die "appstreamcli rejects the metainfo: $(cat "$work/appstream.txt")"
+! grep -E '^[EW]:' "$work/appstream.txt" >&2 || die "appstreamcli warns about the metainfo"
+grep -q "<release version=\"$version\"" "$metainfo" || die "the metainfo names no release $version"
+for size in 32 48 64 128 256; do
     icon="$root/usr/share/icons/hicolor/${size}x$size/apps/trolvan-races.png"
     read -r w h corner centre < <(convert "$icon" -format '%w %h %[fx:p{0,0}.a] %[fx:p{w/2,h/2}.a]\n' info:)
     [ "$w x $h" = "$size x $size" ] || die "the ${size}px icon is $w x $h"
@@ -90,12 +104,29 @@ manual_ok() { # manual_ok PAGE WORDS : the page renders without a warning and sa
     [ ! -s "$work/man-warnings.txt" ] || die "groff warns about $1: $(cat "$work/man-warnings.txt")"
 }
 manual_ok trolvan XDG_CONFIG_HOME
+manual_ok trolvan "trolvan-mapcheck(6)"
 [ -n "$mapcheck" ] && manual_ok trolvan-mapcheck "EXIT STATUS"
+[ -n "$mapcheck" ] && manual_ok trolvan-mapcheck "trolvan(6)"
 note "desktop entry, icons and manual page checked"
 
 echo "== installed game"
 config="$work/home/.config"
 chmod -R a-w "$root/usr"
+# The shipped villages from below /usr, a painted one from the player's data folder.
+data="$work/home/.local/share"
+mkdir -p "$data/trolvan-races/villages" "$work/maps"
+"$E2E_ROOT/build/linux/test-tools/make_maps" "$work/maps" || die "no test maps"
+cp "$work/maps/six.bmp" "$data/trolvan-races/villages/Painted six.bmp"
+cp "$work/maps/noise.bmp" "$data/trolvan-races/villages/"
+villages=$(cd / && HOME="$work/home" XDG_DATA_HOME="$data" "$root/usr/games/trolvan" --list-villages)
+printf '%s\n' "$villages" >"$work/installed-list-villages.txt"
+[ "$villages" = "Lowland corners 14 lap 3168 ok
+Riverside corners 14 lap 4704 ok
+Market corners 26 lap 2880 ok
+Painted six corners 6 lap 2640 ok
+noise broken: not a BMP picture: its header is not a bitmap's" ] ||
+    die "installed: --list-villages says: $villages"
+note "installed: the three villages and the player's two listed"
 (cd / && HOME="$work/home" XDG_CONFIG_HOME="$config" exec setsid "$root/usr/games/trolvan" \
     >"$work/installed-stdout.log" 2>&1) &
 GAME_PID=$!
@@ -152,7 +183,7 @@ top="trolvan-races-$version-windows"
     echo "$top/"
     echo "$top/README.txt"
     echo "$top/media/"
-    sed "s|^|$top/media/|" "$work/media-built.txt"
+    sed "s|^villages\$|villages/|; s|^|$top/media/|" "$work/media-built.txt"
     echo "$top/trolvan.exe"
     [ -n "$mapcheck" ] && echo "$top/trolvan-mapcheck.exe"
 } | sort >"$work/zip-expected.txt"

@@ -634,8 +634,12 @@ TEST(LinuxLauncher, KeysMenuPaintAndClose) {
     GtkWidget* fileMenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tops->data));
     g_list_free(tops);
     GList* items = gtk_container_get_children(GTK_CONTAINER(fileMenu));
-    ASSERT_EQ(g_list_length(items), 4u);
-    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(g_list_nth_data(items, 3))), "E_xit");
+    guint fileItems = 0; // as the table has them: the last is Exit
+    for (int i = 0; i < kLauncherMenu.itemCount; ++i)
+        fileItems += kLauncherMenu.items[i].popup == 0;
+    ASSERT_EQ(g_list_length(items), fileItems);
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(g_list_nth_data(items, fileItems - 1))),
+                 "E_xit");
     gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 1)));
     g_list_free(items);
     ASSERT_TRUE(PeekQueuedMessage(&m, true));

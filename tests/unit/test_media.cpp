@@ -481,13 +481,18 @@ TEST(Media, TwoRunsWriteIdenticalFiles) {
     ASSERT_EQ(std::system((tool.string() + " " + a.string()).c_str()), 0);
     ASSERT_EQ(std::system((tool.string() + " " + b.string()).c_str()), 0);
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(a)) {
-        const fs::path name = entry.path().filename();
+    int filesOfB = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(a)) {
+        if (entry.is_directory())
+            continue; // villages/
+        const fs::path name = fs::relative(entry.path(), a);
         EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(b / name)) << name;
         EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(fs::path(kMedia) / name)) << name;
         ++files;
     }
-    EXPECT_EQ(files, std::distance(fs::directory_iterator(b), fs::directory_iterator()));
+    for (const auto& entry : fs::recursive_directory_iterator(b))
+        filesOfB += !entry.is_directory();
+    EXPECT_EQ(files, filesOfB);
     EXPECT_GE(files, 36);
     fs::remove_all(base);
 }

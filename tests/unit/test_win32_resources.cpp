@@ -85,6 +85,9 @@ uint32_t ExpectedControlStyle(const ControlResource& control) {
     case ControlKind::GroupBox:
         style |= BS_GROUPBOX;
         break;
+    case ControlKind::StaticPicture:
+        style |= SS_BITMAP;
+        break;
     }
     if (control.flags & kControlTabStop) {
         style |= WS_TABSTOP;
@@ -97,7 +100,7 @@ uint32_t ExpectedControlStyle(const ControlResource& control) {
 
 bool IsStaticKind(ControlKind kind) {
     return kind == ControlKind::StaticIcon || kind == ControlKind::StaticText ||
-           kind == ControlKind::StaticTextNoPrefix;
+           kind == ControlKind::StaticTextNoPrefix || kind == ControlKind::StaticPicture;
 }
 
 TEST(Win32Resources, StringsMatchTheTable) {
@@ -290,7 +293,7 @@ TEST_P(Win32DialogTemplate, MatchesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AboutAndOptions, Win32DialogTemplate,
-                         ::testing::Values(&kAboutDialog, &kOptionsDialog));
+                         ::testing::Values(&kAboutDialog, &kOptionsDialog, &kVillageDialog));
 
 TEST(Win32Resources, IconsAreInTheExecutable) {
     for (int id : {kIconLarge, kIconSmall}) {

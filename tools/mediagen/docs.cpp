@@ -109,6 +109,13 @@ track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures an
 (<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>), the music
 (<code>music.wav</code>) and this page.</p>
 
+<h2>Villages</h2>
+<p>Three villages come with the game: Lowland, today's village of rice fields and the
+carabao; Riverside, a long lap of dirt lanes through the paddies and a back straight along the
+river; and Market, a tight village of twenty-six corners between the stalls and huts. Choose
+one in <b>File &gt; Village ...</b>; the choice is kept in <code>settings.txt</code> beside
+<code>options.opt</code>.</p>
+
 <h2>About</h2>
 <p><b>Help &gt; About ...</b> shows the version. Trolvan Races, GLTrolvan Version 1.0,
 Tarnwick Software.</p>
@@ -198,8 +205,13 @@ or <code>lap open COLUMN ROW</code> (where the walk stopped), <code>checkpoint D
 and with <code>--race</code> <code>race WINNER SECONDS</code> or <code>race none SECONDS</code>.
 It ends with 0 when the game can race the map, 1 when the game loads it but cannot race it
 (or, with <code>--race</code>, no van finished), and 2 when the file is not a readable map.
-When the check is happy, copy your picture over <code>media/map.bmp</code> and start the
-game.</p>
+When the check is happy, put your picture into your villages folder: <code>media/villages</code>
+beside the program, or <code>~/.local/share/trolvan-races/villages</code> (or
+<code>$XDG_DATA_HOME/trolvan-races/villages</code>) for the game installed from the Linux
+package. <b>File &gt; Village ...</b> then lists it under its file name with its picture, its
+corners and the length of its lap, and races it once chosen; <code>trolvan --village
+FILE</code> races any map for one run, and <code>trolvan --list-villages</code> prints every
+village with its corners and lap, or why it cannot be raced.</p>
 </body>
 </html>
 )";

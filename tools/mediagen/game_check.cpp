@@ -7,12 +7,12 @@
 
 namespace media {
 
-std::string CheckWithGameBuilder(const RgbImage& map) {
+std::string CheckWithGameBuilder(const VillageDesign& village, const RgbImage& map) {
     const std::unique_ptr<Race> built = std::make_unique<Race>(); // large: not on the stack
     Race& track = *built;
     track.BuildTrackFromImage(&map);
     TrackLayout layout;
-    LayOutTrack(layout);
+    LayOutTrack(village, layout);
     const WalkResult own = WalkLap(layout);
     char why[200];
     if (track.cornerStreets.count != own.cornerCount) {
@@ -30,7 +30,7 @@ std::string CheckWithGameBuilder(const RgbImage& map) {
         return why;
     }
     // The lap's corners are waypoint slots 0 .. count - 2, in driving order.
-    const int lap = LapCornerCount();
+    const int lap = static_cast<int>(village.corners.size());
     if (lap != track.cornerStreets.count - 1)
         return "the map has corners off the lap";
     for (int i = 0; i < lap; ++i) {

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     media::MakeModels(files);
     const std::string why = media::MakeTrackMap(files);
     if (!why.empty()) {
-        std::fprintf(stderr, "mediagen: refusing to write map.bmp: %s\n", why.c_str());
+        std::fprintf(stderr, "mediagen: refusing to write the village %s\n", why.c_str());
         return 1;
     }
     media::MakeSounds(files);
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "villages", error);
     for (const auto& [name, bytes] : files.files)
         if (!WriteFile(std::filesystem::path(folder) / name, bytes)) {
             std::fprintf(stderr, "mediagen: cannot write %s in %s\n", name.c_str(), folder);

@@ -109,6 +109,7 @@ bool IconPath(int id, const std::string& media, const std::string& scriptFolder,
 const char* KindStatement(ControlKind kind) {
     switch (kind) {
     case ControlKind::StaticIcon:
+    case ControlKind::StaticPicture:
         return "CONTROL";
     case ControlKind::StaticText:
     case ControlKind::StaticTextNoPrefix:
@@ -134,6 +135,9 @@ std::string ControlStyle(const ControlResource& control) {
     std::vector<std::string> parts;
     if (control.kind == ControlKind::StaticIcon) {
         parts.push_back("SS_ICON");
+    }
+    if (control.kind == ControlKind::StaticPicture) {
+        parts.push_back("SS_BITMAP");
     }
     if (control.kind == ControlKind::StaticTextNoPrefix) {
         parts.push_back("SS_NOPREFIX");
@@ -163,6 +167,9 @@ void WriteDialog(FILE* f, const DialogResource& dialog) {
         if (c.kind == ControlKind::StaticIcon) {
             // The ICON statement drops the size; CONTROL keeps it.
             std::fprintf(f, "    CONTROL %d, %d, \"Static\", %s, %d, %d, %d, %d\n", c.iconId, c.id,
+                         style.c_str(), c.x, c.y, c.width, c.height);
+        } else if (c.kind == ControlKind::StaticPicture) {
+            std::fprintf(f, "    CONTROL \"\", %d, \"Static\", %s, %d, %d, %d, %d\n", c.id,
                          style.c_str(), c.x, c.y, c.width, c.height);
         } else {
             std::fprintf(f, "    %s %s, %d, %d, %d, %d, %d, %s\n", KindStatement(c.kind),
@@ -239,6 +246,7 @@ int main(int argc, char** argv) {
 
     WriteDialog(f, kAboutDialog);
     WriteDialog(f, kOptionsDialog);
+    WriteDialog(f, kVillageDialog);
 
     const bool written = !std::ferror(f);
     if (std::fclose(f) != 0 || !written) {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/media.h"
 #include "resources/resources.h"
@@ -271,6 +272,8 @@ GtkWidget* MakeControlWidget(Dialog* dialog, const ControlResource& resource,
     case ControlKind::GroupBox:
         ConvertMnemonic(text, label, sizeof(label), true);
         return gtk_frame_new(label);
+    case ControlKind::StaticPicture:
+        return gtk_image_new();
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton:
         control.mnemonic = ConvertMnemonic(text, label, sizeof(label), true);
@@ -350,6 +353,9 @@ void BuildDialog(Dialog* dialog, Window* owner) {
         int height = linux_backend::DialogUnitsToPixelsY(source.height, base);
         if (source.kind == ControlKind::StaticIcon) {
             width = height = kIconSize;
+        }
+        if (source.kind == ControlKind::StaticPicture) {
+            width = height = -1; // as on Windows, the picture's own size
         }
         gtk_widget_set_size_request(widget, width, height);
         gtk_fixed_put(GTK_FIXED(fixed), widget, linux_backend::DialogUnitsToPixelsX(source.x, base),
@@ -540,6 +546,65 @@ bool IsDialogButtonChecked(Dialog* dialog, int controlId) {
     DialogControl* control = FindControl(dialog, controlId);
     return control && GTK_IS_TOGGLE_BUTTON(control->widget) &&
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control->widget));
+}
+
+void SetDialogItemText(Dialog* dialog, int controlId, const char* text) {
+    DialogControl* control = FindControl(dialog, controlId);
+    if (!control) {
+        return;
+    }
+    ++dialog->quietDepth;
+    if (GTK_IS_LABEL(control->widget)) {
+        gtk_label_set_text(GTK_LABEL(control->widget), text ? text : "");
+    } else if (GTK_IS_BUTTON(control->widget)) {
+        gtk_button_set_label(GTK_BUTTON(control->widget), text ? text : "");
+        gtk_button_set_use_underline(GTK_BUTTON(control->widget), FALSE);
+    }
+    --dialog->quietDepth;
+}
+
+void EnableDialogItem(Dialog* dialog, int controlId, bool enabled) {
+    if (DialogControl* control = FindControl(dialog, controlId)) {
+        gtk_widget_set_sensitive(control->widget, enabled ? TRUE : FALSE);
+    }
+}
+
+void ShowDialogItem(Dialog* dialog, int controlId, bool shown) {
+    DialogControl* control = FindControl(dialog, controlId);
+    if (!control) {
+        return;
+    }
+    // Hidden before the dialog is first shown, it must stay hidden through show_all.
+    gtk_widget_set_no_show_all(control->widget, shown ? FALSE : TRUE);
+    if (shown) {
+        gtk_widget_show(control->widget);
+    } else {
+        gtk_widget_hide(control->widget);
+    }
+}
+
+void SetDialogItemPicture(Dialog* dialog, int controlId, const uint8_t* rgb, int width,
+                          int height) {
+    DialogControl* control = FindControl(dialog, controlId);
+    if (!control || !GTK_IS_IMAGE(control->widget)) {
+        return;
+    }
+    if (!rgb || width <= 0 || height <= 0) {
+        gtk_image_clear(GTK_IMAGE(control->widget));
+        return;
+    }
+    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    if (!picture) {
+        return;
+    }
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(pixels + static_cast<size_t>(y) * stride,
+                    rgb + static_cast<size_t>(y) * width * 3, static_cast<size_t>(width) * 3);
+    }
+    gtk_image_set_from_pixbuf(GTK_IMAGE(control->widget), picture);
+    g_object_unref(picture);
 }
 
 } // namespace plat

@@ -58,25 +58,38 @@ bool CreateFolder(const char* path) {
     return mkdir(path, 0700) == 0 || (errno == EEXIST && FolderExists(path));
 }
 
-bool UserConfigFolder(char* out, size_t capacity) {
+namespace {
+
+// An XDG base folder: the variable when it names an absolute path (a relative one is invalid
+// and ignored, like an empty one), else the default below HOME.
+bool XdgFolder(char* out, size_t capacity, const char* variable, const char* belowHome) {
     if (!out || capacity == 0) {
         return false;
     }
     out[0] = '\0';
     int written = -1;
-    // A relative XDG_CONFIG_HOME is invalid and ignored, like an empty one.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* xdg = std::getenv(variable);
     const char* home = std::getenv("HOME");
     if (xdg && xdg[0] == '/') {
         written = std::snprintf(out, capacity, "%s", xdg);
     } else if (home && home[0] == '/') {
-        written = std::snprintf(out, capacity, "%s/.config", home);
+        written = std::snprintf(out, capacity, "%s/%s", home, belowHome);
     }
     if (written <= 0 || static_cast<size_t>(written) >= capacity) {
         out[0] = '\0';
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool UserConfigFolder(char* out, size_t capacity) {
+    return XdgFolder(out, capacity, "XDG_CONFIG_HOME", ".config");
+}
+
+bool UserDataFolder(char* out, size_t capacity) {
+    return XdgFolder(out, capacity, "XDG_DATA_HOME", ".local/share");
 }
 
 } // namespace plat

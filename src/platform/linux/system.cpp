@@ -22,6 +22,8 @@ uint32_t MillisecondClock() {
 void BeginFineTimer() {}
 void EndFineTimer() {}
 
+void UseParentConsole() {} // a Linux program's output already goes where it was started
+
 namespace {
 
 constexpr uint32_t kMbIconMask = 0xF0;

@@ -111,4 +111,8 @@ bool UserConfigFolder(char* out, size_t capacity) {
     return false;
 }
 
+bool UserDataFolder(char* out, size_t capacity) {
+    return UserConfigFolder(out, capacity); // none either: the player's files stay in media
+}
+
 } // namespace plat

@@ -1,6 +1,8 @@
 // The module handle, the clock and message boxes on Win32.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/system.h"
 #include "platform/win32/module.h"
 
@@ -32,6 +34,20 @@ void BeginFineTimer() {
 
 void EndFineTimer() {
     timeEndPeriod(1);
+}
+
+void UseParentConsole() {
+    // Redirected output (a pipe, a file) already has somewhere to go.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE &&
+        GetFileType(output) != FILE_TYPE_UNKNOWN) {
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        SetConsoleOutputCP(CP_UTF8);
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
 }
 
 int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {

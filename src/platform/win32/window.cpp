@@ -333,6 +333,58 @@ bool IsDialogButtonChecked(Dialog* dialog, int controlId) {
     return IsDlgButtonChecked(win32::ToHwnd(dialog), controlId) == BST_CHECKED;
 }
 
+void SetDialogItemText(Dialog* dialog, int controlId, const char* text) {
+    wchar_t wide[win32::kWideTextCapacity];
+    if (!win32::Utf8ToWide(text ? text : "", wide, win32::kWideTextCapacity)) {
+        wide[0] = L'\0';
+    }
+    SetDlgItemTextW(win32::ToHwnd(dialog), controlId, wide);
+}
+
+void EnableDialogItem(Dialog* dialog, int controlId, bool enabled) {
+    EnableWindow(GetDlgItem(win32::ToHwnd(dialog), controlId), enabled ? TRUE : FALSE);
+}
+
+void ShowDialogItem(Dialog* dialog, int controlId, bool shown) {
+    ShowWindow(GetDlgItem(win32::ToHwnd(dialog), controlId), shown ? SW_SHOW : SW_HIDE);
+}
+
+void SetDialogItemPicture(Dialog* dialog, int controlId, const uint8_t* rgb, int width,
+                          int height) {
+    HBITMAP bitmap = nullptr;
+    if (rgb && width > 0 && height > 0) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height; // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap && bits) {
+            const int stride = (width * 3 + 3) & ~3;
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * stride;
+                const uint8_t* from = rgb + static_cast<size_t>(y) * width * 3;
+                for (int x = 0; x < width; ++x) {
+                    row[x * 3] = from[x * 3 + 2]; // B, G, R
+                    row[x * 3 + 1] = from[x * 3 + 1];
+                    row[x * 3 + 2] = from[x * 3];
+                }
+            }
+        }
+    }
+    // The control does not own its bitmap: the one it gives back is ours to free.
+    const HBITMAP old = reinterpret_cast<HBITMAP>(
+        SendDlgItemMessageW(win32::ToHwnd(dialog), controlId, STM_SETIMAGE, IMAGE_BITMAP,
+                            reinterpret_cast<LPARAM>(bitmap)));
+    if (old && old != bitmap) {
+        DeleteObject(old);
+    }
+    InvalidateRect(GetDlgItem(win32::ToHwnd(dialog), controlId), nullptr, TRUE);
+}
+
 // --- The game window and its OpenGL context -------------------------------------------
 
 void SaveDisplayMode() {

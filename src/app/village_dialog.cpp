@@ -1,0 +1,122 @@
+// File > Village...: every village with the checker's picture, its corners and lap, a page
+// of rows at a time; one that cannot be raced shows why and cannot be chosen.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "app/villages.h"
+#include "resources/resources.h"
+
+namespace {
+
+constexpr int kCommandCancel = 2;
+
+std::vector<VillageEntry> villages;
+int firstRow = 0;
+int selected = -1;
+
+int CommandId(uintptr_t wParam) {
+    return static_cast<int>(wParam & 0xFFFF);
+}
+
+void ShowPage(plat::Dialog* dialog) {
+    const int count = static_cast<int>(villages.size());
+    for (int row = 0; row < kVillageRows; ++row) {
+        const int i = firstRow + row;
+        const bool shown = i < count;
+        for (int base : {kControlVillagePicture, kControlVillageChoice, kControlVillageFigures,
+                         kControlVillageAbout})
+            plat::ShowDialogItem(dialog, base + row, shown);
+        if (!shown) {
+            plat::SetDialogItemPicture(dialog, kControlVillagePicture + row, nullptr, 0, 0);
+            plat::CheckDialogButton(dialog, kControlVillageChoice + row, false);
+            continue;
+        }
+        const VillageEntry& v = villages[static_cast<size_t>(i)];
+        // A file that is no map gets the checker's grey of "no picture here".
+        static const std::vector<uint8_t> blank(
+            static_cast<size_t>(kVillagePictureSize) * kVillagePictureSize * 3, 0x60);
+        const bool drawn = !v.picture.rgb.empty();
+        plat::SetDialogItemPicture(dialog, kControlVillagePicture + row,
+                                   drawn ? v.picture.rgb.data() : blank.data(),
+                                   drawn ? v.picture.width : kVillagePictureSize,
+                                   drawn ? v.picture.height : kVillagePictureSize);
+        plat::SetDialogItemText(dialog, kControlVillageChoice + row, v.name.c_str());
+        char figures[400];
+        if (v.ok)
+            std::snprintf(figures, sizeof(figures), "%d corners, a lap of %.0f units", v.corners,
+                          v.lapLength);
+        else
+            std::snprintf(figures, sizeof(figures), "Cannot be raced: %s", v.reason.c_str());
+        plat::SetDialogItemText(dialog, kControlVillageFigures + row, figures);
+        const std::string about = v.shipped ? v.description : "Painted: " + v.path;
+        plat::SetDialogItemText(dialog, kControlVillageAbout + row, about.c_str());
+        plat::EnableDialogItem(dialog, kControlVillageChoice + row, v.ok);
+        plat::CheckDialogButton(dialog, kControlVillageChoice + row, i == selected);
+    }
+    char page[80];
+    std::snprintf(page, sizeof(page), "%d to %d of %d", count ? firstRow + 1 : 0,
+                  firstRow + kVillageRows < count ? firstRow + kVillageRows : count, count);
+    plat::SetDialogItemText(dialog, kControlVillagePage, page);
+    plat::EnableDialogItem(dialog, kControlVillagePrevious, firstRow > 0);
+    plat::EnableDialogItem(dialog, kControlVillageNext, firstRow + kVillageRows < count);
+}
+
+void Close(plat::Dialog* dialog, int result) {
+    for (int row = 0; row < kVillageRows; ++row)
+        plat::SetDialogItemPicture(dialog, kControlVillagePicture + row, nullptr, 0, 0);
+    villages.clear();
+    plat::EndDialog(dialog, result);
+}
+
+} // namespace
+
+intptr_t VillageDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == plat::kMsgInitDialog) {
+        GameFolders folders;
+        CurrentGameFolders(folders);
+        villages = ListVillages(folders, true);
+        selected = -1;
+        for (size_t i = 0; i < villages.size(); ++i)
+            if (villages[i].ok && villages[i].name == ChosenVillageName()) {
+                selected = static_cast<int>(i);
+                break;
+            }
+        firstRow = selected < 0 ? 0 : selected / kVillageRows * kVillageRows;
+        ShowPage(dialog);
+        return 1;
+    }
+    if (message != plat::kMsgCommand)
+        return 0;
+    const int id = CommandId(wParam);
+    if (id >= kControlVillageChoice && id < kControlVillageChoice + kVillageRows) {
+        const int i = firstRow + id - kControlVillageChoice;
+        if (i < static_cast<int>(villages.size()) && villages[static_cast<size_t>(i)].ok)
+            selected = i;
+        ShowPage(dialog); // each choice is a group of its own: the others are unchecked here
+        return 0;
+    }
+    switch (id) {
+    case kControlVillagePrevious:
+        firstRow = firstRow >= kVillageRows ? firstRow - kVillageRows : 0;
+        ShowPage(dialog);
+        return 0;
+    case kControlVillageNext:
+        if (firstRow + kVillageRows < static_cast<int>(villages.size()))
+            firstRow += kVillageRows;
+        ShowPage(dialog);
+        return 0;
+    case kControlVillageOk:
+        if (selected >= 0 && selected < static_cast<int>(villages.size()))
+            SetChosenVillage(villages[static_cast<size_t>(selected)], true);
+        Close(dialog, kControlVillageOk);
+        return 1;
+    case kControlVillageCancel:
+    case kCommandCancel: // Escape and the close box
+        Close(dialog, kControlVillageCancel);
+        return 1;
+    default:
+        return 0;
+    }
+}
