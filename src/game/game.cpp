@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/random.h"
 #include "hud/hud.h"
+#include "input/player_controls.h" // keyboard and pad driving
 #include "platform/gl.h"
 #include "platform/window.h"
 #include "render/matrix.h"
@@ -23,6 +24,10 @@ struct GameTeardown {
 
 constexpr float kFrameInterval = 0.03f;
 constexpr int kDisplayListCount = 32;
+
+// >>> keyboard and pad driving
+PlayerControls controls;
+// <<<
 } // namespace
 
 void Game::Init(plat::Window* gameWindow, int width, int height, const Options& settings) {
@@ -54,6 +59,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     if (options.useJoystick != 0) {
         joystick.Init(0);
     }
+    controls.Start(); // >>> keyboard and pad driving <<<
     eye = {10.0f, 0.0f, 0.0f};
     lookAtPoint = {0.0f, 0.0f, 0.0f};
     up = {0.0f, 1.0f, 0.0f};
@@ -119,6 +125,11 @@ void Game::Frame() {
         return;
     }
     frameTime = now;
+    // >>> keyboard and pad driving: the pad's Start pauses and resumes, as P does
+    if (controls.ReadPad()) {
+        paused = paused ? 0 : 1;
+    }
+    // <<<
     if (keys[kKeyP]) {
         keys[kKeyP] = 0;
         paused = paused ? 0 : 1;
@@ -164,13 +175,12 @@ uint32_t Game::MillisecondsUntilFrame() const {
 }
 
 void Game::Tick() {
-    if (joystick.Poll()) {
-        float x = joystick.x;
-        steerInput[0] = x < 0 ? -(x * x) : x * x;
-        throttleInput[0] = -joystick.y;
-    }
-    if (keys[kKeyR]) {
-        ResetRace(kRaceCountdown); // held R keeps the race at its start
+    // >>> keyboard and pad driving: the joystick as before, then whichever device was used last
+    controls.Drive(keys, sizeof(keys), joystick, vehicleSpeed[0], frameDelta, steerInput[0],
+                   throttleInput[0]);
+    // <<<
+    if (keys[kKeyR] || controls.RestartHeld()) { // >>> the pad's Back is R <<<
+        ResetRace(kRaceCountdown);               // held R keeps the race at its start
     }
     SteerComputerDrivers();
     UpdateVehicles();
