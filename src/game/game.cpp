@@ -64,6 +64,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     if (options.useJoystick != 0) {
         joystick.Init(0);
     }
+    controls.Start();
     eye = {10.0f, 0.0f, 0.0f};
     lookAtPoint = {0.0f, 0.0f, 0.0f};
     up = {0.0f, 1.0f, 0.0f};
@@ -165,16 +166,17 @@ void Game::Frame() {
     }
     FrameInputs in;
     in.now = now;
-    in.pausePressed = keys[kKeyP] != 0;
+    // The pad's Start pauses and resumes, as P does.
+    in.pausePressed = (keys[kKeyP] != 0) != controls.ReadPad();
     keys[kKeyP] = 0;
-    in.restartHeld = keys[kKeyR] != 0;
-    // The joystick is read only in frames that run.
+    // The devices are read only in frames that run: the joystick as before, then whichever of
+    // the mouse, the keys and the pad was used last drives.
     const bool runs = (race.paused != 0) == in.pausePressed;
-    if (runs && joystick.Poll()) {
-        const float x = joystick.x;
-        playerSteer = x < 0 ? -(x * x) : x * x;
-        playerThrottle = -joystick.y;
+    if (runs) {
+        controls.Drive(keys, sizeof(keys), joystick, race.vehicleSpeed[0], now - race.frameTime,
+                       playerSteer, playerThrottle);
     }
+    in.restartHeld = keys[kKeyR] != 0 || controls.RestartHeld(); // the pad's Back is R
     in.steer = playerSteer;
     in.throttle = playerThrottle;
     race.Step(in, lastFrame);

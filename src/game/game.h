@@ -10,6 +10,7 @@
 #include "game/assets.h"
 #include "hud/hud_canvas.h"
 #include "input/joystick.h"
+#include "input/player_controls.h"
 #include "platform/window.h"
 #include "race/race.h"
 #include "render/model.h"
@@ -72,6 +73,7 @@ struct Game {
     float playerThrottle = 0;
 
     Joystick joystick;
+    PlayerControls controls; // the mouse, the keys, the joystick and a pad: the player's van
 
     HudCanvas hud;
 

@@ -95,6 +95,8 @@ TEST(LinuxKeys, VirtualKeyCodes) {
         {GDK_KEY_Escape, SDLK_ESCAPE, 27},
         {GDK_KEY_space, SDLK_SPACE, 32},
         {GDK_KEY_Left, SDLK_LEFT, 37},
+        {GDK_KEY_Up, SDLK_UP, 38},
+        {GDK_KEY_Right, SDLK_RIGHT, 39},
         {GDK_KEY_Down, SDLK_DOWN, 40},
         {GDK_KEY_F1, SDLK_F1, 0x70},
         {GDK_KEY_F10, SDLK_F10, 0x79},

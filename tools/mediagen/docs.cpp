@@ -41,11 +41,19 @@ drives the <span class="van" style="background:#2e9a3a"></span>green, the
 
 <h2>Starting a race</h2>
 <p>Choose <b>File &gt; Start</b> in the launcher window, or press <kbd>Enter</kbd>. The race
-window opens and the race begins at once.</p>
+window opens with the four vans on the start line, and the race begins after a
+<b>five-second countdown</b> on the starting light.</p>
+<p>When the screen has no full-screen mode of the chosen size, the game asks whether to race in
+a window instead. Answering <b>No</b> ends the game; turn on <i>Windowed</i> in the options, or
+choose another size, to race without the question.</p>
 
 <h2>Driving</h2>
-<p>The keyboard does not steer: the <b>mouse</b> does. Where the mouse pointer stands over the
-race window sets both the steering and the throttle:</p>
+<p>Drive with the mouse, the keyboard, a game pad or a joystick. Whichever you used last
+drives: press a driving key and the keys take over, move the mouse and it takes the van back,
+move a pad's stick or press a trigger and the pad drives.</p>
+<h3>Mouse</h3>
+<p>Where the mouse pointer stands over the race window sets both the steering and the
+throttle:</p>
 <ul>
 <li><b>Left and right</b>: the pointer's distance from the middle of the window sets how hard
 the van steers. At the left edge it steers fully left, at the right edge fully right.</li>
@@ -53,9 +61,41 @@ the van steers. At the left edge it steers fully left, at the right edge fully r
 throttle at the top edge); below the middle it brakes and then reverses (full reverse at the
 bottom edge). With the pointer in the middle the van rolls out.</li>
 </ul>
-<p>A <b>joystick</b> can be used instead: turn on <i>Joystick</i> in the options. The stick's
-left and right steer (gently near the middle, sharply at the ends); forward accelerates and back
-brakes and reverses. While a joystick is read, it overrides the mouse.</p>
+<h3>Keyboard</h3>
+<table>
+<tr><th>Key</th><th>What it does</th></tr>
+<tr><td><kbd>&larr;</kbd> or <kbd>A</kbd>, <kbd>&rarr;</kbd> or <kbd>D</kbd></td><td>steer
+left, right: the wheel turns to full lock in about a quarter of a second, and back to the
+middle as fast when you let go</td></tr>
+<tr><td><kbd>&uarr;</kbd> or <kbd>W</kbd></td><td>full throttle</td></tr>
+<tr><td><kbd>&darr;</kbd> or <kbd>S</kbd></td><td>brake; once the van stands, reverse</td></tr>
+</table>
+<p>With neither throttle key held the van rolls to a stop, and a van going the other way is
+braked to a stop before it drives the way you ask.</p>
+<h3>Game pad</h3>
+<p>A game pad works the moment it is plugged in, and may be pulled out at any time: the
+keyboard and the mouse take over.</p>
+<table>
+<tr><th>Control</th><th>What it does</th></tr>
+<tr><td>left stick</td><td>steers, gently near the middle and sharply at the ends; a small
+dead zone in the middle does nothing</td></tr>
+<tr><td>right trigger</td><td>throttle</td></tr>
+<tr><td>left trigger</td><td>brakes, then reverses</td></tr>
+<tr><td>Start</td><td>pause; press again to go on</td></tr>
+<tr><td>Back</td><td>restart the race from the start line</td></tr>
+</table>
+<p>On Windows the game reads pads through XInput (Xbox controllers and the many pads that work
+like them). On Linux it reads every pad that SDL's controller database knows; a pad it does
+not know can be described in a file <code>gamecontrollerdb.txt</code> in SDL's format
+(<code>GUID,name,mapping,...,platform:Linux,</code> lines and <code>#</code> comments) in the
+folder that holds <code>options.opt</code>. A file with a line that is not a mapping is
+skipped, and the game says so on its standard error.</p>
+<h3>Joystick</h3>
+<p>Turn on <i>Joystick</i> in the options to read the first joystick. The stick's left and
+right steer (gently near the middle, sharply at the ends); forward accelerates and back brakes
+and reverses. While it is read it overrides the mouse; a driving key or a pad takes over when
+used, and the joystick takes the van back when it moves.</p>
+<h3>The ground</h3>
 <p>Stay on the road: rough ground beside it slows the van, heavy ground (the rice fields and
 the thicket) slows it much more. Huts, sheds, fences, walls, palms and the buildings are solid;
 hitting one throws the van back. Vans that touch bump each other apart.</p>
@@ -64,8 +104,11 @@ hitting one throws the van back. Vans that touch bump each other apart.</p>
 <table>
 <tr><th>Key</th><th>What it does</th></tr>
 <tr><td><kbd>Enter</kbd></td><td>start the race (in the launcher window)</td></tr>
+<tr><td>arrow keys or <kbd>W</kbd> <kbd>A</kbd> <kbd>S</kbd> <kbd>D</kbd></td><td>drive (see
+above)</td></tr>
 <tr><td><kbd>P</kbd></td><td>pause; press again to go on</td></tr>
-<tr><td><kbd>R</kbd></td><td>restart the race from the start line</td></tr>
+<tr><td><kbd>R</kbd></td><td>restart the race from the start line; held, the race stays at
+the start</td></tr>
 <tr><td><kbd>Q</kbd> or <kbd>Esc</kbd></td><td>quit the game</td></tr>
 <tr><td><kbd>Alt</kbd>+<kbd>?</kbd> or <kbd>Alt</kbd>+<kbd>/</kbd></td><td>open the About box</td></tr>
 </table>
@@ -81,14 +124,16 @@ it counts nothing.</li>
 the winner and the race time, the vans may still drive, and after <b>10 seconds</b> the race
 starts over.</li>
 </ol>
-<p>The panel also shows the starting light, a speed gauge, the race time and the laps.</p>
+<p>The panel also shows the starting light, a speed gauge (a dial marked mph, without
+numbers: the fuller it is, the faster you go), the race time and the laps.</p>
 
 <h2>Options</h2>
 <p><b>File &gt; Options ...</b> in the launcher window opens the Options dialog:</p>
 <table>
 <tr><th>Setting</th><th>Meaning</th></tr>
 <tr><td>Windowed</td><td>race in a window instead of full screen</td></tr>
-<tr><td>Window Size</td><td>640 x 480, 800 x 600 or 1024 x 768</td></tr>
+<tr><td>Window Size</td><td>640 x 480, 800 x 600 or 1024 x 768; the last opens a window of
+1024 x 720</td></tr>
 <tr><td>Background Music</td><td>play a village tune under the engines during the race</td></tr>
 <tr><td>Lights</td><td>draw the village with lighting</td></tr>
 <tr><td>Joystick</td><td>drive with a joystick instead of the mouse</td></tr>
@@ -98,13 +143,15 @@ memory)</td></tr>
 <p>The settings are saved when the dialog is closed with <b>OK</b>, in the file
 <code>options.opt</code> in the <code>media</code> folder beside the program (a game installed
 from the Linux package keeps it in <code>~/.config/trolvan-races</code>), and they take
-effect at the next start. The file holds the six settings as six 4-byte numbers in the order of
-the table (the window size as its width). Deleting the file brings back the built-in settings:
-640 x 480, full screen, no lights, no music, no joystick, low-quality textures.</p>
+effect at the next start. The file holds the six settings as six 4-byte little-endian numbers
+in this order: the window width (640, 800 or 1024), windowed, lights, background music,
+joystick, high-quality textures (1 for on, 0 for off). Deleting the file brings back the
+built-in settings: 640 x 480, full screen, no lights, no music, no joystick, low-quality
+textures.</p>
 
 <h2>Files</h2>
 <p>Everything the game reads lives in the <code>media</code> folder beside the program (in
-<code>/usr/share/games/trolvan-races</code> when installed from the Linux package): the
+<code>/usr/share/games/trolvan-races/media</code> when installed from the Linux package): the
 track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures and pictures
 (<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>), the music
 (<code>music.wav</code>) and this page.</p>
@@ -116,8 +163,10 @@ river; and Market, a tight village of twenty-six corners between the stalls and 
 one in <b>File &gt; Village ...</b>; the choice is kept in <code>settings.txt</code> beside
 <code>options.opt</code>.</p>
 
-<h2>About</h2>
-<p><b>Help &gt; About ...</b> shows the version. Trolvan Races, GLTrolvan Version 1.0,
+<h2>Help and About</h2>
+<p><b>Help &gt; HTML Help ...</b> opens this page in the desktop's web browser: without a
+browser nothing opens, and the page is <code>help.htm</code> in the <code>media</code>
+folder. <b>Help &gt; About ...</b> shows the version. Trolvan Races, GLTrolvan Version 1.0,
 Tarnwick Software.</p>
 <h2>Painting your own village</h2>
 <p>The whole village is one picture, <code>map.bmp</code> in the <code>media</code> folder: a
