@@ -68,9 +68,7 @@ real_game_race() { # real_game_race BUILD DIR SECONDS
     local build=$1 d=$2 seconds=$3 launcher gamewin rc=timeout
     start_game "$build" "$d" # sets GAME_PID
     launcher=$(wait_window "$TITLE" 60) || { end_game; echo "FAIL:no-launcher"; return; }
-    sleep 0.5
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || { end_game; echo "FAIL:no-game-window"; return; }
+    gamewin=$(start_from_launcher "$launcher" 30) || { end_game; echo "FAIL:no-game-window"; return; }
     sleep "$seconds"
     keys "$gamewin" q
     for i in $(seq 200); do

@@ -76,9 +76,10 @@ start_game() { # start_game BUILD SANDBOX
 }
 
 # Waits for the game to exit and sets EXIT_CODE ("timeout" after the limit, when it is
-# killed). Not to be called in a subshell: only this shell can wait for its child.
+# killed, unless "running" is asked for). Not to be called in a subshell: only this shell can
+# wait for its child.
 EXIT_CODE=""
-wait_exit() { # wait_exit SECONDS
+wait_exit() { # wait_exit SECONDS [running]
     local limit=$1
     for _ in $(seq $((limit * 10))); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
@@ -88,13 +89,26 @@ wait_exit() { # wait_exit SECONDS
         fi
         sleep 0.1
     done
-    kill -9 -- "-$GAME_PID" 2>/dev/null
+    [ "${2:-}" = running ] || kill -9 -- "-$GAME_PID" 2>/dev/null
     EXIT_CODE=timeout
 }
 
 expect_exit() { # expect_exit SECONDS WHAT : the game must end with exit code 0
     wait_exit "$1"
     [ "$EXIT_CODE" = 0 ] || die "$build: $2 ended with $EXIT_CODE"
+}
+
+# Quits the game with a key: it must end with exit code 0. A key that reaches a Wine window
+# before Wine has taken in its focus is lost: after 10 s without an end it is typed once more.
+quit_with() { # quit_with ID KEY WHAT
+    keys "$1" "$2"
+    wait_exit 10 running
+    if [ "$EXIT_CODE" = timeout ]; then
+        echo "  still running 10 s after $3: typing it again" >&2
+        keys "$1" "$2"
+        wait_exit 20
+    fi
+    [ "$EXIT_CODE" = 0 ] || die "$build: $3 ended with $EXIT_CODE"
 }
 
 stop_game() {
@@ -198,6 +212,40 @@ pixels_differing() { # pixels_differing A B [FUZZ]
     printf '%.0f\n' "$out"
 }
 
+# A picture of a window once it has settled: two pictures taken in a row are the same. For
+# dialogs and the launcher, which change only while they are being painted.
+settled_shot() { # settled_shot ID FILE SECONDS
+    local id=$1 file=$2 previous="$2.previous.png" d
+    shot "$id" "$previous"
+    for _ in $(seq $(($3 * 4))); do
+        shot "$id" "$file"
+        d=$(pixels_differing "$previous" "$file") || exit 1
+        [ "$d" = 0 ] && { rm -f "$previous"; return 0; }
+        mv "$file" "$previous"
+    done
+    die "window $id never settled in $3 s"
+}
+
+# Waits until the race in the game window runs: the HUD panel (the window's lower-left
+# 160 x 30 pixels) shows the gauge's cyan frame in place of the countdown's lamps.
+wait_racing() { # wait_racing ID SECONDS
+    local id=$1 size h file="$E2E_OUT/racing-probe-$$.png" rgb
+    size=$(window_size "$id")
+    h=${size#*x}
+    for _ in $(seq $(($2 * 4))); do
+        if import -window "$id" "$file" 2>/dev/null; then
+            rgb=$(convert "$file" -format "%[fx:int(255*p{1,$((h - 4))}.r)] %[fx:int(255*p{1,$((h - 4))}.g)] %[fx:int(255*p{1,$((h - 4))}.b)]" info:)
+            if awk -v c="$rgb" 'BEGIN { split(c, v, " "); exit !(v[1] < 40 && v[2] > 215 && v[3] > 215) }'; then
+                rm -f "$file"
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    rm -f "$file"
+    die "$build: the race did not start within $2 s (no gauge on the HUD)"
+}
+
 # Mean brightness (0..1) of a picture, and how many distinct colours it has.
 brightness() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 colours() { convert "$1" -format '%k' info:; }
@@ -210,6 +258,20 @@ answer_fallback() { # answer_fallback SECONDS
     note "fallback question shown: answering Yes"
     keys "$box" Return
     wait_gone "$box" 10 || die "$build: Return did not answer the fallback question"
+}
+
+# Start from the launcher: Return, then a game window other than the launcher must map;
+# prints its id. A Return typed while a Wine launcher is still settling in is lost: after 10 s
+# without a game window (a start shows its window well before), it is typed once more.
+start_from_launcher() { # start_from_launcher LAUNCHER SECONDS
+    local id
+    keys "$1" Return
+    id=$(wait_window "$TITLE" 10 "$1") && { echo "$id"; return 0; }
+    if xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; then
+        echo "  no game window 10 s after Return: typing it again" >&2
+        keys "$1" Return
+    fi
+    wait_window "$TITLE" "$2" "$1"
 }
 
 builds() { echo "${E2E_BUILDS:-linux windows}"; }

@@ -81,16 +81,14 @@ check_game() { # check_game BUILD DIR LABEL
     local build=$1 d=$2 label=$3 opt="$2/media/options.opt" launcher dialog picture colours saved=""
     start_game "$build" "$d"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher from '$d'"
-    sleep 0.5
     picture="$ROOT/$build-$(echo "$d" | md5sum | cut -c1-8)-launcher.png"
-    shot "$launcher" "$picture"
+    settled_shot "$launcher" "$picture" 20
     colours=$(colours "$picture")
     [ "$colours" -gt 50 ] || die "$build: '$d': the launcher shows no picture ($colours colours)"
 
     # Focus starts on "Windowed": Space checks it, Enter is OK and saves.
     menu "$launcher" f o
     dialog=$(wait_window "Options" 10) || die "$build: '$d': File > Options opened no dialog"
-    sleep 0.3
     keys "$dialog" space Return
     for _ in $(seq 100); do
         [ "$(file_hex "$opt")" = "$(le32 800 1 0 1 1 0)" ] && { saved=1; break; }

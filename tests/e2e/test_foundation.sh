@@ -14,15 +14,13 @@ for build in $(builds); do
     # First start without options.opt: fullscreen 640 x 480, which Xvfb cannot show.
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
-    sleep 1
-    shot "$launcher" "$E2E_OUT/$build-launcher.png"
+    settled_shot "$launcher" "$E2E_OUT/$build-launcher.png" 20
     [ "$(colours "$E2E_OUT/$build-launcher.png")" -gt 50 ] || die "$build: the launcher shows no picture"
     note "launcher $(window_size "$launcher"), $(colours "$E2E_OUT/$build-launcher.png") colours"
 
     keys "$launcher" alt+question
     about=$(wait_window "About" 10) || die "$build: Alt+? opened no About box"
-    sleep 0.5
-    shot "$about" "$E2E_OUT/$build-about.png"
+    settled_shot "$about" "$E2E_OUT/$build-about.png" 10
     keys "$about" Return
     wait_gone "$about" 10 || die "$build: OK did not close About"
     menu "$launcher" h a
@@ -36,37 +34,53 @@ for build in $(builds); do
     size=$(window_size "$gamewin")
     [ "$size" = 640x480 ] || die "$build: game window is $size, not 640x480"
     note "game window $size"
-    sleep 7
+    wait_racing "$gamewin" 60
     shot "$gamewin" "$E2E_OUT/$build-race.png"
     scene_view_check "$build" "$E2E_OUT/$build-race.png"
 
+    # Racing, the picture changes from one moment to the next; P freezes it (two pictures a
+    # second apart the same, once the key has arrived), and it then stays frozen for 1.5 s
+    # more; the second P lets it move again.
+    a="$E2E_OUT/$build-paused-a.png"
+    b="$E2E_OUT/$build-paused-b.png"
+    shot "$gamewin" "$a"
+    shot "$gamewin" "$b"
+    d=$(pixels_differing "$E2E_OUT/$build-race.png" "$b") || exit 1
+    [ "$d" -gt 0 ] || die "$build: the race's picture stood still before P"
     keys "$gamewin" p
-    sleep 0.5
-    shot "$gamewin" "$E2E_OUT/$build-paused-a.png"
-    sleep 1.5
-    shot "$gamewin" "$E2E_OUT/$build-paused-b.png"
-    diff=$(compare -metric AE "$E2E_OUT/$build-paused-a.png" "$E2E_OUT/$build-paused-b.png" null: 2>&1)
-    [ "$diff" = 0 ] || die "$build: the picture changed while paused ($diff pixels)"
+    paused=""
+    for _ in $(seq 15); do
+        shot "$gamewin" "$a"
+        sleep 1
+        shot "$gamewin" "$b"
+        d=$(pixels_differing "$a" "$b") || exit 1
+        [ "$d" = 0 ] && { paused=1; break; }
+    done
+    [ -n "$paused" ] || die "$build: the picture kept changing after P ($d pixels)"
+    sleep 1.5 # how long the pause must hold
+    shot "$gamewin" "$b"
+    d=$(pixels_differing "$a" "$b") || exit 1
+    [ "$d" = 0 ] || die "$build: the picture changed while paused ($d pixels)"
     keys "$gamewin" p
-    sleep 1.5
-    shot "$gamewin" "$E2E_OUT/$build-resumed.png"
-    diff=$(compare -metric AE "$E2E_OUT/$build-paused-b.png" "$E2E_OUT/$build-resumed.png" null: 2>&1)
-    [ "$diff" != 0 ] || die "$build: the race did not resume after the second P"
+    resumed=""
+    for _ in $(seq 40); do
+        shot "$gamewin" "$E2E_OUT/$build-resumed.png"
+        d=$(pixels_differing "$b" "$E2E_OUT/$build-resumed.png") || exit 1
+        [ "$d" -gt 0 ] && { resumed=1; break; }
+    done
+    [ -n "$resumed" ] || die "$build: the race did not resume after the second P"
     note "P pauses and resumes"
 
-    keys "$gamewin" q
-    expect_exit 20 "Q"
+    quit_with "$gamewin" q "Q"
     note "Q quits with 0"
 
     # Exit from the menu, and the launcher's close box.
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
-    sleep 0.5
     menu "$launcher" f x
     expect_exit 20 "File > Exit"
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
-    sleep 0.5
     "$WM_CLOSE" "$launcher"
     expect_exit 20 "the close box"
     note "Exit and the close box quit with 0"
@@ -75,16 +89,13 @@ for build in $(builds); do
     le32_file "$dir/media/options.opt" 800 1 1 0 0 0
     start_game "$build" "$dir"
     launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
-    sleep 0.5
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: no 800 x 600 game window"
+    gamewin=$(start_from_launcher "$launcher" 30) || die "$build: no 800 x 600 game window"
     size=$(window_size "$gamewin")
     [ "$size" = 800x600 ] || die "$build: game window is $size, not 800x600"
-    sleep 6
+    wait_racing "$gamewin" 60
     shot "$gamewin" "$E2E_OUT/$build-race-800.png"
     scene_view_check "$build" "$E2E_OUT/$build-race-800.png"
     note "options.opt 800 windowed gives $size"
-    keys "$gamewin" Escape
-    expect_exit 20 "Escape"
+    quit_with "$gamewin" Escape "Escape"
 done
 echo "foundation end-to-end: ok"

@@ -26,11 +26,11 @@ for build in $(builds); do
     rm -rf "$out"
     mkdir -p "$out"
     if [ "$build" = linux ]; then
-        (cd "$E2E_ROOT/build/linux" && ./trolvan_harness race 4242 1 "$out/race.txt" autopilot "$out") ||
-            die "$build: the harness race failed"
+        (cd "$E2E_ROOT/build/linux" && timeout -k 5 280 ./trolvan_harness race 4242 1 \
+            "$out/race.txt" autopilot "$out") || die "$build: the harness race failed"
     else
-        (cd "$E2E_ROOT/build/windows" && bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine \
-            trolvan_harness.exe race 4242 1 "Z:$out/race.txt" autopilot "Z:$out") ||
+        (cd "$E2E_ROOT/build/windows" && timeout -k 5 280 bash "$E2E_ROOT/tests/e2e/wine-env.sh" \
+            wine trolvan_harness.exe race 4242 1 "Z:$out/race.txt" autopilot "Z:$out") ||
             die "$build: the harness race failed"
     fi
     cat "$out/race.txt" | head -2 | sed 's/^/  /'

@@ -22,9 +22,12 @@ for build in $(builds); do
     [ "$(tr -d '\r' <"$f" | awk '$1 == "options" { print $6 }')" = 1 ] ||
         die "$build: the joystick option did not reach the game"
     grep -q '^ran .* finite 1' "$f" || die "$build: the race did not run its $GAME_SECONDS s"
+    # No joystick on these machines: the option on, the game reads none and races on.
+    [ "$(field "$f" options joystick)" = 0 ] ||
+        die "$build: a joystick was read where there is none ($(field "$f" options joystick))"
     moved=$(awk '$1 == "moved" { print $2 }' "$f")
     awk -v m="$moved" 'BEGIN { exit !(m > 10) }' || die "$build: the player's van did not drive ($moved)"
-    note "$build: joystick option on, joystick read: $(field "$f" options joystick); sounds: \
+    note "$build: joystick option on, no joystick read; sounds: \
 $(awk '$1 == "sounds"' "$f"); player's van drove $moved units in $GAME_SECONDS s"
 
     # The real executable with the same options: launcher, Start, race, Q.
@@ -36,23 +39,28 @@ $(awk '$1 == "sounds"' "$f"); player's van drove $moved units in $GAME_SECONDS s
 done
 
 # SDL's disk driver: the bytes that reach the device per second of real time, measured from
-# the file's growth while the frame loop runs on the real clock.
+# the file's growth while the frame loop runs on the real clock: the time the stream takes to
+# grow from one second's worth of bytes to five, however late the loop starts.
 d=$(harness_sandbox linux no-devices-disk) || exit 1
 le32_file "$d/media/options.opt" 640 1 1 0 1 1
 raw="$d/audio.raw"
-(cd "$d" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" exec ./trolvan_harness loop 8 loop.txt \
-    --options >harness.log 2>&1) &
+(cd "$d" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" exec timeout -k 5 60 ./trolvan_harness \
+    loop 8 loop.txt --options >harness.log 2>&1) &
 GAME_PID=$!
-for _ in $(seq 100); do
-    [ -s "$raw" ] && break
-    sleep 0.1
-done
-sleep 1
-t0=$(date +%s.%N)
-s0=$(stat -c %s "$raw")
-sleep 4
-t1=$(date +%s.%N)
-s1=$(stat -c %s "$raw")
+grown_at() { # grown_at BYTES SECONDS -> the time the file first held that many bytes
+    for _ in $(seq $(($2 * 50))); do
+        if [ "$(stat -c %s "$raw" 2>/dev/null || echo 0)" -ge "$1" ]; then
+            date +%s.%N
+            return 0
+        fi
+        sleep 0.02
+    done
+    return 1
+}
+s0=44100
+s1=$((5 * 44100))
+t0=$(grown_at "$s0" 30) || die "the device received less than $s0 bytes in 30 s"
+t1=$(grown_at "$s1" 30) || die "the device received less than $s1 bytes"
 wait "$GAME_PID" || die "the loop with the disk driver exited with $?"
 GAME_PID=""
 rate=$(awk -v a="$s0" -v b="$s1" -v t="$t0" -v u="$t1" 'BEGIN { printf "%.0f", (b - a) / (u - t) }')

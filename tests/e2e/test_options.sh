@@ -52,13 +52,11 @@ for build in $(builds); do
     keys "$dialog" Return
     wait_file_hex "$opt" "$(le32 800 1 0 0 0 0)" 10 || die "$build: 800 x 600 wrote $(file_hex "$opt")"
     wait_gone "$dialog" 10 || die "$build: Enter did not close the dialog"
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: Start opened no window"
+    gamewin=$(start_from_launcher "$launcher" 30) || die "$build: Start opened no window"
     size=$(window_size "$gamewin")
     [ "$size" = 800x600 ] || die "$build: the game window is $size"
     note "800 x 600 chosen in the dialog opens $size"
-    keys "$gamewin" q
-    expect_exit 20 "Q"
+    quit_with "$gamewin" q "Q"
 done
 if [ -f "$E2E_OUT/linux-options.png" ] && [ -f "$E2E_OUT/windows-options.png" ]; then
     convert "$E2E_OUT/linux-options.png" "$E2E_OUT/windows-options.png" +append \

@@ -16,23 +16,24 @@ deb="$E2E_ROOT/build/packages/trolvan-races_${version}_amd64.deb"
 zip="$E2E_ROOT/build/packages/trolvan-races-${version}-windows.zip"
 [ -f "$deb" ] || die "no $deb"
 [ -f "$zip" ] || die "no $zip"
-# The map checker is packaged once the build has it.
-mapcheck=""
-[ -x "$E2E_ROOT/build/linux/trolvan-mapcheck" ] && mapcheck=yes
+# Both packages carry the map checker.
+[ -x "$E2E_ROOT/build/linux/trolvan-mapcheck" ] || die "the build has no trolvan-mapcheck"
 
 GAMEWIN=""
 race_from_launcher() { # race_from_launcher BUILD LAUNCHER : Start, then the vans must move
     local build=$1 launcher=$2 a="$work/$1-race-a.png" b="$work/$1-race-b.png" ae
-    keys "$launcher" Return
-    GAMEWIN=$(wait_window "$TITLE" 30 "$launcher") || die "$build: Start opened no game window"
+    GAMEWIN=$(start_from_launcher "$launcher" 30) || die "$build: Start opened no game window"
     xdotool mousemove --window "$GAMEWIN" 320 240 # the player's van stands still
-    sleep 3
+    wait_racing "$GAMEWIN" 60
     shot "$GAMEWIN" "$a"
-    sleep 8
-    shot "$GAMEWIN" "$b"
-    ae=$(compare -fuzz 10% -metric AE "$a" "$b" null: 2>&1 | cut -d' ' -f1)
-    awk -v ae="$ae" 'BEGIN { exit !(ae > 6000) }' || die "$build: nothing moved in the race ($ae pixels)"
-    note "the race runs: $ae pixels changed in 8 s"
+    # The computer vans drive off: watch until they have (or the limit).
+    for _ in $(seq 120); do
+        shot "$GAMEWIN" "$b"
+        ae=$(pixels_differing "$a" "$b" 10%) || exit 1
+        [ "$ae" -gt 6000 ] && break
+    done
+    [ "$ae" -gt 6000 ] || die "$build: nothing moved in the race ($ae pixels)"
+    note "the race runs: $ae pixels changed once the computer vans drove off"
 }
 
 echo "== Debian package"
@@ -52,7 +53,7 @@ for f in usr/games/trolvan \
     usr/share/metainfo/example.tarnwick_software.trolvan_races.metainfo.xml \
     usr/share/man/man6/trolvan.6.gz \
     usr/share/doc/trolvan-races/copyright usr/share/doc/trolvan-races/changelog.gz \
-    ${mapcheck:+usr/games/trolvan-mapcheck usr/share/man/man6/trolvan-mapcheck.6.gz}; do
+    usr/games/trolvan-mapcheck usr/share/man/man6/trolvan-mapcheck.6.gz; do
     grep -qxF "$f" "$work/deb-files.txt" || die "the package lacks $f"
 done
 # Every media file of the build with the shipped villages, and nothing a player saved or put
@@ -105,8 +106,8 @@ manual_ok() { # manual_ok PAGE WORDS : the page renders without a warning and sa
 }
 manual_ok trolvan XDG_CONFIG_HOME
 manual_ok trolvan "trolvan-mapcheck(6)"
-[ -n "$mapcheck" ] && manual_ok trolvan-mapcheck "EXIT STATUS"
-[ -n "$mapcheck" ] && manual_ok trolvan-mapcheck "trolvan(6)"
+manual_ok trolvan-mapcheck "EXIT STATUS"
+manual_ok trolvan-mapcheck "trolvan(6)"
 note "desktop entry, icons and manual page checked"
 
 echo "== installed game"
@@ -131,15 +132,13 @@ note "installed: the three villages and the player's two listed"
     >"$work/installed-stdout.log" 2>&1) &
 GAME_PID=$!
 launcher=$(wait_window "$TITLE" 60) || die "installed: no launcher window"
-sleep 1
-shot "$launcher" "$work/installed-launcher.png"
+settled_shot "$launcher" "$work/installed-launcher.png" 20
 [ "$(colours "$work/installed-launcher.png")" -gt 50 ] || die "installed: the launcher shows no picture"
 note "launcher $(window_size "$launcher") shows its picture: $(colours "$work/installed-launcher.png") colours"
 
 # Focus starts on "Windowed": Space checks it (the built-in value is fullscreen), Enter is OK.
 menu "$launcher" f o
 dialog=$(wait_window "Options" 10) || die "installed: File > Options opened no dialog"
-sleep 0.5
 keys "$dialog" space Return
 wait_gone "$dialog" 10 || die "installed: Enter did not close the dialog"
 saved="$config/trolvan-races/options.opt"
@@ -149,9 +148,7 @@ for _ in $(seq 50); do [ -f "$saved" ] && break; sleep 0.1; done
 note "the Options dialog saved $saved, nothing below /usr"
 race_from_launcher installed "$launcher"
 cp "$work/installed-race-b.png" "$work/installed-race.png"
-keys "$GAMEWIN" q
-wait_exit 20
-[ "$EXIT_CODE" = 0 ] || die "installed: Q ended with $EXIT_CODE"
+build=installed quit_with "$GAMEWIN" q "Q"
 
 # A configuration folder that cannot be made (a file stands in its way): the save says so.
 blocker="$work/config-is-a-file"
@@ -160,10 +157,8 @@ echo x >"$blocker"
     >"$work/installed-blocked.log" 2>&1) &
 GAME_PID=$!
 launcher=$(wait_window "$TITLE" 60) || die "installed, blocked: no launcher window"
-sleep 0.5
 menu "$launcher" f o
 dialog=$(wait_window "Options" 10) || die "installed, blocked: File > Options opened no dialog"
-sleep 0.5
 keys "$dialog" Return
 box=$(wait_window "Tarnwick Software" 10) || die "installed, blocked: the failed save showed no message"
 shot "$box" "$work/installed-save-error.png"
@@ -185,7 +180,7 @@ top="trolvan-races-$version-windows"
     echo "$top/media/"
     sed "s|^villages\$|villages/|; s|^|$top/media/|" "$work/media-built.txt"
     echo "$top/trolvan.exe"
-    [ -n "$mapcheck" ] && echo "$top/trolvan-mapcheck.exe"
+    echo "$top/trolvan-mapcheck.exe"
 } | sort >"$work/zip-expected.txt"
 # Some zips list the top folder, some do not.
 diff <(grep -vxF "$top/" "$work/zip-expected.txt") <(grep -vxF "$top/" "$work/zip-files.txt") >&2 ||
@@ -199,8 +194,6 @@ le32_file "$dir/media/options.opt" 640 1 1 0 0 1
 build=windows
 start_game windows "$dir"
 launcher=$(wait_window "$TITLE" 120) || die "zip: no launcher window"
-sleep 0.5
 race_from_launcher zip "$launcher"
-keys "$GAMEWIN" q
-expect_exit 20 "Q"
+quit_with "$GAMEWIN" q "Q"
 echo "package end-to-end: ok"

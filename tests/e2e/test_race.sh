@@ -10,11 +10,43 @@ trap stop_game EXIT
 
 differing() { # differing A B -> share of pixels that differ by more than 10 %
     local ae size w h
-    ae=$(compare -fuzz 10% -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    ae=$(pixels_differing "$1" "$2" 10%) || exit 1
     size=$(identify -format '%w %h' "$1")
     w=${size% *}
     h=${size#* }
     awk -v a="$ae" -v n=$((w * h)) 'BEGIN { printf "%.4f", a / n }'
+}
+
+# Photographs the window until the picture is lit (its mean brightness over 0.15): the first
+# frames drawn show the start grid. Fails after the limit.
+lit_shot() { # lit_shot ID FILE SECONDS
+    local b
+    for _ in $(seq $(($3 * 4))); do
+        shot "$1" "$2"
+        b=$(brightness "$2")
+        awk -v b="$b" 'BEGIN { exit !(b > 0.15) }' && return 0
+    done
+    die "$build: the grid is dark ($b)"
+}
+
+# Photographs the window until its picture differs from REF in more (or less) than a share
+# of its pixels; prints that share. Fails after the limit.
+shot_until() { # shot_until ID FILE REF more|less SHARE SECONDS [CROP]
+    local id=$1 file=$2 ref=$3 way=$4 share=$5 d a="$2" r="$3"
+    for _ in $(seq $(($6 * 4))); do
+        shot "$id" "$file"
+        if [ -n "${7:-}" ]; then
+            a="${file%.png}-crop.png"
+            r="${ref%.png}-crop.png"
+            convert "$file" -crop "$7" +repage "$a"
+            convert "$ref" -crop "$7" +repage "$r"
+        fi
+        d=$(differing "$r" "$a") || exit 1
+        awk -v d="$d" -v s="$share" -v w="$way" 'BEGIN { exit !(w == "more" ? d > s : d < s) }' &&
+            { echo "$d"; return 0; }
+    done
+    echo "$d"
+    return 1
 }
 
 GAMEWIN=""
@@ -23,9 +55,7 @@ start_race() { # start_race BUILD DIR LIGHTS : sets GAMEWIN (not in a subshell: 
     start_game "$1" "$2"
     local launcher
     launcher=$(wait_window "$TITLE" 120) || die "$1: no launcher"
-    sleep 0.5
-    keys "$launcher" Return
-    GAMEWIN=$(wait_window "$TITLE" 30 "$launcher") || die "$1: no game window"
+    GAMEWIN=$(start_from_launcher "$launcher" 30) || die "$1: no game window"
 }
 
 for build in $(builds); do
@@ -35,16 +65,15 @@ for build in $(builds); do
     # Lights off: the start grid must still be lit by the scene's own colours.
     start_race "$build" "$dir" 0
     gamewin=$GAMEWIN
-    sleep 2
-    shot "$gamewin" "$E2E_OUT/$build-grid-lights-off.png"
+    lit_shot "$gamewin" "$E2E_OUT/$build-grid-lights-off.png" 20
+    note "lights off: brightness $(brightness "$E2E_OUT/$build-grid-lights-off.png")"
     scene_view_check "$build" "$E2E_OUT/$build-grid-lights-off.png"
-    b=$(brightness "$E2E_OUT/$build-grid-lights-off.png")
-    awk -v b="$b" 'BEGIN { exit !(b > 0.15) }' || die "$build: the grid is dark with lights off ($b)"
-    note "lights off: brightness $b"
     if [ "$build" = linux ]; then
         # Mesa's software renderer draws on the number of threads the game asks for, or on the
         # player's own choice; another driver has no such threads.
         pid=$(ps -o pid=,comm= -s "$GAME_PID" | awk '$2 == "trolvan" {print $1; exit}')
+        [ -n "$pid" ] && [ -r "/proc/$pid/maps" ] ||
+            die "linux: no trolvan process in the game's session to count the renderer's threads"
         threads=$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-')
         want=${LP_NUM_THREADS:-2}
         if grep -q 'swrast_dri\|libgallium' /proc/"$pid"/maps; then
@@ -54,8 +83,7 @@ for build in $(builds); do
             note "renderer threads: not Mesa's software renderer, not counted"
         fi
     fi
-    keys "$gamewin" q
-    expect_exit 20 "Q"
+    quit_with "$gamewin" q "Q"
 
     # Lights on, the player standing still: the computer vans drive away. On Linux the mixed
     # sound goes to a file through SDL's disk driver, to hear the crash later.
@@ -67,50 +95,46 @@ for build in $(builds); do
     unset SDL_DISKAUDIOFILE
     gamewin=$GAMEWIN
     xdotool mousemove --window "$gamewin" 320 240
-    sleep 2
-    shot "$gamewin" "$E2E_OUT/$build-grid-lights-on.png"
-    scene_view_check "$build" "$E2E_OUT/$build-grid-lights-on.png"
-    sleep 20
-    shot "$gamewin" "$E2E_OUT/$build-drivers-20s.png"
+    grid="$E2E_OUT/$build-grid-lights-on.png"
+    lit_shot "$gamewin" "$grid" 20
+    scene_view_check "$build" "$grid"
+    d=$(shot_until "$gamewin" "$E2E_OUT/$build-drivers-20s.png" "$grid" more 0.02 40) ||
+        die "$build: nothing moved in 40 s ($d)"
     scene_view_check "$build" "$E2E_OUT/$build-drivers-20s.png"
-    d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-drivers-20s.png")
-    awk -v d="$d" 'BEGIN { exit !(d > 0.02) }' || die "$build: nothing moved in 20 s ($d)"
     note "computer vans drove away: $d of the picture changed"
 
-    # R puts everything back at the start: the grid looks as it did.
+    # R puts everything back at the start: the grid looks as it did (until the computer vans
+    # drive off again, five seconds later).
     keys "$gamewin" r
-    sleep 1.5
-    shot "$gamewin" "$E2E_OUT/$build-after-r.png"
+    d=$(shot_until "$gamewin" "$E2E_OUT/$build-after-r.png" "$grid" less 0.02 4) ||
+        die "$build: R did not restore the grid ($d)"
     scene_view_check "$build" "$E2E_OUT/$build-after-r.png"
-    d=$(differing "$E2E_OUT/$build-grid-lights-on.png" "$E2E_OUT/$build-after-r.png")
-    awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || die "$build: R did not restore the grid ($d)"
     note "R restores the start grid ($d differs)"
 
-    # Full throttle, straight ahead: the van drives off and hits the van ahead.
+    # Full throttle, straight ahead: the van drives off and hits the van ahead. The camera
+    # follows the van, so the road below the horizon moves when it drives; the computer vans
+    # are far ahead by then.
     xdotool mousemove --window "$gamewin" 320 0
-    sleep 5.5
+    wait_racing "$gamewin" 30
     shot "$gamewin" "$E2E_OUT/$build-drive-0.png"
-    sleep 1.2
+    scene_view_check "$build" "$E2E_OUT/$build-drive-0.png" # on the straight, before the crash
+    sleep 1.2 # the moment the road is compared from: the computer vans ahead have gone
     shot "$gamewin" "$E2E_OUT/$build-drive-1.png"
-    sleep 1.2
-    shot "$gamewin" "$E2E_OUT/$build-drive-2.png"
-    sleep 3
-    shot "$gamewin" "$E2E_OUT/$build-drive-5.png"
-    # The camera follows the van, so the road below the horizon moves when it drives; the
-    # computer vans are far ahead by now.
-    convert "$E2E_OUT/$build-drive-1.png" -crop 640x180+0+260 +repage "$E2E_OUT/$build-road-1.png"
-    convert "$E2E_OUT/$build-drive-5.png" -crop 640x180+0+260 +repage "$E2E_OUT/$build-road-5.png"
-    d=$(differing "$E2E_OUT/$build-road-1.png" "$E2E_OUT/$build-road-5.png")
-    awk -v d="$d" 'BEGIN { exit !(d > 0.05) }' || die "$build: the player's van did not drive off ($d)"
+    d=$(shot_until "$gamewin" "$E2E_OUT/$build-drive-5.png" "$E2E_OUT/$build-drive-1.png" \
+        more 0.05 15 640x180+0+260) || die "$build: the player's van did not drive off ($d)"
     note "full throttle drives off: $d of the road in view changed"
-    scene_view_check "$build" "$E2E_OUT/$build-drive-0.png" # still on the straight, before the crash
-    keys "$gamewin" Escape
-    expect_exit 20 "Escape"
     if [ "$build" = linux ]; then
-        # The engines hum evenly; the crash is a burst of noise (skip the start-up).
-        read -r bursts peak < <("$SOUND_BURSTS" "$dir/sound.raw" 2)
+        # The engines hum evenly; the crash is a burst of noise (skip the start-up). The
+        # stream reaches the file in real time: listen until the crash is in it.
+        bursts=0
+        for _ in $(seq 100); do
+            read -r bursts peak < <("$SOUND_BURSTS" "$dir/sound.raw" 2)
+            [ "${bursts:-0}" -gt 0 ] && break
+            sleep 0.2
+        done
         [ "${bursts:-0}" -gt 0 ] || die "$build: no crash was heard (peak ${peak:-0} x the median)"
         note "crash heard: $bursts noise bursts, up to $peak x the engines' level"
     fi
+    quit_with "$gamewin" Escape "Escape"
 done
 echo "race end-to-end: ok"

@@ -36,9 +36,7 @@ record() { # record DIR MUSIC : the race's sound in DIR/sound.raw
     export SDL_AUDIODRIVER=dummy
     unset SDL_DISKAUDIOFILE
     launcher=$(wait_window "$TITLE" 120) || die "no launcher"
-    sleep 0.5
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
+    gamewin=$(start_from_launcher "$launcher" 30) || die "no game window"
     xdotool mousemove --window "$gamewin" 320 0
     # The stream grows in real time: wait for the seconds wanted to be in the file.
     local bytes=$((RECORD_SECONDS * 11025 * 4))
@@ -46,8 +44,7 @@ record() { # record DIR MUSIC : the race's sound in DIR/sound.raw
         [ "$(stat -c %s "$dir/sound.raw" 2>/dev/null || echo 0)" -ge "$bytes" ] && break
         sleep 0.1
     done
-    keys "$gamewin" Escape
-    expect_exit 20 "Escape"
+    quit_with "$gamewin" Escape "Escape"
 }
 
 levels() { "$SOUND_LEVELS" "$@"; }

@@ -248,6 +248,14 @@ bool StepFrame(const std::string& driver) {
     Drive(driver);
     float before = game.race.frameTime;
     game.Frame();
+    // A game that stops ticking would keep every loop here going for ever: a minute of
+    // scripted frames without a tick ends the harness.
+    static int framesWithoutTick = 0;
+    framesWithoutTick = game.race.frameTime != before ? 0 : framesWithoutTick + 1;
+    if (framesWithoutTick > 1800) {
+        std::fprintf(stderr, "the game stopped ticking\n");
+        std::exit(3);
+    }
     return game.race.frameTime != before;
 }
 
