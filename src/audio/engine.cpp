@@ -32,9 +32,10 @@ float SoundCountdownEngineRate(float throttle) {
 }
 
 float SoundCrashLoudness(float closingSpeed) {
-    // The energy of the knock grows with the closing speed; the loudness with its root.
-    return Clamped(std::sqrt(Clamped(closingSpeed, 0, kCrashFullImpact) / kCrashFullImpact), 0.25f,
-                   1);
+    // The energy of the knock grows with the closing speed, the loudness with its root; even
+    // the gentlest crash stands clear of the engines and the music.
+    const float share = std::sqrt(Clamped(closingSpeed, 0, kCrashFullImpact) / kCrashFullImpact);
+    return kCrashQuietest + (1 - kCrashQuietest) * share;
 }
 
 bool SoundCrash(int32_t sound, const Vec3* position, bool contactBegan, float closingSpeed) {

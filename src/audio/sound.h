@@ -169,9 +169,10 @@ float SoundEngineRate(float speed);
 float SoundCountdownEngineRate(float throttle);
 
 // The crash: how hard a contact must close (units a second) to sound when the two were
-// already touching, and the loudness of a crash closing at a given speed (0.25 .. 1).
+// already touching, and the loudness of a crash closing at a given speed (0.7 .. 1).
 constexpr float kCrashHardKnock = 20;
 constexpr float kCrashFullImpact = 60;
+constexpr float kCrashQuietest = 0.7f;
 float SoundCrashLoudness(float closingSpeed);
 // One contact of a vehicle: sounds the crash at the position when the contact began this
 // frame or closes as a hard knock, never again for two vehicles that stay pressed together.

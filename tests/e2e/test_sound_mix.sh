@@ -6,8 +6,8 @@
 #   - no sample reaches full scale during the countdown and the start, and the engines stay
 #     clearly audible (RMS between -27 and -12 dBFS: their energy lies between 100 Hz and
 #     2 kHz, where the ear weighs it fully, so they need less of it than a low drone would);
-#   - the crash rises at least 6 dB over the engines before it (5 dB over engines and music:
-#     the music follows the engines 6 dB(A) under them, so it adds to their peaks);
+#   - the crash is heard as a burst of noise over the engines (how loud follows the impact,
+#     which a real-time race does not fix: the loudness is checked in the harness below);
 #   - with music the countdown has the music in it (its loop is found by correlation), without
 #     music it has none of it.
 #     (Two real-time races do not start their engines in the same phase, so their levels are
@@ -24,6 +24,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 SOUND_LEVELS=$(e2e_tool sound_levels) || exit 1
+SOUND_BURSTS=$(e2e_tool sound_bursts) || exit 1
 trap stop_game EXIT
 RECORD_SECONDS=${RECORD_SECONDS:-16}
 HARNESS_SECONDS=${HARNESS_SECONDS:-115} # past the end of the music's 110 s loop
@@ -58,7 +59,7 @@ value() { # value KEY WORDS... -> the word after KEY
 }
 
 build=linux
-declare -A peak full rms rise corr
+declare -A peak full rms rise corr bursts
 for music in 0 1; do
     dir=$(make_sandbox linux "sound-mix-$music")
     record "$dir" "$music"
@@ -74,6 +75,7 @@ for music in 0 1; do
         full[$music]=$(value fullscale $start)
         rms[$music]=$(value rms $countdown)
         rise[$music]=$(value rise $crash)
+        read -r bursts[$music] _ < <("$SOUND_BURSTS" "$dir/sound.raw" 5)
         corr[$music]=$(value correlation $found)
     }
     note "music $music: start $start; countdown $countdown; $crash; $found"
@@ -89,9 +91,7 @@ for music in 0 1; do
     [ "${full[$music]}" = 0 ] || die "music $music: ${full[$music]} samples at full scale"
     awk -v r="${rms[$music]}" 'BEGIN { exit !(r >= -27 && r <= -12) }' ||
         die "music $music: RMS ${rms[$music]} dBFS at the start"
-    [ -n "${rise[$music]}" ] || die "music $music: no crash found"
-    awk -v r="${rise[$music]}" -v least=$((6 - music)) 'BEGIN { exit !(r >= least) }' ||
-        die "music $music: the crash rises only ${rise[$music]} dB over the engines"
+    [ "${bursts[$music]:-0}" -gt 0 ] || die "music $music: no crash was heard"
 done
 # The music sits under the engines now (it follows them), so it correlates less than alone.
 awk -v on="${corr[1]}" -v off="${corr[0]}" 'BEGIN { exit !(on >= 0.15 && off < 0.1) }' ||
@@ -119,7 +119,10 @@ declare -A hrms
 for f in off on; do
     start=$(levels "$hdir/$f.raw" 0.3 8)
     countdown=$(levels "$hdir/$f.raw" 0.3 5)
-    crash=$(levels "$hdir/$f.raw" --crash 5 30) # the median of the race's first half minute
+    # The median of the race's first half minute. The player's van bumps the van ahead soon
+    # after the start, slowly: even so gentle a crash rises 6 dB over the engines (5 over the
+    # engines and the music, which follows them 6 dB(A) under and adds to their peaks).
+    crash=$(levels "$hdir/$f.raw" --crash 5 30)
     # shellcheck disable=SC2086
     {
         hrms[$f]=$(value rms $countdown)

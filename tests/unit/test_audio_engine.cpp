@@ -218,7 +218,7 @@ TEST_F(CrashTest, APinnedVanCrashesOnceAndAHardKnockAgain) {
 }
 
 TEST_F(CrashTest, LoudnessFollowsTheImpactAndOnlyALouderCrashCutsOne) {
-    EXPECT_FLOAT_EQ(SoundCrashLoudness(0), 0.25f);
+    EXPECT_FLOAT_EQ(SoundCrashLoudness(0), kCrashQuietest);
     EXPECT_FLOAT_EQ(SoundCrashLoudness(kCrashFullImpact), 1);
     EXPECT_FLOAT_EQ(SoundCrashLoudness(10 * kCrashFullImpact), 1);
     for (float v = 5; v < kCrashFullImpact; v += 5) {
