@@ -31,7 +31,7 @@ struct SkillRow {
     float farScale, middleScale;
 };
 constexpr SkillRow kSkillRows[] = {
-    {0.7f, 0.4f, 0.2f, 1.4f, 1.5f},    // Easy
+    {0.55f, 0.35f, 0.2f, 1.4f, 1.5f},  // Easy
     {0.9f, 0.5f, 0.25f, 1.0f, 1.0f},   // Normal
     {1.0f, 0.65f, 0.35f, 0.75f, 0.7f}, // Hard
 };

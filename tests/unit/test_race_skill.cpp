@@ -74,8 +74,8 @@ TEST(RaceSkill, ThrottleByDistance) {
         float distance;
         float easy, normal, hard;
     } cases[] = {
-        {80, 0.7f, 0.9f, 1.0f},   // far from the corner: every skill at its own top throttle
-        {65, 0.4f, 0.9f, 1.0f},   // Easy has eased off already (its far ends at 70)
+        {80, 0.55f, 0.9f, 1.0f},  // far from the corner: every skill at its own top throttle
+        {65, 0.35f, 0.9f, 1.0f},  // Easy has eased off already (its far ends at 70)
         {40, 0.2f, 0.5f, 1.0f},   // Normal eases off at 50, Hard only at 37.5
         {25, 0.2f, 0.25f, 0.65f}, // Hard's middle ends at 21
         {18, 0.2f, 0.25f, 0.35f},
