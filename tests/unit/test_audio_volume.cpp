@@ -95,9 +95,16 @@ TEST_F(VolumeTest, HalfVolumeIsAQuarterOfTheSamples) {
     EXPECT_LE(worstMusic, 4);
 }
 
-TEST_F(VolumeTest, BothBuildsAndEveryRunMixTheSameBytes) {
-    // Integer gains only: the same volumes give the same samples, run after run.
-    EXPECT_EQ(Mix(30, 70), Mix(30, 70));
+TEST_F(VolumeTest, BothBuildsMixTheSameBytes) {
+    // Integer gains only: the same volumes give the same samples on every build and run. The
+    // digest is the native build's; the MinGW build under Wine must give it too.
+    const std::vector<int16_t> mix = Mix(30, 70);
+    uint64_t digest = 1469598103934665603ull;
+    for (int16_t sample : mix) {
+        digest = (digest ^ static_cast<uint16_t>(sample)) * 1099511628211ull;
+    }
+    EXPECT_EQ(digest, 17723173793485902241ull);
+    EXPECT_EQ(Mix(30, 70), mix);
 }
 
 } // namespace
