@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/options.h"
+#include "app/player_settings.h"
 #include "core/media.h"
 #include "game/game.h"
 #include "platform/system.h"
@@ -34,6 +35,7 @@ void StartRace(plat::Window* launcher) {
         shell.skipNextQuit = 0;
         return;
     }
+    ApplyPlayerSettings(shell.windowWidth);
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     if (!fineTimerRaised) {
         plat::BeginFineTimer();
@@ -144,6 +146,9 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         case kCommandVillage:
             plat::RunModalDialog(kDialogVillage, window, VillageDialogProc);
             return 0;
+        case kCommandControls:
+            plat::RunModalDialog(kDialogControls, window, ControlsDialogProc);
+            return 0;
         case kCommandHelp:
             plat::OpenDocument(window, shell.helpPath);
             return 0;
@@ -188,6 +193,7 @@ bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, int& exitCode) {
 int AppMain(int showCommand) {
     LoadOptions(shell.options);
     ApplyDisplayOptions();
+    LoadPlayerSettings();
     plat::LoadGameString(kStringWindowTitle, shell.windowTitle, 100);
     plat::LoadGameString(kStringClassName, shell.windowClassName, 100);
     plat::LoadGameString(kStringTitlePicture, shell.titlePicturePath, 100);

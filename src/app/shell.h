@@ -37,6 +37,8 @@ intptr_t AboutDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wPara
 intptr_t OptionsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
                            intptr_t lParam);
 extern Options pendingOptions;
+intptr_t ControlsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
+                            intptr_t lParam);
 intptr_t VillageDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
                            intptr_t lParam);
 

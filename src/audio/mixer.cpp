@@ -126,14 +126,20 @@ void FollowEngines(SoundMixer& m, int64_t engines) {
     m.musicGain = static_cast<float>(next);
 }
 
-void MixEntry(int32_t k, int16_t* block) {
+void MixEntry(int32_t k, int16_t* block, int32_t volume) {
     SoundVoice& voice = soundMixer.voices[k];
     voice.blockEnergy = 0;
     if (voice.playing.load(std::memory_order_acquire) == 0) {
         return;
     }
     SoundUpdateVoice(k);
-    SoundMixVoice(voice, block);
+    SoundMixVoice(voice, block, volume);
+}
+
+// Rounds to nearest, halves up: at kSoundUnityGain every sample comes back as it was.
+inline int32_t ApplyGain(int64_t sample, int64_t gain) {
+    constexpr int64_t kHalf = int64_t{1} << (kSoundGainBits - 1);
+    return static_cast<int32_t>((sample * gain + kHalf) >> kSoundGainBits);
 }
 
 // The weighted energy of the block as it stands, both channels together.
@@ -151,24 +157,33 @@ int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
 void MixNextBlock(SoundMixer& m, int buffer) {
     int16_t* block = m.mixRing + m.ringCursor;
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
+    const int32_t effects = m.effectsGain.load(std::memory_order_relaxed);
+    const int32_t music = m.musicVolumeGain.load(std::memory_order_relaxed);
     bool engines = false;
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat == 0 && m.voices[k].looping != 0) {
             engines = engines || m.voices[k].playing.load(std::memory_order_relaxed) != 0;
-            MixEntry(k, block);
+            MixEntry(k, block, kSoundUnityGain);
         }
     }
+    // The music follows the engines as they are at full volume, so that the two volumes stay
+    // apart; only then are the engines turned down.
     const int64_t weighed = WeighBlock(m, block); // kept running, so it has no start step
     m.engineEnergy = engines ? weighed : 0;
+    if (effects != kSoundUnityGain) {
+        for (int i = 0; i < kBlockSamples; ++i) {
+            block[i] = static_cast<int16_t>(ApplyGain(block[i], effects));
+        }
+    }
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat == 0 && m.voices[k].looping == 0) {
-            MixEntry(k, block);
+            MixEntry(k, block, effects);
         }
     }
     FollowEngines(m, m.engineEnergy);
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat != 0) {
-            MixEntry(k, block);
+            MixEntry(k, block, music);
             const int64_t e = m.voices[k].blockEnergy;
             if (e > 0) {
                 m.musicLevel = m.musicLevel + ((e - m.musicLevel) >> kMusicLevelShift);
@@ -181,6 +196,16 @@ void MixNextBlock(SoundMixer& m, int buffer) {
 }
 
 } // namespace
+
+int32_t SoundVolumeGain(int percent) {
+    const int p = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    return (kSoundUnityGain * p * p + 5000) / 10000;
+}
+
+void SoundSetVolumes(int effectsPercent, int musicPercent) {
+    soundMixer.effectsGain.store(SoundVolumeGain(effectsPercent), std::memory_order_relaxed);
+    soundMixer.musicVolumeGain.store(SoundVolumeGain(musicPercent), std::memory_order_relaxed);
+}
 
 void SoundUseDevice(const SoundDevice* device) {
     if (!soundMixer.isOpen.load(std::memory_order_acquire)) {
@@ -287,7 +312,7 @@ void SoundDeviceCallback(uint32_t message) {
     m.refillFirst = !m.refillFirst;
 }
 
-void SoundMixVoice(SoundVoice& voice, int16_t* block) {
+void SoundMixVoice(SoundVoice& voice, int16_t* block, int32_t volume) {
     if (voice.samples == nullptr || voice.sampleCount <= kSoundLead) {
         // Too short to read with a lead: never mixed. A one-shot has ended at once.
         if (voice.looping == 0) {
@@ -299,8 +324,13 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block) {
     }
     const int16_t* samples = voice.samples;
     const int64_t step = ToStep(voice.rate);
-    const int64_t gainLeft = ToGain(voice.gainLeft);
-    const int64_t gainRight = ToGain(voice.gainRight);
+    int64_t gainLeft = ToGain(voice.gainLeft);
+    int64_t gainRight = ToGain(voice.gainRight);
+    if (volume != kSoundUnityGain) {
+        const int64_t v = volume < 0 ? 0 : volume;
+        gainLeft = ApplyGain(gainLeft, v);
+        gainRight = ApplyGain(gainRight, v);
+    }
     const int32_t leadLeft = ClampLead(voice.leadLeft);
     const int32_t leadRight = ClampLead(voice.leadRight);
     const int64_t directWeight = ToGain(voice.directWeight);

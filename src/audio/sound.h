@@ -88,6 +88,12 @@ constexpr int kMusicLevelShift = 5;     // the levels average over 32 blocks (ab
 constexpr double kMusicGainStep = 1.02; // 0.17 dB a block, under 2 dB a second
 constexpr double kMusicGainMost = 1.0;
 
+// The player's two volumes, 0 .. 100 %, as gains of kSoundGainBits: the square of the
+// fraction, so that each step sounds about as large as the last (50 % is -12 dB). 100 % is
+// exactly 1: the mix stays bit for bit as it is without the setting.
+constexpr int kSoundUnityGain = 1 << kSoundGainBits;
+int32_t SoundVolumeGain(int percent);
+
 // The device calls the mixer makes. The platform's by default; tests put a recording device
 // in its place so that no real output interferes with what they check.
 struct SoundDevice {
@@ -119,6 +125,10 @@ struct SoundMixer {
     SoundWeigher weigher;     // of the engines' part of the mix
     float musicGain = 1;
     uint32_t crashPitchSeed = 1;
+    // The volumes' gains: effects (the engines and the crashes) and the music. Kept over
+    // SoundOpen and SoundClose: they are settings, not a race's state.
+    std::atomic<int32_t> effectsGain{kSoundUnityGain};
+    std::atomic<int32_t> musicVolumeGain{kSoundUnityGain};
     std::mutex handlerLock; // held by the completion handler for its whole run
 };
 
@@ -157,8 +167,11 @@ int32_t SoundStartMusic(const char* fileName);
 // Recomputes rate, gains, leads and weights of one entry from the current geometry; a flat
 // entry keeps its gains and plays at its base rate.
 void SoundUpdateVoice(int32_t sound);
-// Mixes one entry into a block of kBlockSamples (the handler's inner step).
-void SoundMixVoice(SoundVoice& voice, int16_t* block);
+// Mixes one entry into a block of kBlockSamples (the handler's inner step), its gains scaled
+// by volume (kSoundUnityGain leaves them as they are).
+void SoundMixVoice(SoundVoice& voice, int16_t* block, int32_t volume = kSoundUnityGain);
+// The volumes in percent (clamped to 0 .. 100); the next block mixed follows them.
+void SoundSetVolumes(int effectsPercent, int musicPercent);
 bool SoundIsPlaying(int32_t sound);
 void SoundSetBaseRate(int32_t sound, float rate);
 

@@ -15,6 +15,22 @@ int RowBytes(int width) {
 }
 } // namespace
 
+float HudZoom(HudSize size, int panelWidth, int windowWidth) {
+    switch (size) {
+    case HudSize::Twice:
+        return 2;
+    case HudSize::FitWidth:
+        // Never smaller than drawn, whatever the window.
+        if (panelWidth > 0 && windowWidth > panelWidth) {
+            return static_cast<float>(windowWidth) / static_cast<float>(panelWidth);
+        }
+        return 1;
+    case HudSize::AsDrawn:
+        break;
+    }
+    return 1;
+}
+
 bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBottom,
                        int screenWidth, int screenHeight) {
     left = panelLeft;
@@ -128,7 +144,14 @@ void HudCanvas::DrawToFrame() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRasterPos2f(rasterX, rasterY);
+    const bool zoomed = zoom != 1;
+    if (zoomed) {
+        glPixelZoom(zoom, zoom); // from the panel's bottom-left corner, up and right
+    }
     glDrawPixels(Width(), Height(), GL_BGR, GL_UNSIGNED_BYTE, pixels);
+    if (zoomed) {
+        glPixelZoom(1, 1);
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopAttrib();

@@ -7,6 +7,13 @@
 #include "core/types.h"
 #include "platform/canvas.h"
 
+// How large the panel's copy lands in the frame: as the panel is drawn, twice that, or as wide
+// as the window. The panel itself is always drawn at its own size.
+enum class HudSize : uint8_t { AsDrawn, Twice, FitWidth };
+constexpr int kHudPanelWidth = 160;
+constexpr int kHudPanelHeight = 30;
+float HudZoom(HudSize size, int panelWidth, int windowWidth);
+
 struct HudCanvas {
     plat::CanvasDC* dc = nullptr;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -24,6 +31,7 @@ struct HudCanvas {
     plat::CanvasObject* font = nullptr;
     int fontHeight = 0;      // of the last ReplaceFont, 0 before the first
     int32_t drawnState = -1; // the race state of the last panel drawn, -1 before the first
+    float zoom = 1;          // of the copy into the frame (HudZoom)
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }

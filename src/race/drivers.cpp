@@ -1,6 +1,7 @@
 // The computer drivers: each heads for its next waypoint and eases off at its own distances.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "core/maths.h"
 #include "core/random.h"
@@ -22,6 +23,24 @@ float WrapOnce(float angle) {
     return angle;
 }
 
+// Each skill's throttle on the long, middle and short approach, and how far out it eases off
+// (the van's own drawn distances scaled). Normal's row is the game's drivers as they were:
+// scaling by exactly 1 keeps every figure.
+struct SkillRow {
+    float farThrottle, middleThrottle, nearThrottle;
+    float farScale, middleScale;
+};
+constexpr SkillRow kSkillRows[] = {
+    {0.55f, 0.35f, 0.2f, 1.4f, 1.5f},  // Easy
+    {0.9f, 0.5f, 0.25f, 1.0f, 1.0f},   // Normal
+    {1.0f, 0.65f, 0.35f, 0.75f, 0.7f}, // Hard
+};
+
+const SkillRow& RowFor(DriverSkill skill) {
+    const auto i = static_cast<size_t>(skill);
+    return kSkillRows[i < sizeof(kSkillRows) / sizeof(kSkillRows[0]) ? i : 1];
+}
+
 float DriverDistance(float centre, float halfWidth) {
     int r = RandomInt();
     return (1.0f - static_cast<float>(r) * 2.0f / 32767.0f) * halfWidth + centre;
@@ -39,6 +58,7 @@ void Race::DrawDriverRanges() {
 
 void Race::SteerComputerDrivers() {
     const int n = cornerStreets.count;
+    const SkillRow& skill = RowFor(driverSkill);
     for (int i = 1; i < kVehicleCount; ++i) {
         if (n == 0) {
             // No road to follow: stand still rather than chase the origin.
@@ -51,12 +71,12 @@ void Race::SteerComputerDrivers() {
         const float px = vehiclePosition[i].x, pz = vehiclePosition[i].z;
         const float d = HypotF(tx - px, tz - pz);
         const DriverRange& range = driverRanges[i];
-        if (d > range.farDistance) {
-            throttleInput[i] = 0.9f;
-        } else if (d > range.middleDistance) {
-            throttleInput[i] = 0.5f;
+        if (d > range.farDistance * skill.farScale) {
+            throttleInput[i] = skill.farThrottle;
+        } else if (d > range.middleDistance * skill.middleScale) {
+            throttleInput[i] = skill.middleThrottle;
         } else if (d > range.nearDistance) {
-            throttleInput[i] = 0.25f;
+            throttleInput[i] = skill.nearThrottle;
         } else {
             // The last slot is the legend's own corner, never part of the lap.
             targetWaypoint[i] = k + 1 >= n - 1 ? 0 : k + 1;

@@ -29,6 +29,10 @@ constexpr int32_t kRaceCountdown = 0;
 constexpr int32_t kRaceRunning = 1;
 constexpr int32_t kRaceFinished = 2;
 
+// How the computer vans drive. Normal is the game as it always raced; Easy goes slower and
+// eases off earlier before a corner, Hard drives at full throttle and brakes late.
+enum class DriverSkill : uint8_t { Easy, Normal, Hard };
+
 struct DriverRange {
     float farDistance = 0;
     float middleDistance = 0;
@@ -159,6 +163,7 @@ struct Race {
     // drivers
     DriverRange driverRanges[kVehicleCount];
     int32_t targetWaypoint[kVehicleCount] = {};
+    DriverSkill driverSkill = DriverSkill::Normal; // kept over restarts: a setting, not state
 
     // race
     int32_t raceState = 0;

@@ -11,9 +11,13 @@ const int kStringCount = sizeof(kStrings) / sizeof(kStrings[0]);
 namespace {
 const char* const kPopups[] = {"&File", "&Help"};
 const MenuItemResource kMenuItems[] = {
-    {0, "&Start", kCommandStart},         {0, "&Options ...", kCommandOptions},
-    {0, "&Village ...", kCommandVillage}, {0, nullptr, 0},
-    {0, "E&xit", kCommandExit},           {1, "&HTML Help ...", kCommandHelp},
+    {0, "&Start", kCommandStart},
+    {0, "&Options ...", kCommandOptions},
+    {0, "&Village ...", kCommandVillage},
+    {0, "&Controls and Sound ...", kCommandControls},
+    {0, nullptr, 0},
+    {0, "E&xit", kCommandExit},
+    {1, "&HTML Help ...", kCommandHelp},
     {1, "&About ...", kCommandAbout},
 };
 
@@ -41,7 +45,6 @@ const ControlResource kOptionsControls[] = {
     {kControlTextures, ControlKind::AutoCheckBox, "High Quality Textures", 0, 106, 65, 85, 10,
      kControlTabStop},
 };
-// Rows of 70 units: a 96-pixel picture is about 64 x 60 units in MS Shell Dlg 8.
 // Rows of 70 units: a 96-pixel picture is about 64 x 60 units in MS Shell Dlg 8.
 const ControlResource kVillageControls[] = {
     {kControlVillagePicture + 0, ControlKind::StaticPicture, "", 0, 7, 7, 64, 64, 0},
@@ -71,6 +74,47 @@ const ControlResource kVillageControls[] = {
     {kControlVillageOk, ControlKind::DefaultPushButton, "&OK", 0, 222, 291, 50, 14,
      kControlGroup | kControlTabStop},
     {kControlVillageCancel, ControlKind::PushButton, "&Cancel", 0, 278, 291, 50, 14,
+     kControlTabStop},
+};
+const ControlResource kControlsControls[] = {
+    {kControlControlsLabel + 0, ControlKind::StaticText, "Steering sensitivity", 0, 10, 12, 90, 8,
+     0},
+    {kControlControlsLess + 0, ControlKind::PushButton, "-", 0, 105, 10, 16, 12,
+     kControlGroup | kControlTabStop},
+    {kControlControlsValue + 0, ControlKind::StaticTextNoPrefix, "", 0, 127, 12, 34, 8, 0},
+    {kControlControlsMore + 0, ControlKind::PushButton, "+", 0, 163, 10, 16, 12, kControlTabStop},
+    {kControlControlsLabel + 1, ControlKind::StaticText, "Stick dead zone", 0, 10, 28, 90, 8, 0},
+    {kControlControlsLess + 1, ControlKind::PushButton, "-", 0, 105, 26, 16, 12,
+     kControlGroup | kControlTabStop},
+    {kControlControlsValue + 1, ControlKind::StaticTextNoPrefix, "", 0, 127, 28, 34, 8, 0},
+    {kControlControlsMore + 1, ControlKind::PushButton, "+", 0, 163, 26, 16, 12, kControlTabStop},
+    {kControlControlsLabel + 2, ControlKind::StaticText, "Effects volume", 0, 10, 44, 90, 8, 0},
+    {kControlControlsLess + 2, ControlKind::PushButton, "-", 0, 105, 42, 16, 12,
+     kControlGroup | kControlTabStop},
+    {kControlControlsValue + 2, ControlKind::StaticTextNoPrefix, "", 0, 127, 44, 34, 8, 0},
+    {kControlControlsMore + 2, ControlKind::PushButton, "+", 0, 163, 42, 16, 12, kControlTabStop},
+    {kControlControlsLabel + 3, ControlKind::StaticText, "Music volume", 0, 10, 60, 90, 8, 0},
+    {kControlControlsLess + 3, ControlKind::PushButton, "-", 0, 105, 58, 16, 12,
+     kControlGroup | kControlTabStop},
+    {kControlControlsValue + 3, ControlKind::StaticTextNoPrefix, "", 0, 127, 60, 34, 8, 0},
+    {kControlControlsMore + 3, ControlKind::PushButton, "+", 0, 163, 58, 16, 12, kControlTabStop},
+    {kControlSkillGroup, ControlKind::GroupBox, "Computer drivers", 0, 7, 76, 206, 26, 0},
+    {kControlSkillEasy, ControlKind::AutoRadioButton, "&Easy", 0, 15, 87, 50, 10,
+     kControlGroup | kControlTabStop},
+    {kControlSkillNormal, ControlKind::AutoRadioButton, "&Normal", 0, 78, 87, 55, 10,
+     kControlGroup | kControlTabStop},
+    {kControlSkillHard, ControlKind::AutoRadioButton, "&Hard", 0, 146, 87, 50, 10,
+     kControlGroup | kControlTabStop},
+    {kControlHudGroup, ControlKind::GroupBox, "HUD size", 0, 7, 106, 206, 26, 0},
+    {kControlHudAsDrawn, ControlKind::AutoRadioButton, "&As drawn", 0, 15, 117, 55, 10,
+     kControlGroup | kControlTabStop},
+    {kControlHudTwice, ControlKind::AutoRadioButton, "&Twice", 0, 78, 117, 55, 10,
+     kControlGroup | kControlTabStop},
+    {kControlHudFit, ControlKind::AutoRadioButton, "&Window width", 0, 146, 117, 62, 10,
+     kControlGroup | kControlTabStop},
+    {kControlControlsOk, ControlKind::DefaultPushButton, "&OK", 0, 105, 140, 50, 14,
+     kControlGroup | kControlTabStop},
+    {kControlControlsCancel, ControlKind::PushButton, "&Cancel", 0, 163, 140, 50, 14,
      kControlTabStop},
 };
 } // namespace
@@ -113,6 +157,17 @@ const DialogResource kVillageDialog = {kDialogVillage,
                                        kVillageControls,
                                        sizeof(kVillageControls) / sizeof(kVillageControls[0])};
 
+const DialogResource kControlsDialog = {kDialogControls,
+                                        "Controls and Sound",
+                                        "MS Shell Dlg",
+                                        8,
+                                        0,
+                                        0,
+                                        220,
+                                        161,
+                                        kControlsControls,
+                                        sizeof(kControlsControls) / sizeof(kControlsControls[0])};
+
 const char* FindString(int id) {
     for (int i = 0; i < kStringCount; ++i) {
         if (kStrings[i].id == id) {
@@ -131,6 +186,9 @@ const DialogResource* FindDialog(int id) {
     }
     if (id == kDialogVillage) {
         return &kVillageDialog;
+    }
+    if (id == kDialogControls) {
+        return &kControlsDialog;
     }
     return nullptr;
 }

@@ -15,6 +15,7 @@ constexpr int kAcceleratorTable = 109;
 constexpr int kDialogAbout = 103;
 constexpr int kDialogOptions = 106;
 constexpr int kDialogVillage = 110;
+constexpr int kDialogControls = 111;
 constexpr int kIconLarge = 107;
 constexpr int kIconSmall = 108;
 
@@ -24,6 +25,7 @@ constexpr int kCommandStart = 32771;
 constexpr int kCommandOptions = 32772;
 constexpr int kCommandHelp = 32773;
 constexpr int kCommandVillage = 32774;
+constexpr int kCommandControls = 32775;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;
@@ -49,6 +51,24 @@ constexpr int kControlVillageNext = 1141;
 constexpr int kControlVillagePage = 1142;
 constexpr int kControlVillageOk = 1143;
 constexpr int kControlVillageCancel = 1144;
+
+// The Controls and Sound dialog: four values, each with a label, a "-" and a "+" button and
+// the value between them, then the drivers' skill and the HUD's size as radio buttons.
+constexpr int kControlsValueRows = 4;       // sensitivity, dead zone, effects, music
+constexpr int kControlControlsLabel = 1200; // + row
+constexpr int kControlControlsLess = 1210;  // + row
+constexpr int kControlControlsValue = 1220; // + row
+constexpr int kControlControlsMore = 1230;  // + row
+constexpr int kControlSkillGroup = 1240;
+constexpr int kControlSkillEasy = 1241;
+constexpr int kControlSkillNormal = 1242;
+constexpr int kControlSkillHard = 1243;
+constexpr int kControlHudGroup = 1250;
+constexpr int kControlHudAsDrawn = 1251;
+constexpr int kControlHudTwice = 1252;
+constexpr int kControlHudFit = 1253;
+constexpr int kControlControlsOk = 1260;
+constexpr int kControlControlsCancel = 1261;
 
 struct StringResource {
     int id;
@@ -118,6 +138,7 @@ extern const int kAcceleratorCount;
 extern const DialogResource kAboutDialog;
 extern const DialogResource kOptionsDialog;
 extern const DialogResource kVillageDialog;
+extern const DialogResource kControlsDialog;
 
 const char* FindString(int id);
 const DialogResource* FindDialog(int id);

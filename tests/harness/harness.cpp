@@ -15,7 +15,9 @@
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
 //   --options  read media/options.opt with the game's own reader (the window stays a
-//              640 x 480 window); otherwise windowed 640 x 480, lights, high quality
+//              640 x 480 window) and the Controls and Sound settings of settings.txt;
+//              otherwise windowed 640 x 480, lights, high quality
+//   --skill easy|normal|hard  the computer drivers' skill (normal, as the game's default)
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/player_settings.h"
 #include "app/shell.h"
 #include "audio/sound.h"
 #include "core/clock.h"
@@ -51,6 +54,8 @@ std::unique_ptr<ScriptedClock> scriptedClock;
 
 bool noDraw = false;
 bool readOptionsFile = false;
+DriverSkill skill = DriverSkill::Normal;
+bool skillGiven = false; // over the settings file's, with --options
 
 // Inputs of the player's van that do not come from the harness's own random numbers would
 // disturb the game's sequence, so the harness keeps a generator of its own.
@@ -69,6 +74,7 @@ bool OpenWindow() {
         // The harness always runs in a window of the game's smallest size.
         shell.options.width = 640;
         shell.options.windowed = 1;
+        LoadPlayerSettings();
     }
     ApplyDisplayOptions();
     if (!CreateGameWindow(shell.windowClassName, shell.windowWidth, shell.windowHeight, 16,
@@ -79,8 +85,14 @@ bool OpenWindow() {
 }
 
 void InitGame() {
+    if (readOptionsFile) {
+        ApplyPlayerSettings(shell.windowWidth);
+    }
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
+    if (skillGiven) {
+        game.race.driverSkill = skill;
+    }
 }
 
 void PumpMessages() {
@@ -540,7 +552,8 @@ int Usage() {
                          "[--no-draw] [--options]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
-                         "[autopilot|random|still|full] [--options]\n");
+                         "[autopilot|random|still|full] [--options]\n"
+                         "       any of them with --skill easy|normal|hard\n");
     return 2;
 }
 
@@ -561,6 +574,16 @@ int main(int argc, char** argv) {
             noDraw = true;
         } else if (std::strcmp(argv[i], "--options") == 0) {
             readOptionsFile = true;
+        } else if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc) {
+            const std::string name = argv[++i];
+            skillGiven = true;
+            if (name == "easy") {
+                skill = DriverSkill::Easy;
+            } else if (name == "hard") {
+                skill = DriverSkill::Hard;
+            } else if (name != "normal") {
+                return Usage();
+            }
         } else {
             args.push_back(argv[i]);
         }

@@ -293,7 +293,8 @@ TEST_P(Win32DialogTemplate, MatchesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AboutAndOptions, Win32DialogTemplate,
-                         ::testing::Values(&kAboutDialog, &kOptionsDialog, &kVillageDialog));
+                         ::testing::Values(&kAboutDialog, &kOptionsDialog, &kVillageDialog,
+                                           &kControlsDialog));
 
 TEST(Win32Resources, IconsAreInTheExecutable) {
     for (int id : {kIconLarge, kIconSmall}) {

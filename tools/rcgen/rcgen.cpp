@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
     WriteDialog(f, kAboutDialog);
     WriteDialog(f, kOptionsDialog);
     WriteDialog(f, kVillageDialog);
+    WriteDialog(f, kControlsDialog);
 
     const bool written = !std::ferror(f);
     if (std::fclose(f) != 0 || !written) {
