@@ -16,6 +16,9 @@
 //              a software rasteriser spends almost all of a frame's time on the picture
 //   --options  read media/options.opt with the game's own reader (the window stays a
 //              640 x 480 window); otherwise windowed 640 x 480, lights, high quality
+//   --replay FILE  writes the replay of the first race the game recorded (the first race
+//              in "race", up to the frame before its restart) to FILE; the harness otherwise
+//              keeps no replay
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -38,6 +41,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/texture.h"
+#include "replay/replay.h"
 #include "resources/resources.h"
 
 #if !defined(_WIN32)
@@ -51,6 +55,21 @@ std::unique_ptr<ScriptedClock> scriptedClock;
 
 bool noDraw = false;
 bool readOptionsFile = false;
+const char* replayOut = nullptr;
+bool replayWritten = false;
+
+void WriteFirstReplay(const Replay& replay) {
+    if (replayOut == nullptr || replayWritten) {
+        return;
+    }
+    replayWritten = true;
+    const std::vector<uint8_t> bytes = EncodeReplay(replay);
+    std::FILE* file = std::fopen(replayOut, "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0) {
+        std::fprintf(stderr, "the replay cannot be written to %s\n", replayOut);
+    }
+}
 
 // Inputs of the player's van that do not come from the harness's own random numbers would
 // disturb the game's sequence, so the harness keeps a generator of its own.
@@ -81,6 +100,8 @@ bool OpenWindow() {
 void InitGame() {
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
+    game.keepReplays = 0;
+    game.replayFinished = WriteFirstReplay;
 }
 
 void PumpMessages() {
@@ -535,7 +556,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
 
 int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
-                         "[SHOTS-DIR] [--no-draw] [--options]\n"
+                         "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
                          "[--no-draw] [--options]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
@@ -561,6 +582,8 @@ int main(int argc, char** argv) {
             noDraw = true;
         } else if (std::strcmp(argv[i], "--options") == 0) {
             readOptionsFile = true;
+        } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+            replayOut = argv[++i];
         } else {
             args.push_back(argv[i]);
         }
