@@ -226,12 +226,21 @@ void Game::Frame() {
     race.Step(in, lastFrame);
     RecordReplayFrame(in);
     if (!lastFrame.stepped) {
+        // The frame that pauses shows the race once more, its panel saying so.
+        if (in.pausePressed && !simulateOnly) {
+            DrawHud();
+            DrawFrame();
+        }
         return;
     }
     Present(lastFrame);
     if (simulateOnly) {
         return;
     }
+    DrawFrame();
+}
+
+void Game::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -293,6 +302,7 @@ void Game::DrawHud() {
     readings.playerLaps = race.lapCount[0];
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
+    readings.paused = race.paused != 0;
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

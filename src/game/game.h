@@ -100,6 +100,7 @@ struct Game {
     void Init(plat::Window* window, int width, int height, const Options& options);
     void LoadAssets();
     void Frame();
+    void DrawFrame(); // the scene and the HUD into the window
     // Milliseconds until the next frame is due (0 when it is due now).
     uint32_t MillisecondsUntilFrame() const;
     void Shutdown();
