@@ -15,7 +15,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # A player's saved options and settings in the build tree's media folder are not part of the
 # game, nor the maps a player put into its villages folder: the shipped villages are named.
 set(MEDIA_INSTALL_EXCLUDE PATTERN "options.opt*" EXCLUDE PATTERN "settings.txt*" EXCLUDE
-    PATTERN "villages" EXCLUDE)
+    PATTERN "villages" EXCLUDE PATTERN "replays" EXCLUDE)
 set(SHIPPED_VILLAGES ${MEDIA_DIR}/villages/riverside.bmp ${MEDIA_DIR}/villages/market.bmp)
 
 if(WIN32)
@@ -24,6 +24,7 @@ if(WIN32)
   if(TARGET trolvan-mapcheck)
     install(TARGETS trolvan-mapcheck RUNTIME DESTINATION .)
   endif()
+  install(TARGETS trolvan-replay RUNTIME DESTINATION .)
   install(DIRECTORY ${MEDIA_DIR}/ DESTINATION media ${MEDIA_INSTALL_EXCLUDE})
   install(FILES ${SHIPPED_VILLAGES} DESTINATION media/villages)
   configure_file(${PACKAGING_SOURCE}/README.txt ${PACKAGING_DIR}/README.txt @ONLY
@@ -39,6 +40,7 @@ else()
   if(TARGET trolvan-mapcheck)
     install(TARGETS trolvan-mapcheck RUNTIME DESTINATION games)
   endif()
+  install(TARGETS trolvan-replay RUNTIME DESTINATION games)
   install(DIRECTORY ${MEDIA_DIR}/ DESTINATION share/games/trolvan-races/media
           ${MEDIA_INSTALL_EXCLUDE})
   install(FILES ${SHIPPED_VILLAGES} DESTINATION share/games/trolvan-races/media/villages)
@@ -65,7 +67,7 @@ else()
   endforeach()
 
   # Debian wants the manual page and the changelog compressed, without name or time stamp.
-  set(manual_pages trolvan.6)
+  set(manual_pages trolvan.6 trolvan-replay.6)
   if(TARGET trolvan-mapcheck)
     list(APPEND manual_pages trolvan-mapcheck.6)
   endif()

@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "audio/sound.h"
@@ -36,7 +37,10 @@ void PublishVanSounds(Game& g) {
 } // namespace
 
 void Game::Init(plat::Window* gameWindow, int width, int height, const Options& settings) {
-    SeedRandom(ClockMilliseconds());
+    // The seed the replays name: the setup's random draws all come from it.
+    replayHeader = ReplayHeader{};
+    replayHeader.seed = ClockMilliseconds();
+    SeedRandom(replayHeader.seed);
     window = gameWindow;
     deviceContext = window != nullptr;
     options = settings;
@@ -142,7 +146,10 @@ void Game::LoadAssets() {
         mapPath = path;
     }
     RgbImage map;
+    bool mapRead = false;
     if (mapPath[0] != '\0' && ReadBmpFile(mapPath, map) == BmpResult::Ok) {
+        mapRead = true;
+        replayHeader.mapDigest = MapDigest(map);
         race.BuildTrackFromImage(&map);
         if (race.startFound) {
             PlaceCameraAtStart();
@@ -157,6 +164,43 @@ void Game::LoadAssets() {
     SoundStartOutput(); // the device's first block already carries the countdown
     race.Reset(ClockSeconds());
     PlaceCameraAtStart();
+    // Without a map there is no village to name: nothing is recorded.
+    if (mapRead && replayRecorder.Open()) {
+        replayRecorder.Begin(replayHeader, race);
+    }
+}
+
+void Game::RecordReplayFrame(const FrameInputs& in) {
+    if (!replayRecorder.recording()) {
+        return;
+    }
+    for (int n = 0; n < lastFrame.eventCount; ++n) {
+        if (lastFrame.events[n].kind == RaceEventKind::Restarted) {
+            // The restart's frame is the start of the next replay.
+            FinishReplay();
+            replayRecorder.Begin(replayHeader, race);
+            return;
+        }
+    }
+    replayRecorder.Record(in, race);
+}
+
+void Game::FinishReplay() {
+    if (!replayRecorder.recording() || replayRecorder.frames() == 0) {
+        return;
+    }
+    Replay replay;
+    replayRecorder.Finish(replay);
+    if (replayFinished != nullptr) {
+        replayFinished(replay);
+    }
+    GameFolders folders;
+    char folder[kPathCapacity];
+    std::string why;
+    if (keepReplays != 0 && CurrentGameFolders(folders) && PlayerReplaysFolder(folders, folder) &&
+        SaveReplayInFolder(folder, replay, why).empty()) {
+        std::fprintf(stderr, "trolvan: the replay was not kept: %s\n", why.c_str());
+    }
 }
 
 void Game::Frame() {
@@ -180,13 +224,23 @@ void Game::Frame() {
     in.steer = playerSteer;
     in.throttle = playerThrottle;
     race.Step(in, lastFrame);
+    RecordReplayFrame(in);
     if (!lastFrame.stepped) {
+        // The frame that pauses shows the race once more, its panel saying so.
+        if (in.pausePressed && !simulateOnly) {
+            DrawHud();
+            DrawFrame();
+        }
         return;
     }
     Present(lastFrame);
     if (simulateOnly) {
         return;
     }
+    DrawFrame();
+}
+
+void Game::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -248,6 +302,7 @@ void Game::DrawHud() {
     readings.playerLaps = race.lapCount[0];
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
+    readings.paused = race.paused != 0;
     DrawHudPanel(hud, readings, hudScrollX);
 }
 
@@ -260,6 +315,10 @@ uint32_t Game::MillisecondsUntilFrame() const {
 }
 
 void Game::Shutdown() {
+    if (active != 0) {
+        FinishReplay(); // quitting keeps the race so far
+        replayRecorder.Stop();
+    }
     bool hadContext = active != 0;
     active = 0;
     if (hadContext) {

@@ -15,6 +15,7 @@
 #include "race/race.h"
 #include "render/model.h"
 #include "render/particles.h"
+#include "replay/replay.h"
 
 // Virtual-key codes the game reads.
 constexpr int kKeyEnter = 13;
@@ -87,10 +88,19 @@ struct Game {
     // soaks need no rasteriser time.
     uint8_t simulateOnly = 0;
 
+    // Replays: every race is recorded from its start; the frame that restarts it ends it.
+    ReplayRecorder replayRecorder;
+    ReplayHeader replayHeader; // the seed and the village of this game's races
+    // The finished replays go into the player's replays folder; a harness turns that off.
+    uint8_t keepReplays = 1;
+    // Called with every finished replay, kept or not (the harness writes its own).
+    void (*replayFinished)(const Replay& replay) = nullptr;
+
     // setup and frame
     void Init(plat::Window* window, int width, int height, const Options& options);
     void LoadAssets();
     void Frame();
+    void DrawFrame(); // the scene and the HUD into the window
     // Milliseconds until the next frame is due (0 when it is due now).
     uint32_t MillisecondsUntilFrame() const;
     void Shutdown();
@@ -112,6 +122,10 @@ struct Game {
 
     // HUD contents
     void DrawHud();
+
+    // replays
+    void RecordReplayFrame(const FrameInputs& in);
+    void FinishReplay(); // writes the replay being recorded, when it has a frame
 };
 
 extern Game game;

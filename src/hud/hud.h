@@ -15,6 +15,7 @@ struct HudReadings {
     int32_t playerLaps = 0;
     int32_t winner = 0;
     float finishTime = 0;
+    bool paused = false; // the panel says so, and nothing else
 };
 
 // Draws the starting light, the gauge and counters or the result line. scrollX is where the

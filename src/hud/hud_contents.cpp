@@ -42,7 +42,9 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     hud.RestoreBackground();
     char text[64];
 
-    if (race.raceState == kRaceCountdown) {
+    if (race.paused) {
+        plat::DrawCanvasText(dc, "PAUSED", 0, 0, 160, 30, plat::kTextCenter | plat::kTextNoClip);
+    } else if (race.raceState == kRaceCountdown) {
         // In the first phase the red lamp is the colour already in force.
         const bool firstPhase = race.raceTimer > 2;
         LampColours lamps;

@@ -8,6 +8,10 @@
 #include "core/image.h"
 #include "core/types.h"
 
+// Raised whenever a change makes the same start and inputs race differently: a replay names
+// the version it was raced with.
+constexpr uint16_t kSimulationVersion = 2;
+
 constexpr int kVehicleCount = 4;
 constexpr int kGridSize = 128;
 constexpr int kWaypointCapacity = 32;

@@ -125,6 +125,8 @@ void Race::Step(const FrameInputs& in, FrameResult& result) {
         paused = paused ? 0 : 1;
     }
     if (paused) {
+        // The race time counts racing only: while paused its start moves on with the clock.
+        raceStartTime += frameDelta;
         return;
     }
     result.stepped = true;

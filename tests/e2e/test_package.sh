@@ -53,17 +53,18 @@ for f in usr/games/trolvan \
     usr/share/metainfo/example.tarnwick_software.trolvan_races.metainfo.xml \
     usr/share/man/man6/trolvan.6.gz \
     usr/share/doc/trolvan-races/copyright usr/share/doc/trolvan-races/changelog.gz \
-    usr/games/trolvan-mapcheck usr/share/man/man6/trolvan-mapcheck.6.gz; do
+    usr/games/trolvan-mapcheck usr/share/man/man6/trolvan-mapcheck.6.gz \
+    usr/games/trolvan-replay usr/share/man/man6/trolvan-replay.6.gz; do
     grep -qxF "$f" "$work/deb-files.txt" || die "the package lacks $f"
 done
 # Every media file of the build with the shipped villages, and nothing a player saved or put
 # into the villages folder.
 (cd "$E2E_ROOT/build/linux/media" && find . -mindepth 1 | sed 's|^\./||' |
-    grep -v -E '^(options\.opt|settings\.txt)|^villages/' &&
+    grep -v -E '^(options\.opt|settings\.txt)|^villages/|^replays(/|$)' &&
     echo villages/riverside.bmp && echo villages/market.bmp) >"$work/media-built.txt"
 sed -n 's|^usr/share/games/trolvan-races/media/||p' "$work/deb-files.txt" | sort >"$work/media-deb.txt"
 diff <(sort "$work/media-built.txt") "$work/media-deb.txt" >&2 || die "the packaged media differ from the build's"
-! grep -v -E '^(usr|usr/games(/trolvan(-mapcheck)?)?|usr/share(/(games|games/trolvan-races|games/trolvan-races/media(/.*)?|applications(/trolvan-races\.desktop)?|icons(/hicolor(/(48x48|32x32|64x64|128x128|256x256)(/apps(/trolvan-races\.png)?)?)?)?|metainfo(/example\.tarnwick_software\.trolvan_races\.metainfo\.xml)?|man|man/man6(/trolvan(-mapcheck)?\.6\.gz)?|doc|doc/trolvan-races(/(copyright|changelog\.gz))?))?)$' \
+! grep -v -E '^(usr|usr/games(/trolvan(-mapcheck|-replay)?)?|usr/share(/(games|games/trolvan-races|games/trolvan-races/media(/.*)?|applications(/trolvan-races\.desktop)?|icons(/hicolor(/(48x48|32x32|64x64|128x128|256x256)(/apps(/trolvan-races\.png)?)?)?)?|metainfo(/example\.tarnwick_software\.trolvan_races\.metainfo\.xml)?|man|man/man6(/trolvan(-mapcheck|-replay)?\.6\.gz)?|doc|doc/trolvan-races(/(copyright|changelog\.gz))?))?)$' \
     "$work/deb-files.txt" >&2 || die "the package holds files it should not (above)"
 note "$(wc -l <"$work/deb-files.txt") entries, the media complete"
 
@@ -108,6 +109,8 @@ manual_ok trolvan XDG_CONFIG_HOME
 manual_ok trolvan "trolvan-mapcheck(6)"
 manual_ok trolvan-mapcheck "EXIT STATUS"
 manual_ok trolvan-mapcheck "trolvan(6)"
+manual_ok trolvan-replay "EXIT STATUS"
+manual_ok trolvan "trolvan-replay(6)"
 note "desktop entry, icons and manual page checked"
 
 echo "== installed game"
@@ -181,6 +184,7 @@ top="trolvan-races-$version-windows"
     sed "s|^villages\$|villages/|; s|^|$top/media/|" "$work/media-built.txt"
     echo "$top/trolvan.exe"
     echo "$top/trolvan-mapcheck.exe"
+    echo "$top/trolvan-replay.exe"
 } | sort >"$work/zip-expected.txt"
 # Some zips list the top folder, some do not.
 diff <(grep -vxF "$top/" "$work/zip-expected.txt") <(grep -vxF "$top/" "$work/zip-files.txt") >&2 ||

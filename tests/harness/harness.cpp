@@ -18,6 +18,9 @@
 //              640 x 480 window) and the Controls and Sound settings of settings.txt;
 //              otherwise windowed 640 x 480, lights, high quality
 //   --skill easy|normal|hard  the computer drivers' skill (normal, as the game's default)
+//   --replay FILE  writes the replay of the first race the game recorded (the first race
+//              in "race", up to the frame before its restart) to FILE; the harness otherwise
+//              keeps no replay
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -41,6 +44,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/texture.h"
+#include "replay/replay.h"
 #include "resources/resources.h"
 
 #if !defined(_WIN32)
@@ -56,6 +60,21 @@ bool noDraw = false;
 bool readOptionsFile = false;
 DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
+const char* replayOut = nullptr;
+bool replayWritten = false;
+
+void WriteFirstReplay(const Replay& replay) {
+    if (replayOut == nullptr || replayWritten) {
+        return;
+    }
+    replayWritten = true;
+    const std::vector<uint8_t> bytes = EncodeReplay(replay);
+    std::FILE* file = std::fopen(replayOut, "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0) {
+        std::fprintf(stderr, "the replay cannot be written to %s\n", replayOut);
+    }
+}
 
 // Inputs of the player's van that do not come from the harness's own random numbers would
 // disturb the game's sequence, so the harness keeps a generator of its own.
@@ -93,6 +112,8 @@ void InitGame() {
     if (skillGiven) {
         game.race.driverSkill = skill;
     }
+    game.keepReplays = 0;
+    game.replayFinished = WriteFirstReplay;
 }
 
 void PumpMessages() {
@@ -547,7 +568,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
 
 int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
-                         "[SHOTS-DIR] [--no-draw] [--options]\n"
+                         "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
                          "[--no-draw] [--options]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
@@ -584,6 +605,8 @@ int main(int argc, char** argv) {
             } else if (name != "normal") {
                 return Usage();
             }
+        } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+            replayOut = argv[++i];
         } else {
             args.push_back(argv[i]);
         }

@@ -355,3 +355,39 @@ TEST_F(RaceRules, PauseHoldsEverythingButTheClock) {
     EXPECT_EQ(g->paused, 0);
     EXPECT_NEAR(g->frameDelta, 0.03f, 1e-5f) << "the paused time is not one long frame";
 }
+
+// The race time, and so the lap and the winner's times, count racing only: a race paused
+// for three seconds finishes with the time of the same race unpaused.
+TEST_F(RaceRules, APauseStopsTheRaceTime) {
+    const RgbImage map = LoopMap();
+    float finished[2] = {};
+    for (int paused = 0; paused < 2; ++paused) {
+        SetUp();
+        g->BuildTrackFromImage(&map);
+        for (int i = 0; i < kVehicleCount; ++i) {
+            g->driverRanges[i] = DriverRange{50.0f + 5 * i, 30.0f + 3 * i, 15.0f - i};
+        }
+        g->Reset(ClockSeconds());
+        float shownBefore = 0;
+        for (int n = 0; n < 40000 && g->raceState != kRaceFinished; ++n) {
+            if (paused && n == 1000) {
+                shownBefore = g->frameTime - g->raceStartTime;
+                FrameInputs press;
+                for (int k = 0; k < 101; ++k) { // the pressing frame, 99 paused, the resuming one
+                    testMilliseconds += 30;
+                    press.now = ClockSeconds();
+                    press.pausePressed = k == 0 || k == 100;
+                    g->Step(press, *frame);
+                }
+                // Only the resuming frame's 30 ms raced.
+                EXPECT_NEAR(g->frameTime - g->raceStartTime - shownBefore, 0.03f, 1e-3f);
+            }
+            Tick();
+        }
+        ASSERT_EQ(g->raceState, kRaceFinished);
+        finished[paused] = g->finishTime;
+    }
+    // The paused race lost one frame of driving (the pressing one): its vans are a frame
+    // behind, so its time may differ by a few frames, not by the three seconds.
+    EXPECT_NEAR(finished[1], finished[0], 0.2f);
+}

@@ -1,0 +1,162 @@
+// Replay files: a race kept as its start and each frame's inputs, so that it runs again bit for
+// bit on any build. The header names the format, the simulation, the village (a digest of its
+// map's pixels), the seed of the setup's random draws and the race's options; a block of the
+// race's moving state at the start follows (a race that began after a restart carries what the
+// restart left), then the frames, coded compactly, and the race digests at the first and the
+// last frame so that a reader can tell whether it reached the same race.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+#include "core/media.h"
+#include "race/race.h"
+
+constexpr uint16_t kReplayFormatVersion = 1;
+// A file is never longer than this; the recorder stops taking frames before it would be.
+constexpr size_t kReplayMaxBytes = 2 * 1024 * 1024;
+// Four hours at the game's fastest frame rate.
+constexpr uint32_t kReplayMaxFrames = 4u * 3600u * 1000u / 30u;
+constexpr const char* kReplayExtension = ".trr";
+// The replays folder keeps this many of the newest.
+constexpr int kReplaysKept = 20;
+
+// 64 bits over a map's size and pixels: the village a replay was raced on.
+uint64_t MapDigest(const RgbImage& map);
+
+struct ReplayHeader {
+    uint16_t formatVersion = kReplayFormatVersion;
+    uint16_t simulationVersion = kSimulationVersion;
+    uint64_t mapDigest = 0;
+    uint32_t seed = 0; // SeedRandom's argument before the driver ranges and the track
+    // What else decides the race: the computer drivers' skill (0 Normal, 1 Easy, 2 Hard); every
+    // race is three laps against three computer vans.
+    uint32_t raceOptions = 0;
+};
+
+uint32_t RaceOptionsOf(const Race& race);
+// False when the options name nothing this game has.
+bool ApplyRaceOptions(uint32_t options, Race& race);
+
+// What of the race moves during a race, as its words (floats by their bits), in a fixed order.
+constexpr int kReplayStateClockWords = 6;
+constexpr int kReplayStateVanWords = 37;
+constexpr int kReplayStateWords = kReplayStateClockWords + kVehicleCount * kReplayStateVanWords + 2;
+constexpr int kReplayTouchingBytes = kVanPairCount + kObjectContactCount;
+struct RaceStartState {
+    uint32_t words[kReplayStateWords] = {};
+    uint8_t touching[kReplayTouchingBytes] = {};
+};
+void CaptureStartState(const Race& race, RaceStartState& out);
+// False, and the race untouched, when a value could not have come from a race (an index out
+// of range, a value that is not finite or far outside any village).
+bool ApplyStartState(const RaceStartState& state, Race& race);
+
+struct Replay {
+    ReplayHeader header;
+    RaceStartState start;
+    uint64_t startDigest = 0; // RaceDigest once the start state is set
+    uint64_t endDigest = 0;   // after the last frame
+    uint32_t frameCount = 0;
+    std::vector<uint8_t> frames; // coded, as ReplayFrameReader reads them
+};
+
+enum class ReplayReadResult {
+    Ok,
+    CannotOpen,
+    Empty,
+    NotAReplay,   // no replay's mark at the start
+    FutureFormat, // a newer game's file
+    Cut,          // shorter than it says
+    Damaged,      // its frames do not decode, or values no race has
+    TooLarge,
+};
+// Reads and checks a whole file: every frame is decoded once, so that a replay that reads is
+// one that runs to its end. why gets one line naming the cause.
+ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why);
+ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why);
+std::vector<uint8_t> EncodeReplay(const Replay& replay);
+
+// The frames of a decoded replay, one FrameInputs at a time, exactly as Race::Step got them.
+class ReplayFrameReader {
+public:
+    ReplayFrameReader(const uint8_t* data, size_t size, float startNow);
+    // False at the end, or at a frame that does not decode (then failed() says so).
+    bool Next(FrameInputs& out);
+    bool failed() const { return failed_; }
+    bool atEnd() const { return position_ == size_ && runLeft_ == 0; }
+
+private:
+    bool ReadVarint(uint32_t& out);
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+    uint32_t runLeft_ = 0;
+    int64_t milliseconds_;
+    int32_t deltaMs_ = 0;
+    uint32_t steerBits_ = 0, throttleBits_ = 0;
+    bool restart_ = false;
+    bool failed_ = false;
+};
+
+// Records one race into a buffer it allocates once (Open); each frame is coded as it comes,
+// with no allocation. A race longer than the buffer keeps its first part.
+class ReplayRecorder {
+public:
+    bool Open(size_t capacityBytes = kReplayMaxBytes - 4096);
+    void Begin(const ReplayHeader& header, const Race& race); // the race as it stands now
+    // One frame's inputs as Step got them, and the race after the step (its digest is the
+    // replay's end should this be the last frame).
+    void Record(const FrameInputs& inputs, const Race& after);
+    // The replay up to the last recorded frame.
+    void Finish(Replay& out);
+    void Stop() { recording_ = false; }
+    uint32_t frames() const { return frameCount_; }
+    bool full() const { return full_; }
+    bool recording() const { return recording_; }
+
+private:
+    void Put(uint8_t byte) { buffer_[used_++] = byte; }
+    void PutVarint(uint32_t value);
+    void FlushRun();
+    std::vector<uint8_t> buffer_;
+    size_t used_ = 0;
+    Replay head_; // header, start and start digest; frames stay empty here
+    uint32_t frameCount_ = 0;
+    uint32_t run_ = 0;
+    int64_t milliseconds_ = 0;
+    int32_t deltaMs_ = 0;
+    uint32_t steerBits_ = 0, throttleBits_ = 0;
+    bool restart_ = false;
+    bool full_ = false;
+    bool recording_ = false;
+};
+
+// What a replay's check reached: the result and the digest at its last frame.
+struct ReplayOutcome {
+    uint32_t frames = 0;
+    float seconds = 0;   // the clock from the first frame's start to the last frame
+    int32_t winner = -1; // -1: no van won within the replay
+    float finishTime = 0;
+    uint64_t digest = 0;
+    bool startAgrees = false;
+    bool endAgrees = false;
+};
+// Sets up a race as the game does (the seed, the shapes from the media folder, the map), puts
+// the start state and runs every frame. race must be freshly constructed. False when the
+// start state cannot be applied.
+bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
+               ReplayOutcome& out);
+
+// The player's replays folder: media/replays/ for a portable copy,
+// $XDG_DATA_HOME/trolvan-races/replays/ for the installed game. False when there is none.
+bool PlayerReplaysFolder(const GameFolders& folders, char* out);
+// The player's villages folder, as the launcher lists it.
+bool PlayerVillagesFolderOf(const GameFolders& folders, char* out);
+// Writes the replay into the folder (made when missing) as replay-NNNNNN.trr, one number past
+// the highest there, through a temporary file and a rename, then removes the oldest beyond
+// kReplaysKept. The path written, or "" with why.
+std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::string& why);

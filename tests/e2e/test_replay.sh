@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Replays on both builds. The harness races a whole race and writes its replay on Linux and
+# under Wine; the two files must be the same bytes, and trolvan-replay of either build must
+# print the same lines for both, ending on the harness's own "digest end". Damaged files are
+# refused with the exit codes the manual page gives. The real game, raced and restarted with
+# R, then quit with Q, keeps a replay of each race in its replays folder that both checkers
+# accept.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+
+SEED=${SEED:-4242}
+start_xvfb "$E2E_OUT/replay-xvfb.log"
+trap 'end_game; stop_xvfb' EXIT
+
+tool_exe() { [ "$1" = linux ] && echo trolvan-replay || echo trolvan-replay.exe; }
+declare -A tooldir
+for build in linux windows; do
+    tooldir[$build]=$(copy_of_build "$build" replay-tool "$(tool_exe "$build")" "replay checker") ||
+        exit 1
+done
+
+# check_replay BUILD FILE OUT : runs BUILD's checker on FILE; the lines go to OUT (without
+# CRs), standard error to OUT.err; prints the exit code.
+check_replay() {
+    local build=$1 file=$2 out=$3 rc
+    if [ "$build" = linux ]; then
+        (cd "${tooldir[linux]}" && timeout -k 5 120 ./trolvan-replay "$file") >"$out.raw" 2>"$out.err"
+    else
+        (cd "${tooldir[windows]}" && timeout -k 5 120 bash "$E2E_ROOT/tests/e2e/wine-env.sh" \
+            wine trolvan-replay.exe "Z:${file//\//\\}") >"$out.raw" 2>"$out.err"
+    fi
+    rc=$?
+    tr -d '\r' <"$out.raw" >"$out"
+    echo "$rc"
+}
+
+echo "== a harness race recorded on each build"
+declare -A dir
+for build in linux windows; do
+    dir[$build]=$(harness_sandbox "$build" replay) || exit 1
+    run_harness "$build" "${dir[$build]}" 240 race "$SEED" 1 race.txt autopilot --no-draw \
+        --replay race.trr || die "$build: the harness ended with $?"
+    [ -s "${dir[$build]}/race.trr" ] || die "$build: the harness wrote no replay"
+    want=$(field "${dir[$build]}/race.txt" digest end)
+    [ -n "$want" ] || die "$build: the harness printed no digest end"
+    note "$build: $(stat -c %s "${dir[$build]}/race.trr") bytes, digest end $want"
+done
+cmp "${dir[linux]}/race.trr" "${dir[windows]}/race.trr" ||
+    die "the two builds recorded the same race into different files"
+
+echo "== each replay checked by both builds"
+want=$(field "${dir[linux]}/race.txt" digest end)
+seconds=$(tr -d '\r' <"${dir[linux]}/race.txt" | awk '$1 == "race" && $2 == 0 { print $6 }')
+for recorded in linux windows; do
+    for checker in linux windows; do
+        out="$E2E_OUT/replay-$recorded-by-$checker.txt"
+        rc=$(check_replay "$checker" "${dir[$recorded]}/race.trr" "$out")
+        [ "$rc" = 0 ] || die "$checker's checker on the $recorded replay: exit $rc ($(cat "$out.err"))"
+        [ "$(awk '$1 == "digest" { print $2 }' "$out")" = "$want" ] ||
+            die "$checker's checker on the $recorded replay: not the harness's digest end $want"
+        grep -qx "result [a-z]* $seconds" "$out" ||
+            die "$checker's checker on the $recorded replay: not the harness's result ($seconds)"
+        [ "$(awk '{ print $1 }' "$out" | tr '\n' ' ')" = "village frames seconds result digest " ] ||
+            die "$checker's checker: not the five lines: $(cat "$out")"
+        cmp -s "$out" "$E2E_OUT/replay-linux-by-linux.txt" ||
+            die "$checker's checker on the $recorded replay prints otherwise than Linux's on Linux's"
+        note "$recorded replay, $checker checker: $(tr '\n' ' ' <"$out")"
+    done
+done
+
+echo "== damaged replays refused"
+bad="$E2E_OUT/replay-bad"
+rm -rf "$bad"
+mkdir -p "$bad"
+good="${dir[linux]}/race.trr"
+: >"$bad/empty.trr"
+head -c 1000 "$good" >"$bad/cut.trr"
+head -c 5000 /dev/urandom >"$bad/random.trr"
+# patch FILE OFFSET HEX : the bytes at OFFSET replaced
+patch() { cp "$good" "$1"; printf "$(echo "$3" | sed 's/../\\x&/g')" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+patch "$bad/future.trr" 4 0900           # a newer format
+patch "$bad/simulation.trr" 6 0900       # another simulation version
+patch "$bad/village.trr" 8 0102030405060708 # a village nobody has
+patch "$bad/digest.trr" 40 0102030405060708 # an end the replay does not reach
+for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1; do
+    name=${case%:*}
+    for checker in linux windows; do
+        out="$bad/$name-$checker.txt"
+        rc=$(check_replay "$checker" "$bad/$name.trr" "$out")
+        [ "$rc" = "${case#*:}" ] || die "$checker: the $name replay ended with $rc, not ${case#*:}"
+        [ "$(tr -d '\r' <"$out.err" | wc -l)" = 1 ] ||
+            die "$checker: the $name replay is refused with other than one line: $(cat "$out.err")"
+    done
+    note "$name: exit ${case#*:}, $(tr -d '\r' <"$bad/$name-linux.txt.err")"
+done
+
+echo "== the real game keeps its races"
+for build in $(builds); do
+    d=$(make_sandbox "$build" replay-game) || exit 1
+    le32_file "$d/media/options.opt" 640 1 0 0 0 0 # windowed: no fullscreen question
+    start_game "$build" "$d"
+    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+    gamewin=$(start_from_launcher "$launcher" 60) || die "$build: no game window"
+    wait_racing "$gamewin" 60
+    # R held for a moment restarts the race: the race so far is written.
+    focus "$gamewin"
+    xdotool keydown r
+    sleep 0.3
+    xdotool keyup r
+    for _ in $(seq 100); do
+        [ -f "$d/media/replays/replay-000001.trr" ] && break
+        sleep 0.1
+    done
+    [ -f "$d/media/replays/replay-000001.trr" ] || die "$build: R kept no replay"
+    sleep 2
+    quit_with "$gamewin" q "Q"
+    [ -f "$d/media/replays/replay-000002.trr" ] || die "$build: Q kept no replay"
+    ls -A "$d/media/replays" | grep -qv '^replay-00000[12]\.trr$' &&
+        die "$build: the replays folder holds more: $(ls -A "$d/media/replays")"
+    for n in 1 2; do
+        for checker in linux windows; do
+            out="$d/check-$n-$checker.txt"
+            rc=$(check_replay "$checker" "$d/media/replays/replay-00000$n.trr" "$out")
+            [ "$rc" = 0 ] || die "$build's replay $n, $checker checker: exit $rc ($(cat "$out.err"))"
+        done
+        cmp -s "$d/check-$n-linux.txt" "$d/check-$n-windows.txt" ||
+            die "$build's replay $n: the checkers print otherwise"
+        note "$build game, replay $n: $(tr '\n' ' ' <"$d/check-$n-linux.txt")"
+    done
+done
+echo "replays end-to-end: ok"
