@@ -10,6 +10,9 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 LOG_DIR=$ROOT/build/test-logs
 mkdir -p "$LOG_DIR"
 
+# What /dev holds now: no test may remove, rename or replace anything there.
+DEVICES_BEFORE=$(ls -1 /dev | sort)
+
 passed=0
 failed=0
 failures=()
@@ -127,6 +130,17 @@ for test in tests/e2e/test_*.sh; do
     [ -e "$test" ] || continue
     step "e2e-$(basename "$test" .sh)" bash "$test"
 done
+
+# The devices the run found are all still there.
+devices_kept() {
+    local gone
+    gone=$(comm -23 <(echo "$DEVICES_BEFORE") <(ls -1 /dev | sort))
+    [ -z "$gone" ] || { echo "FAIL: the run removed from /dev: $gone"; return 1; }
+    echo "/dev holds everything it held before the run"
+}
+export -f devices_kept
+export DEVICES_BEFORE
+step devices-kept bash -c devices_kept
 
 echo
 if [ ${#failures[@]} -gt 0 ]; then
