@@ -94,6 +94,16 @@ Map Six() {
     return m;
 }
 
+// The same village painted the other way round: mirrored left to right, so that the vans,
+// still leaving the start down the picture, drive it clockwise.
+Map Mirrored(const Map& m) {
+    Map out = m;
+    for (int c = 0; c < 128; ++c)
+        for (int r = 0; r < 128; ++r)
+            out.role[c][r] = m.role[127 - c][r];
+    return out;
+}
+
 RgbImage Encode(const Map& m) {
     RgbImage image;
     image.width = image.height = 128;
@@ -137,6 +147,8 @@ int main(int argc, char** argv) {
 
     const Map six = Six();
     write("six.bmp", six);
+
+    write("clockwise.bmp", Mirrored(six));
 
     Map noCorner = six;
     noCorner.role[80][50] = kStreet; // the third corner painted over
