@@ -223,6 +223,14 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         }
     }
     out.lost = passes.lost;
+    if (!out.lost.empty()) {
+        AppendF(w,
+                "  Problem: the race loses laps: %zu pass%s of the start did not count, so a van "
+                "drove a whole round for nothing. Paint the carabao where every van passes "
+                "close by, and leave the road round the start clear of corners, where the vans "
+                "pile into the parked blue van.\n",
+                out.lost.size(), out.lost.size() == 1 ? "" : "es");
+    }
     if (won) {
         AppendF(w, "  Winner: %s, %.2f s.\n", VanName(g.winner), g.finishTime);
         AppendF(out.summary, "race %s %.2f\n", VanName(g.winner), g.finishTime);
@@ -230,6 +238,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         AppendF(w, "  No van finished three laps in %.2f s of racing.\n", out.seconds);
         AppendF(out.summary, "race none %.2f\n", out.seconds);
     }
+    AppendF(out.summary, "lost laps %zu\n", out.lost.size());
     return out;
 }
 
