@@ -206,7 +206,9 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         }
         w += '\n';
     }
-    for (const LostLap& miss : passes.lost) {
+    constexpr size_t kLostLines = 12;
+    for (size_t k = 0; k < passes.lost.size() && k < kLostLines; ++k) {
+        const LostLap& miss = passes.lost[k];
         AppendF(w, "  %-7s passed the start at %.2f s without a lap counted (its lap %d): ",
                 VanName(miss.van), miss.seconds, miss.lap);
         if (miss.checkpointPending) {
@@ -222,6 +224,9 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
             AppendF(w, "it drove %.1f units from the start (a lap needs 20)\n", miss.startDistance);
         }
     }
+    if (passes.lost.size() > kLostLines)
+        AppendF(w, "  ... and %zu passes more that did not count\n",
+                passes.lost.size() - kLostLines);
     out.lost = passes.lost;
     if (!out.lost.empty()) {
         AppendF(w,
