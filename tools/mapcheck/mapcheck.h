@@ -67,8 +67,8 @@ struct LostLap {
     int lap = 0;       // the lap it was driving
     float startDistance = 0;
     bool checkpointPending = false;
-    float carabaoDistance = 0; // nearest since its last lap, while the checkpoint was pending
-    float jump = 0;            // its longest move in one frame since its last lap
+    float carabaoDistance = 0; // the nearest on that round, while the checkpoint was pending
+    float jump = 0;            // its longest move in one frame on that round
     int jumpColumn = 0, jumpRow = 0;
 };
 // A van drives at most about 3 units a frame; a move this long is a bump's knock.

@@ -67,9 +67,9 @@ float Nearest(const Vec3& a, const Vec3& b, Point point) {
 // A pass that did not count is a lost lap: the van drove a whole round for nothing.
 struct PassWatch {
     Point start, carabao;
-    float nearCarabao[kVehicleCount]; // since the van's last lap, or the race's start
+    float nearCarabao[kVehicleCount]; // on this round: since the van's last pass of the start
     Vec3 last[kVehicleCount];
-    float jump[kVehicleCount] = {}; // the longest move in one frame, since the last lap
+    float jump[kVehicleCount] = {}; // the longest move in one frame on this round
     Vec3 jumpFrom[kVehicleCount];
     bool counted[kVehicleCount] = {}; // a lap counted since the van's last pass
     int laps[kVehicleCount] = {};
@@ -120,6 +120,8 @@ struct PassWatch {
                 lost.push_back(miss);
             }
             counted[v] = false;
+            nearCarabao[v] = 1e30f; // each round on its own
+            jump[v] = 0;
         }
     }
 };
@@ -214,8 +216,8 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         if (miss.checkpointPending) {
             AppendF(w,
                     "not yet past the checkpoint, it came no nearer than %.1f units to the "
-                    "carabao since %s (a lap needs 56.6)",
-                    miss.carabaoDistance, miss.lap == 1 ? "the race began" : "its last lap");
+                    "carabao on that round (a lap needs 56.6)",
+                    miss.carabaoDistance);
             if (miss.jump > kKnockedFar)
                 AppendF(w, "; a bump threw it %.0f units in one frame from cell (%d, %d)",
                         miss.jump, miss.jumpColumn, miss.jumpRow);
