@@ -355,9 +355,9 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
     if (unlistedPixels > 0) {
         Line(w);
         AppendF(w,
-                "Pixels of no legend colour: %d, in %zu colour%s. An unlisted colour counts as "
+                "Pixels of no legend colour: %d, in %d colour%s. An unlisted colour counts as "
                 "clear ground, which is road to the vans and to the waypoint walk:\n",
-                unlistedPixels, unlisted.size(), unlisted.size() == 1 ? "" : "s");
+                unlistedPixels, static_cast<int>(unlisted.size()), unlisted.size() == 1 ? "" : "s");
         for (size_t i = 0; i < unlisted.size() && i < 8; ++i) {
             const Unlisted& u = unlisted[i];
             const int role = NearestRole(g.mapLegend, u.colour);
@@ -369,7 +369,7 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                     Steps(u.colour, g.mapLegend[role]) == 1 ? "" : "s");
         }
         if (unlisted.size() > 8)
-            AppendF(w, "  ... and %zu colours more\n", unlisted.size() - 8);
+            AppendF(w, "  ... and %d colours more\n", static_cast<int>(unlisted.size()) - 8);
         const int role = NearestRole(g.mapLegend, unlisted[0].colour);
         std::snprintf(text, sizeof text,
                       "%d pixel%s of no legend colour count as clear ground (road): the most, "

@@ -227,16 +227,16 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         }
     }
     if (passes.lost.size() > kLostLines)
-        AppendF(w, "  ... and %zu passes more that did not count\n",
-                passes.lost.size() - kLostLines);
+        AppendF(w, "  ... and %d passes more that did not count\n",
+                static_cast<int>(passes.lost.size() - kLostLines));
     out.lost = passes.lost;
     if (!out.lost.empty()) {
         AppendF(w,
-                "  Problem: the race loses laps: %zu pass%s of the start did not count, so a van "
+                "  Problem: the race loses laps: %d pass%s of the start did not count, so a van "
                 "drove a whole round for nothing. Paint the carabao where every van passes "
                 "close by, and leave the road round the start clear of corners, where the vans "
                 "pile into the parked blue van.\n",
-                out.lost.size(), out.lost.size() == 1 ? "" : "es");
+                static_cast<int>(out.lost.size()), out.lost.size() == 1 ? "" : "es");
     }
     if (won) {
         AppendF(w, "  Winner: %s, %.2f s.\n", VanName(g.winner), g.finishTime);
@@ -245,7 +245,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         AppendF(w, "  No van finished three laps in %.2f s of racing.\n", out.seconds);
         AppendF(out.summary, "race none %.2f\n", out.seconds);
     }
-    AppendF(out.summary, "lost laps %zu\n", out.lost.size());
+    AppendF(out.summary, "lost laps %d\n", static_cast<int>(out.lost.size()));
     return out;
 }
 
