@@ -179,4 +179,22 @@ TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
     EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7).lost.empty());
 }
 
+// The carabao off a corner, within 56.6 units of the route's corner but beyond the line the vans
+// drive as they cut it: the game counts the road beside it, so every pass of the start counts.
+TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
+    RgbImage m = mapcheck::TemplateMap();
+    const uint32_t carabao = m.PixelRgb(10, 0);
+    SetPixel(m, 99, 60, m.PixelRgb(1, 0));
+    SetPixel(m, 27, 93, carabao); // three cells out both ways from corner 1, (30, 90)
+    MapCheck check;
+    CheckMap(m, check);
+    ASSERT_EQ(check.exitCode, 0) << check.words;
+    EXPECT_NEAR(check.checkpointDistance, 50.9f, 0.05f);
+    for (uint32_t seed : {1u, 2u, 7u}) {
+        const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, seed);
+        EXPECT_GE(race.winner, 1) << race.words;
+        EXPECT_TRUE(race.lost.empty()) << seed << "\n" << race.words;
+    }
+}
+
 } // namespace
