@@ -180,6 +180,12 @@ $OUT"
         "yellow  passed the start at 237.68 s without a lap counted (its lap 2): not yet past the checkpoint, it came no nearer than 135.6 units to the carabao on that round (a lap needs 56.6); a bump threw it 244 units in one frame from cell (20, 33)" \
         "Problem: the race loses laps: 1 pass of the start did not count"
     line["tight-start-$build"]=$(grep -E '^race |^lost laps|passed the start' <<<"$OUT")
+    # The carabao off a corner the vans cut: the road beside it counts, every lap with it.
+    for seed in 1 2; do
+        mapcheck "$build" corner-carabao.bmp --race "$seed"
+        expect "$build" "corner-carabao.bmp --race $seed" 0 "checkpoint 50.9" "lost laps 0"
+        line["corner-carabao-$seed-$build"]=$(grep -E '^race ' <<<"$OUT")
+    done
     mapcheck "$build" far-carabao.bmp --race 7
     expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint" \
         "Problem: the race loses laps: 72 passes of the start did not count"
@@ -190,7 +196,7 @@ done
 if [ "$(builds)" = "linux windows" ]; then
     [ "${line[tight-start-linux]}" = "${line[tight-start-windows]}" ] ||
         die "tight-start: linux \"${line[tight-start-linux]}\", windows \"${line[tight-start-windows]}\""
-    for key in shipped.bmp-7 six.bmp-7 six.bmp-99; do
+    for key in shipped.bmp-7 six.bmp-7 six.bmp-99 corner-carabao-1 corner-carabao-2; do
         [ "${line[$key-linux]}" = "${line[$key-windows]}" ] ||
             die "$key: linux \"${line[$key-linux]}\", windows \"${line[$key-windows]}\""
     done

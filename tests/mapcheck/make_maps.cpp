@@ -12,6 +12,8 @@
 // tight-start.bmp  twelve.bmp with the start two cells below the last corner: the vans pile
 //                into the parked blue van there, and with seed 2 a bump throws one past
 //                the carabao, a lap lost
+// corner-carabao.bmp  twelve.bmp with the carabao off the outside of corner 1, nearer the
+//                corner than 56.6 units but not the line the vans drive as they cut it
 // soft-edge.bmp  six.bmp with a soft brush along the left road: pixels of no legend colour
 // white.bmp      six.bmp on a white background: all of it clear ground, the walk runs off
 // off-street.bmp six.bmp whose legend gives the streets a colour one step off the painted one
@@ -194,6 +196,10 @@ int main(int argc, char** argv) {
 
     write("twelve.bmp", Twelve(60));
     write("tight-start.bmp", Twelve(22));
+    Map cornerCarabao = Twelve(60);
+    cornerCarabao.role[24][80] = kRough;
+    cornerCarabao.role[17][103] = kCarabao;
+    write("corner-carabao.bmp", cornerCarabao);
 
     Map soft = six;
     for (int r = 21; r < 70; ++r) { // a soft brush: blends of street and rough either side

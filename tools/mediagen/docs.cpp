@@ -210,11 +210,11 @@ slows the vans as the table says. The 256 street tiles include the legend's own 
 (4 and 5): a map whose streets match neither legend colour keeps just those two, and its
 road is bare ground in the game. Your van hits the water tower, store, house, walls, palms,
 huts, fences and sheds; the computer vans drive through them but are slowed by their ground.</p>
-<p>Heavy, rough and clear ground look the same in the game: the three kinds differ only in how
-much they slow a van, so paint them as the legend says, not by how the village should look.
-The lap's direction does not show either: the vans always leave the start down the picture,
-whichever way round you meant the lap to run, so a lap painted clockwise and one painted
-counter-clockwise look alike on the map and race differently.</p>
+<p>The game shows neither the kind of ground nor the lap's direction. Heavy, rough and clear
+ground look the same in the game: the three kinds differ only in how much they slow a van, so
+paint them as the legend says, not by how the village should look. And the vans always leave
+the start down the picture, whichever way round you meant the lap to run: the lap's direction
+is where the start stands on it, nothing else.</p>
 
 <h3>What the road must look like</h3>
 <p>The computer vans find the lap by following the road from the start:</p>
@@ -234,7 +234,8 @@ anything else two cells beside a corner off the side the lap does not turn to.</
 corner stands in the start's column, above it.</li>
 <li>Every corner pixel belongs to the lap: the vans also steer for corners off the lap.</li>
 <li>Paint the <b>carabao beside the road</b>, less than five cells from it: a lap counts only
-when a van has come within about 56.6 units of it and then back within 20 units of the start.
+when a van has come within about 56.6 units of it (or of the road beside it: the vans cut
+the corners) and then back within 20 units of the start.
 Not beside the start itself, or a van standing there counts laps. Keep the road down into the
 start long and free of corners: the computer vans come down onto your van parked there, and a
 bump can throw one past the carabao, which loses it the lap.</li>
