@@ -15,6 +15,32 @@ void Add(FrameResult* result, RaceEvent event) {
     }
 }
 
+// The point of the route the computer vans drive (the start, the corners they head for in turn,
+// back to the first) nearest to (x, z), and the square of its distance; false with no corners.
+bool NearestOnRoute(const Race& g, float x, float z, float& outX, float& outZ, float& outSq) {
+    const int slots = g.cornerStreets.count > 2 ? g.cornerStreets.count - 1 : 1;
+    if (g.cornerStreets.count == 0) {
+        return false;
+    }
+    outSq = 1e30f;
+    float ax = g.startPosition[0], az = g.startPosition[1];
+    for (int k = 0; k <= slots; ++k) {
+        const int to = k < slots ? k : 0;
+        const float bx = g.waypoints[to][0], bz = g.waypoints[to][1];
+        const float dx = bx - ax, dz = bz - az;
+        const float lengthSq = dx * dx + dz * dz;
+        float t = lengthSq > 0 ? ((x - ax) * dx + (z - az) * dz) / lengthSq : 0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        const float px = ax + t * dx, pz = az + t * dz;
+        const float sq = (px - x) * (px - x) + (pz - z) * (pz - z);
+        if (sq < outSq) {
+            outSq = sq, outX = px, outZ = pz;
+        }
+        ax = bx, az = bz;
+    }
+    return true;
+}
+
 RaceEvent PhaseEvent(int32_t state) {
     RaceEvent e;
     e.kind = RaceEventKind::Phase;
@@ -80,10 +106,16 @@ void Race::RaceStateStep(FrameResult& result) {
 void Race::CountLaps(FrameResult& result) {
     const CollisionShape& carabao = Shape(RaceShape::Carabao);
     const float cx = carabao.position.x, cz = carabao.position.z;
+    // A carabao beside the road: the vans cut the corners, and one standing off a corner can
+    // be missed by a van that drove the lap. Passing the road beside it counts as well.
+    float rx = 0, rz = 0, routeSq = 0;
+    const bool besideRoute =
+        NearestOnRoute(*this, cx, cz, rx, rz, routeSq) && routeSq < kCheckpointRadiusSq;
     for (int i = 0; i < kVehicleCount; ++i) {
         const float x = vehiclePosition[i].x, z = vehiclePosition[i].z;
         if (checkpointPending[i]) {
-            if ((x - cx) * (x - cx) + (z - cz) * (z - cz) < kCheckpointRadiusSq) {
+            if ((x - cx) * (x - cx) + (z - cz) * (z - cz) < kCheckpointRadiusSq ||
+                (besideRoute && (x - rx) * (x - rx) + (z - rz) * (z - rz) < kCheckpointRadiusSq)) {
                 checkpointPending[i] = 0;
             }
             continue;

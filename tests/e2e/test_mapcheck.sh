@@ -31,7 +31,7 @@ mapcheck() { # mapcheck BUILD ARGS... : runs it in the maps folder; sets OUT (no
     OUT=$(printf '%s\n' "$OUT" | tr -d '\r')
 }
 
-# expect BUILD MAP EXIT TEXT...: a TEXT that is a summary line ("corners 7") must be a whole
+# expect BUILD MAP EXIT TEXT...: a TEXT that is a summary line ("lap closed 2640.0") must be a whole
 # line of the output; any other TEXT must appear somewhere in it.
 expect() {
     local build=$1 map=$2 code=$3 text
@@ -39,7 +39,7 @@ expect() {
     [ "$CODE" = "$code" ] || die "$build: $map: exit code $CODE, not $code; output:
 $OUT"
     for text in "$@"; do
-        if [[ $text =~ ^(corners|lap|checkpoint|race)\  ]]; then
+        if [[ $text =~ ^(corners|lap|checkpoint|race|lost\ laps)\  ]]; then
             grep -qxF -- "$text" <<<"$OUT" || die "$build: $map: no line \"$text\"; output:
 $OUT"
         else
@@ -58,41 +58,70 @@ pixels_of() { # pixels_of FILE '#RRGGBB'
 for build in $(builds); do
     note "$build: maps that race"
     mapcheck "$build" "shipped-$build.bmp" --picture "shipped-$build-picture.bmp"
-    expect "$build" shipped 0 "corners 15" "lap closed 3168.0" "checkpoint 24.0" \
+    expect "$build" shipped 0 "corners 14 on the lap, 15 corner pixels with the legend's" "lap closed 3168.0" "checkpoint 24.0" \
         "corner 14  cell ( 30,  30)" "The lap closes: 14 corners, 3168 world units." \
         "a van on the route passes within 56.6 units of it" "Verdict: the game can race this map."
     mapcheck "$build" six.bmp
-    expect "$build" six.bmp 0 "corners 7" "lap closed 2640.0" "checkpoint 36.0" \
+    expect "$build" six.bmp 0 "corners 6 on the lap, 7 corner pixels with the legend's" "lap closed 2640.0" "checkpoint 36.0" \
         "   7  #111122  corner street" "corner  1  cell ( 20,  70)" "corner  6  cell ( 20,  20)" \
         "then back through the start (20, 40) to corner 1" "Warnings: none."
 
     note "$build: maps broken on purpose"
     mapcheck "$build" no-corner.bmp
-    expect "$build" no-corner.bmp 1 "corners 6" "lap open 80 0" \
+    expect "$build" no-corner.bmp 1 "corners 5 on the lap, 6 corner pixels with the legend's" "lap open 80 0" \
         "The walk runs off the grid at cell (80, 0), moving up the picture (-z), after 2 corners" \
         "3 corner pieces off the lap the walk follows: (20, 20), (50, 20), (50, 50)"
     mapcheck "$build" no-turn.bmp --picture "no-turn-$build-picture.bmp"
-    expect "$build" no-turn.bmp 1 "corners 7" "lap open 50 50" "checkpoint 36.0" \
+    expect "$build" no-turn.bmp 1 "corners 6 on the lap, 7 corner pixels with the legend's" "lap open 50 50" "checkpoint 36.0" \
         "The walk ends early at corner 4, cell (50, 50), arriving moving left (-x)." \
         "(50, 52): rough ground, cell class 1: not road" \
         "(50, 48): rough ground, cell class 1: not road"
     mapcheck "$build" far-carabao.bmp
-    expect "$build" far-carabao.bmp 1 "corners 7" "lap closed 2640.0" "checkpoint 240.0" \
+    expect "$build" far-carabao.bmp 1 "corners 6 on the lap, 7 corner pixels with the legend's" "lap closed 2640.0" "checkpoint 240.0" \
         "problem: the checkpoint is 240.0 units from the route"
     mapcheck "$build" same-colour.bmp
-    expect "$build" same-colour.bmp 1 "corners 0" "lap open 20 40" \
+    expect "$build" same-colour.bmp 1 "corners 0 on the lap, 0 corner pixels with the legend's" "lap open 20 40" \
         "legend entries 4 (street, up and down) and 7 (corner street) have the same colour #333344" \
         "problem: no corner street pixels"
     mapcheck "$build" crowded.bmp
-    expect "$build" crowded.bmp 0 "corners 7" "lap closed 2640.0" \
+    expect "$build" crowded.bmp 0 "corners 6 on the lap, 7 corner pixels with the legend's" "lap closed 2640.0" \
         "warning: 273 street pixels, more than the game's 256 street tiles: the last 17" \
         "warning: 2 objects on the driven route" "kubo (hut) at (65, 50), palm at (50, 35)"
     mapcheck "$build" legend-start.bmp
-    expect "$build" legend-start.bmp 1 "corners 7" "lap open 13 127" \
+    expect "$build" legend-start.bmp 1 "corners 6 on the lap, 7 corner pixels with the legend's" "lap open 13 127" \
         "warning: no start pixel of its own: the vans start on the legend's pixel (13, 0)"
     mapcheck "$build" tiny.bmp
-    expect "$build" tiny.bmp 1 "corners 0" "lap open -1 -1" \
+    expect "$build" tiny.bmp 1 "corners 0 on the lap, 0 corner pixels with the legend's" "lap open -1 -1" \
         "the picture is 1 x 1, smaller than 128 x 128" "problem: there is no start pixel"
+
+    note "$build: a painter's mistakes"
+    mapcheck "$build" soft-edge.bmp
+    expect "$build" soft-edge.bmp 0 "Pixels of no legend colour: 196, in 2 colours." \
+        "An unlisted colour counts as clear ground, which is road" \
+        "#738C50    98 pixels, the first at (18, 21); nearest legend colour: 1 rough ground #88AA55" \
+        "warning: 196 pixels of no legend colour count as clear ground (road)"
+    mapcheck "$build" white.bmp
+    expect "$build" white.bmp 1 "lap open 80 127" \
+        "Mend: after corner 2, cell (80, 70), the road ends and the walk goes on moving down the picture (+z) over (80, 71), a pixel of no legend colour (clear) #FFFFFF, which counts as road."
+    mapcheck "$build" off-street.bmp
+    expect "$build" off-street.bmp 0 \
+        "warning: street, up and down is nearly empty: only the legend's own pixel has its colour #333345, while 96 pixels of #333344, 1 step off, count as clear ground" \
+        "warning: no street pixel besides the legend's two"
+    mapcheck "$build" scaled.bmp
+    expect "$build" scaled.bmp 1 "Picture: 256 x 256 pixels" \
+        "problem: legend colours repeated: each of the 16 comes 2 times over along the top row, and the picture is 256 x 256: scaled 2 times?"
+    mapcheck "$build" flipped.bmp
+    expect "$build" flipped.bmp 1 "problem: legend found in the bottom row: flipped upside down?" \
+        "no pixel in the top-left 128 x 128 has the colour of legend pixel 13"
+    ! grep -qF "too narrow" <<<"$OUT" || die "$build: flipped.bmp: \"too narrow\" for a 128-wide picture"
+
+    note "$build: the template"
+    rm -f "$maps/template-$build.bmp"
+    mapcheck "$build" --template "template-$build.bmp"
+    expect "$build" --template 0 "Template: template-$build.bmp"
+    mapcheck "$build" "template-$build.bmp" --race 7
+    expect "$build" "template-$build.bmp" 0 "corners 4 on the lap, 5 corner pixels with the legend's" \
+        "Warnings: none." "Verdict: the game can race this map." "lost laps 0"
 
     note "$build: files that are no map"
     while read -r file reason; do
@@ -146,17 +175,99 @@ $OUT"
         echo "race ${map/-$build/} $seed ${race#race }" >>"$races"
         note "$build $map seed $seed: $race"
     done
+    mapcheck "$build" tight-start.bmp --race 2
+    expect "$build" tight-start.bmp 1 "race purple 325.83" "lost laps 1" \
+        "yellow  passed the start at 237.68 s without a lap counted (its lap 2): not yet past the checkpoint, it came no nearer than 135.6 units to the carabao on that round (a lap needs 56.6); a bump threw it 244 units in one frame from cell (20, 33)" \
+        "Problem: the race loses laps: 1 pass of the start did not count"
+    line["tight-start-$build"]=$(grep -E '^race |^lost laps|passed the start' <<<"$OUT")
+    # The carabao off a corner the vans cut: the road beside it counts, every lap with it.
+    for seed in 1 2; do
+        mapcheck "$build" corner-carabao.bmp --race "$seed"
+        expect "$build" "corner-carabao.bmp --race $seed" 0 "checkpoint 50.9" "lost laps 0"
+        line["corner-carabao-$seed-$build"]=$(grep -E '^race ' <<<"$OUT")
+    done
     mapcheck "$build" far-carabao.bmp --race 7
-    expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint"
+    expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint" \
+        "Problem: the race loses laps: 72 passes of the start did not count"
     grep -qE '^race none [0-9]+\.[0-9][0-9]$' <<<"$OUT" || die "$build: far-carabao: a race was won"
     echo "race far-carabao.bmp 7 $(grep -E '^race ' <<<"$OUT" | cut -d' ' -f2-)" >>"$races"
     RECORD_KINDS=race check_record mapcheck-races "$build, trolvan-mapcheck --race" "$races"
 done
 if [ "$(builds)" = "linux windows" ]; then
-    for key in shipped.bmp-7 six.bmp-7 six.bmp-99; do
+    [ "${line[tight-start-linux]}" = "${line[tight-start-windows]}" ] ||
+        die "tight-start: linux \"${line[tight-start-linux]}\", windows \"${line[tight-start-windows]}\""
+    for key in shipped.bmp-7 six.bmp-7 six.bmp-99 corner-carabao-1 corner-carabao-2; do
         [ "${line[$key-linux]}" = "${line[$key-windows]}" ] ||
             die "$key: linux \"${line[$key-linux]}\", windows \"${line[$key-windows]}\""
     done
+fi
+
+note "adding villages"
+# add BUILD DIR ARGS...: the checker copied into DIR (with the media beside it), run in the maps
+# folder; sets OUT and CODE.
+add() {
+    local build=$1 dir=$2
+    shift 2
+    if [ "$build" = linux ]; then
+        OUT=$(cd "$maps" && timeout -k 5 60 "$dir/trolvan-mapcheck" "$@" 2>&1)
+    else
+        OUT=$(cd "$maps" && timeout -k 5 120 bash "$E2E_ROOT/tests/e2e/wine-env.sh" \
+            wine "$dir/trolvan-mapcheck.exe" "$@" 2>&1)
+    fi
+    CODE=$?
+    OUT=$(printf '%s\n' "$OUT" | tr -d '\r')
+}
+for build in $(builds); do
+    portable=$E2E_OUT/mapcheck-add-$build
+    rm -rf "$portable"
+    mkdir -p "$portable"
+    cp -r "$(build_dir "$build")/media" "$portable/" || die "$build: no media to copy"
+    cp "$(build_dir "$build")"/trolvan-mapcheck* "$portable/" || die "$build: no checker to copy"
+    villages=$portable/media/villages
+    add "$build" "$portable" --add six.bmp
+    expect "$build" "--add six.bmp" 0 "Verdict: the game can race this map." "Added: "
+    cmp -s "$maps/six.bmp" "$villages/six.bmp" || die "$build: the added six.bmp differs from the map"
+    add "$build" "$portable" --add crowded.bmp "My village"
+    expect "$build" "--add crowded.bmp" 0 "listed as \"My village\""
+    [ -f "$villages/My village.bmp" ] || die "$build: no \"My village.bmp\""
+    add "$build" "$portable" --add six.bmp
+    expect "$build" "--add six.bmp again" 2 "exists already"
+    add "$build" "$portable" --add far-carabao.bmp
+    expect "$build" "--add far-carabao.bmp" 1 "Not added: the game cannot race this map"
+    add "$build" "$portable" --add noise.bmp
+    expect "$build" "--add noise.bmp" 2 "not a BMP picture"
+    while read -r name reason; do
+        add "$build" "$portable" --add six.bmp "$name"
+        expect "$build" "--add six.bmp $name" 2 "$reason"
+    done <<'EOF'
+../six a plain file name, without folders
+sub/six a plain file name, without folders
+..six ".." cannot be in a village's name
+riverside the name of a shipped village (Riverside)
+Lowland.bmp the name of a shipped village (Lowland)
+.six a name that starts with a dot
+EOF
+    cmp -s "$(build_dir "$build")/media/villages/riverside.bmp" "$villages/riverside.bmp" ||
+        die "$build: a shipped village was touched"
+    [ "$(ls -A "$villages" | sort | tr '\n' ' ')" = "My village.bmp market.bmp riverside.bmp six.bmp " ] ||
+        die "$build: the villages folder holds: $(ls -A "$villages")"
+    note "$build: --add wrote six.bmp and \"My village.bmp\" into media/villages/ and refused the rest"
+done
+if [[ " $(builds) " == *" linux "* ]]; then
+    # The installed layout: the player's villages go to $XDG_DATA_HOME/trolvan-races/villages/.
+    installed=$E2E_OUT/mapcheck-add-installed
+    rm -rf "$installed"
+    mkdir -p "$installed/bin" "$installed/share/games/trolvan-races" "$installed/data"
+    cp -r "$LINUX_BUILD/media" "$installed/share/games/trolvan-races/" || die "no media to copy"
+    cp "$LINUX_BUILD/trolvan-mapcheck" "$installed/bin/" || die "no checker to copy"
+    OUT=$(cd "$maps" && XDG_DATA_HOME=$installed/data timeout -k 5 60 \
+        "$installed/bin/trolvan-mapcheck" --add six.bmp painted 2>&1)
+    CODE=$?
+    expect linux "--add installed" 0 "Added: $installed/data/trolvan-races/villages/painted.bmp"
+    cmp -s "$maps/six.bmp" "$installed/data/trolvan-races/villages/painted.bmp" ||
+        die "installed: the added map differs"
+    [ "$(ls -A "$installed/share/games/trolvan-races/media/villages" | tr '\n' ' ')" = "market.bmp riverside.bmp " ] ||
+        die "installed: the media folder was written to"
 fi
 
 # The game's own race in the harness, the player parked: the same winner and the same time.

@@ -7,6 +7,18 @@
 // same-colour.bmp  six.bmp whose legend gives the corner the street's colour
 // crowded.bmp    six.bmp with objects on the road and more street pixels than tiles
 // legend-start.bmp six.bmp without a start pixel of its own
+// clockwise.bmp  six.bmp mirrored: the vans drive it clockwise
+// twelve.bmp     a lap of twelve corners, the start on the left road
+// tight-start.bmp  twelve.bmp with the start two cells below the last corner: the vans pile
+//                into the parked blue van there, and with seed 2 a bump throws one past
+//                the carabao, a lap lost
+// corner-carabao.bmp  twelve.bmp with the carabao off the outside of corner 1, nearer the
+//                corner than 56.6 units but not the line the vans drive as they cut it
+// soft-edge.bmp  six.bmp with a soft brush along the left road: pixels of no legend colour
+// white.bmp      six.bmp on a white background: all of it clear ground, the walk runs off
+// off-street.bmp six.bmp whose legend gives the streets a colour one step off the painted one
+// scaled.bmp     six.bmp scaled twice, 256 x 256
+// flipped.bmp    six.bmp upside down, the legend in the bottom row
 // tiny.bmp       a 1 x 1 picture
 // huge-header.bmp  a header that claims 10000 x 10000 pixels, with a few bytes after it
 // cut.bmp        six.bmp cut short in its pixels
@@ -47,13 +59,14 @@ const uint32_t kLegend[16] = {
 
 struct Map {
     uint32_t legend[16];
-    int role[128][128]; // [column][row]
+    int role[128][128];       // [column][row]
+    uint32_t paint[128][128]; // a colour of its own where not 0 (no legend's)
 };
 
 // Start (20, 40) on the left road; corners in driving order (20, 70), (80, 70), (80, 50),
 // (50, 50), (50, 20), (20, 20); the carabao beside the right-hand road.
 Map Six() {
-    Map m;
+    Map m{};
     for (int i = 0; i < 16; ++i)
         m.legend[i] = kLegend[i];
     for (auto& column : m.role)
@@ -94,13 +107,54 @@ Map Six() {
     return m;
 }
 
+// The lap of corners, in driving order, with its streets between them.
+void Lap(Map& m, const int (*corners)[2], int n) {
+    for (int i = 0; i < n; ++i) {
+        const int* a = corners[i];
+        const int* b = corners[(i + 1) % n];
+        const int dc = (b[0] > a[0]) - (b[0] < a[0]), dr = (b[1] > a[1]) - (b[1] < a[1]);
+        for (int c = a[0] + dc, r = a[1] + dr; c != b[0] || r != b[1]; c += dc, r += dr)
+            m.role[c][r] = dc == 0 ? kStreet : kStreetAcross;
+    }
+    for (int i = 0; i < n; ++i)
+        m.role[corners[i][0]][corners[i][1]] = kCorner;
+}
+
+// Twelve corners round two notches; the carabao beside the road down from the start.
+Map Twelve(int startRow) {
+    Map m{};
+    for (int i = 0; i < 16; ++i)
+        m.legend[i] = kLegend[i];
+    for (auto& column : m.role)
+        for (int& r : column)
+            r = kRough;
+    const int corners[12][2] = {{20, 100}, {60, 100}, {60, 90}, {80, 90}, {80, 100}, {108, 100},
+                                {108, 20}, {80, 20},  {80, 30}, {60, 30}, {60, 20},  {20, 20}};
+    Lap(m, corners, 12);
+    m.role[20][startRow] = kStart;
+    m.role[24][80] = kCarabao;
+    return m;
+}
+
+// The same village painted the other way round: mirrored left to right, so that the vans,
+// still leaving the start down the picture, drive it clockwise.
+Map Mirrored(const Map& m) {
+    Map out = m;
+    for (int c = 0; c < 128; ++c)
+        for (int r = 0; r < 128; ++r)
+            out.role[c][r] = m.role[127 - c][r];
+    return out;
+}
+
 RgbImage Encode(const Map& m) {
     RgbImage image;
     image.width = image.height = 128;
     image.rgb.resize(128 * 128 * 3);
     for (int r = 0; r < 128; ++r)
         for (int c = 0; c < 128; ++c) {
-            const uint32_t colour = r == 0 && c < 16 ? m.legend[c] : m.legend[m.role[c][r]];
+            const uint32_t colour = r == 0 && c < 16 ? m.legend[c]
+                                    : m.paint[c][r]  ? m.paint[c][r]
+                                                     : m.legend[m.role[c][r]];
             uint8_t* p = &image.rgb[(r * 128 + c) * 3];
             p[0] = static_cast<uint8_t>(colour >> 16);
             p[1] = static_cast<uint8_t>(colour >> 8);
@@ -137,6 +191,56 @@ int main(int argc, char** argv) {
 
     const Map six = Six();
     write("six.bmp", six);
+
+    write("clockwise.bmp", Mirrored(six));
+
+    write("twelve.bmp", Twelve(60));
+    write("tight-start.bmp", Twelve(22));
+    Map cornerCarabao = Twelve(60);
+    cornerCarabao.role[24][80] = kRough;
+    cornerCarabao.role[17][103] = kCarabao;
+    write("corner-carabao.bmp", cornerCarabao);
+
+    Map soft = six;
+    for (int r = 21; r < 70; ++r) { // a soft brush: blends of street and rough either side
+        soft.paint[19][r] = 0x5E6F4C;
+        soft.paint[21][r] = 0x5E6F4C;
+        soft.paint[18][r] = 0x738C50;
+        soft.paint[22][r] = 0x738C50;
+    }
+    write("soft-edge.bmp", soft);
+
+    Map white = six;
+    for (int c = 0; c < 128; ++c)
+        for (int r = 0; r < 128; ++r)
+            if (white.role[c][r] == kRough)
+                white.paint[c][r] = 0xFFFFFF;
+    write("white.bmp", white);
+
+    Map offStreet = six;
+    offStreet.legend[kStreet] += 1; // the painted streets keep the old colour
+    offStreet.legend[kStreetAcross] += 1;
+    for (int c = 0; c < 128; ++c)
+        for (int r = 1; r < 128; ++r)
+            if (offStreet.role[c][r] == kStreet || offStreet.role[c][r] == kStreetAcross)
+                offStreet.paint[c][r] = kLegend[offStreet.role[c][r]];
+    write("off-street.bmp", offStreet);
+
+    const RgbImage sixImage = Encode(six);
+    RgbImage scaled;
+    scaled.width = scaled.height = 256;
+    scaled.rgb.resize(256 * 256 * 3);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (int k = 0; k < 3; ++k)
+                scaled.rgb[(y * 256 + x) * 3 + k] = sixImage.rgb[((y / 2) * 128 + x / 2) * 3 + k];
+    ok = WriteBmp24File((dir + "scaled.bmp").c_str(), scaled) && ok;
+
+    RgbImage flipped = sixImage;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128 * 3; ++x)
+            flipped.rgb[y * 128 * 3 + x] = sixImage.rgb[(127 - y) * 128 * 3 + x];
+    ok = WriteBmp24File((dir + "flipped.bmp").c_str(), flipped) && ok;
 
     Map noCorner = six;
     noCorner.role[80][50] = kStreet; // the third corner painted over

@@ -119,6 +119,58 @@ void Line(std::string& out) {
     out += '\n';
 }
 
+// Colour distance in steps: the largest difference of the three channels.
+int Steps(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        most = std::max(most, d < 0 ? -d : d);
+    }
+    return most;
+}
+
+int NearestRole(const uint32_t* legend, uint32_t colour) {
+    int best = 0;
+    for (int i = 1; i < kLegendSize; ++i)
+        if (Steps(legend[i], colour) < Steps(legend[best], colour))
+            best = i;
+    return best;
+}
+
+struct Unlisted {
+    uint32_t colour = 0;
+    int count = 0;
+    int column = 0, row = 0; // the first in scan order
+};
+
+// Distinct colours among 16 pixels from (x, y) stepping by dx.
+int DistinctColours(const RgbImage& map, int x, int y, int dx) {
+    uint32_t seen[kLegendSize];
+    int n = 0;
+    for (int i = 0; i < kLegendSize; ++i) {
+        const uint32_t c = map.PixelRgb(x + i * dx, y);
+        if (c == kNoPixel)
+            return 0;
+        if (std::find(seen, seen + n, c) == seen + n)
+            seen[n++] = c;
+    }
+    return n;
+}
+
+// How many times each legend pixel repeats along the top row, when the row looks like a
+// legend drawn k pixels a pixel (2 to 4); 1 otherwise.
+int LegendRepeat(const RgbImage& map) {
+    for (int k = 2; k <= 4; ++k) {
+        bool repeated = DistinctColours(map, 0, 0, k) >= 12;
+        for (int i = 0; i < kLegendSize && repeated; ++i)
+            for (int j = 1; j < k && repeated; ++j)
+                repeated = map.PixelRgb(i * k + j, 0) == map.PixelRgb(i * k, 0);
+        if (repeated)
+            return k;
+    }
+    return 1;
+}
+
 } // namespace
 
 void AppendF(std::string& out, const char* format, ...) {
@@ -279,6 +331,100 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
         Line(w);
     }
 
+    // Pixels of no legend colour: clear ground, which is road to the walk and the vans.
+    std::vector<Unlisted> unlisted;
+    int unlistedPixels = 0;
+    for (int r = 0; r < kGridSize; ++r)
+        for (int c = 0; c < kGridSize; ++c) {
+            const uint32_t colour = map.PixelRgb(c, r);
+            if (colour == kNoPixel || rep.role[c * kGridSize + r] != TrackBuildReport::kNoRole)
+                continue;
+            ++unlistedPixels;
+            auto it = std::find_if(unlisted.begin(), unlisted.end(),
+                                   [&](const Unlisted& u) { return u.colour == colour; });
+            if (it == unlisted.end()) {
+                Unlisted u;
+                u.colour = colour, u.column = c, u.row = r;
+                unlisted.push_back(u);
+                it = unlisted.end() - 1;
+            }
+            ++it->count;
+        }
+    std::stable_sort(unlisted.begin(), unlisted.end(),
+                     [](const Unlisted& a, const Unlisted& b) { return a.count > b.count; });
+    if (unlistedPixels > 0) {
+        Line(w);
+        AppendF(w,
+                "Pixels of no legend colour: %d, in %d colour%s. An unlisted colour counts as "
+                "clear ground, which is road to the vans and to the waypoint walk:\n",
+                unlistedPixels, static_cast<int>(unlisted.size()), unlisted.size() == 1 ? "" : "s");
+        for (size_t i = 0; i < unlisted.size() && i < 8; ++i) {
+            const Unlisted& u = unlisted[i];
+            const int role = NearestRole(g.mapLegend, u.colour);
+            AppendF(w,
+                    "  #%06X %5d pixel%s, the first at (%d, %d); nearest legend colour: %d %s "
+                    "#%06X, %d step%s off\n",
+                    u.colour, u.count, u.count == 1 ? "" : "s", u.column, u.row, role,
+                    kRoles[role].name, g.mapLegend[role], Steps(u.colour, g.mapLegend[role]),
+                    Steps(u.colour, g.mapLegend[role]) == 1 ? "" : "s");
+        }
+        if (unlisted.size() > 8)
+            AppendF(w, "  ... and %d colours more\n", static_cast<int>(unlisted.size()) - 8);
+        const int role = NearestRole(g.mapLegend, unlisted[0].colour);
+        std::snprintf(text, sizeof text,
+                      "%d pixel%s of no legend colour count as clear ground (road): the most, "
+                      "%d of #%06X from (%d, %d) on, are nearest to %s; paint with the legend's "
+                      "exact colours (no soft brush, no smoothing)",
+                      unlistedPixels, unlistedPixels == 1 ? "" : "s", unlisted[0].count,
+                      unlisted[0].colour, unlisted[0].column, unlisted[0].row, kRoles[role].name);
+        warnings.push_back(text);
+    }
+    // A role with no pixel but the legend's, where a colour a few steps off is common: the
+    // legend and the painting disagree.
+    for (int role = 0; role < kLegendSize; ++role) {
+        if (rep.roleCount[role] > 1)
+            continue;
+        for (const Unlisted& u : unlisted) {
+            const int steps = Steps(u.colour, g.mapLegend[role]);
+            if (u.count < 8 || steps > 16 || NearestRole(g.mapLegend, u.colour) != role)
+                continue;
+            std::snprintf(text, sizeof text,
+                          "%s is nearly empty: only the legend's own pixel has its colour "
+                          "#%06X, while %d pixels of #%06X, %d step%s off, count as clear "
+                          "ground; is the legend's colour or the painting's off?",
+                          kRoles[role].name, g.mapLegend[role], u.count, u.colour, steps,
+                          steps == 1 ? "" : "s");
+            warnings.push_back(text);
+            break;
+        }
+    }
+    if (streetPixels <= 2 && g.cornerStreets.count > 1) {
+        std::snprintf(text, sizeof text,
+                      "no street pixel besides the legend's two: the game draws no street tile "
+                      "on the lap, only bare ground");
+        warnings.push_back(text);
+    }
+    // The legend elsewhere: a picture flipped, mirrored or scaled.
+    const int repeat = LegendRepeat(map);
+    const bool weakLegend = DistinctColours(map, 0, 0, 1) < 14;
+    if (repeat > 1) {
+        std::snprintf(text, sizeof text,
+                      "legend colours repeated: each of the 16 comes %d times over along the top "
+                      "row, and the picture is %d x %d: scaled %d times? The game reads one "
+                      "pixel a cell: scale it back to 128 x 128 without smoothing",
+                      repeat, map.width, map.height, repeat);
+        problems.push_back(text);
+    } else if (weakLegend || !rep.haveStart) {
+        const int h = std::min(map.height, kGridSize);
+        const int w128 = std::min(map.width, kGridSize);
+        if (h > 1 && DistinctColours(map, 0, h - 1, 1) >= 14)
+            problems.push_back("legend found in the bottom row: flipped upside down? The "
+                               "legend belongs at the left end of the top row");
+        else if (w128 >= kLegendSize && DistinctColours(map, w128 - 1, 0, -1) >= 14)
+            problems.push_back("legend found at the right end of the top row, backwards: "
+                               "mirrored? The legend belongs at the left end of the top row");
+    }
+
     // The start.
     Line(w);
     int startOwn = 0;
@@ -292,8 +438,12 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                 "down the picture (+z).\n",
                 rep.startColumn, rep.startRow, g.startPosition[0], g.startPosition[1]);
     } else {
-        w += "Start: none (the picture is too narrow to hold the legend's start pixel); the "
-             "vans stand at world (0, 0) and the walk never runs.\n";
+        if (map.width <= kRoleStart)
+            w += "Start: none (the picture is too narrow to hold the legend's start pixel); the "
+                 "vans stand at world (0, 0) and the walk never runs.\n";
+        else
+            w += "Start: none (no pixel in the top-left 128 x 128 has the colour of legend "
+                 "pixel 13); the vans stand at world (0, 0) and the walk never runs.\n";
         problems.push_back("there is no start pixel: the waypoint walk never runs");
     }
     if (startOwn == 0 && rep.haveStart) {
@@ -420,8 +570,43 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                               found, rep.endColumn, rep.endRow);
             }
             problems.push_back(text);
-            w += "  Mend: after the last corner the road must lead straight back to the "
-                 "start, arriving from above it.\n";
+            if (rep.walkEnd == TrackBuildReport::kWalkGridEdge) {
+                // Where the walk left the painted road: the first cell after the last corner
+                // (or the start) that is neither street, corner nor start.
+                int c = found > 0 ? WorldCell(g.waypoints[found - 1][0]) : rep.startColumn;
+                int r = found > 0 ? WorldCell(g.waypoints[found - 1][1]) : rep.startRow;
+                const int fromC = c, fromR = r;
+                auto onRoad = [&](int role) {
+                    return role == kRoleStreet || role == kRoleStreetTurned ||
+                           role == kRoleCorner || role == kRoleStart;
+                };
+                do {
+                    c += rep.stepColumn, r += rep.stepRow;
+                } while (InGrid(c, r) && onRoad(rep.role[c * kGridSize + r]));
+                if (InGrid(c, r)) {
+                    std::string after = "the start";
+                    if (found > 0) {
+                        after = "corner ";
+                        AppendF(after, "%d", found);
+                    }
+                    std::string what = CellWords(rep, c, r);
+                    if (rep.role[c * kGridSize + r] == TrackBuildReport::kNoRole)
+                        AppendF(what, " #%06X, which counts as road", map.PixelRgb(c, r));
+                    AppendF(w,
+                            "  Mend: after %s, cell (%d, %d), the road ends and the walk goes "
+                            "on %s over (%d, %d), %s. There the lap must turn at a corner "
+                            "pixel, or the ground beside it be painted in a ground colour of "
+                            "the legend.\n",
+                            after.c_str(), fromC, fromR, StepWords(rep.stepColumn, rep.stepRow), c,
+                            r, what.c_str());
+                } else {
+                    w += "  Mend: after the last corner the road must lead straight back to "
+                         "the start, arriving from above it.\n";
+                }
+            } else {
+                w += "  Mend: after the last corner the road must lead straight back to the "
+                     "start, arriving from above it.\n";
+            }
             break;
         case TrackBuildReport::kWalkNotRun:
             break;
@@ -558,7 +743,9 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
     }
     out.exitCode = problems.empty() && out.closed && out.checkpointPassable ? 0 : 1;
 
-    AppendF(out.summary, "corners %d\n", n);
+    // The lap's corners, then every corner pixel with the legend's own.
+    AppendF(out.summary, "corners %d on the lap, %d corner pixels with the legend's\n",
+            out.routeSlots, n);
     if (out.closed)
         AppendF(out.summary, "lap closed %.1f\n", out.length);
     else

@@ -1,19 +1,116 @@
 // trolvan-mapcheck MAP.bmp [--picture OUT.bmp] [--race [SEED]]
+// trolvan-mapcheck --template OUT.bmp
+// trolvan-mapcheck --add MAP.bmp [NAME]
 //
-// Exit codes: 0 the map can be raced, 1 the game loads it but cannot race it, 2 the file is
-// not a readable map (or the command line or the picture file is wrong).
+// Exit codes: 0 the map can be raced (or the template or the village was written), 1 the game
+// loads it but cannot race it, 2 the file is not a readable map (or the command line or a file
+// to write is wrong).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/villages.h"
+#include "core/file.h"
+#include "core/villages.h"
 #include "mapcheck.h"
+#include "platform/system.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: trolvan-mapcheck MAP.bmp [--picture OUT.bmp] [--race [SEED]]\n");
+    std::fprintf(stderr, "usage: trolvan-mapcheck MAP.bmp [--picture OUT.bmp] [--race [SEED]]\n"
+                         "       trolvan-mapcheck --template OUT.bmp\n"
+                         "       trolvan-mapcheck --add MAP.bmp [NAME]\n");
     return 2;
+}
+
+// Why a map for --add is unreadable, or "" when it was read into map.
+std::string ReadMapBytes(const char* path, std::vector<uint8_t>& bytes, RgbImage& map) {
+    switch (ReadWholeFile(path, kVillageMapMaxBytes, bytes)) {
+    case FileReadResult::Ok:
+        break;
+    case FileReadResult::TooLarge:
+        return "too large: a map is a picture of a few kilobytes, this file is over 4 MB";
+    case FileReadResult::Truncated:
+        return mapcheck::ReadFailureReason(BmpResult::Truncated);
+    case FileReadResult::CannotOpen:
+        return mapcheck::ReadFailureReason(BmpResult::CannotOpen);
+    }
+    if (bytes.empty())
+        return "empty: the file holds no bytes";
+    const BmpResult read = ReadBmp(bytes.data(), bytes.size(), map);
+    return read == BmpResult::Ok ? "" : mapcheck::ReadFailureReason(read);
+}
+
+// The file name --add gives the village: NAME, or the map's own file name, with ".bmp".
+std::string VillageFileName(const char* mapPath, const char* name) {
+    std::string file = name != nullptr ? name : mapPath + plat::LastSeparatorIndex(mapPath) + 1;
+    const size_t n = file.size();
+    const bool bmp =
+        n > 4 && (file.compare(n - 4, 4, ".bmp") == 0 || file.compare(n - 4, 4, ".BMP") == 0);
+    return bmp ? file : file + ".bmp";
+}
+
+int AddVillage(const char* mapPath, const char* name) {
+    const std::string file = VillageFileName(mapPath, name);
+    const std::string why = mapcheck::VillageNameProblem(file);
+    if (!why.empty()) {
+        std::fprintf(stderr, "trolvan-mapcheck: \"%s\": %s\n", name ? name : mapPath, why.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    RgbImage map;
+    const std::string unreadable = ReadMapBytes(mapPath, bytes, map);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "trolvan-mapcheck: %s: %s\n", mapPath, unreadable.c_str());
+        return 2;
+    }
+    mapcheck::MapCheck check;
+    mapcheck::CheckMap(map, check);
+    std::printf("Map: %s\n%s\n", mapPath, check.words.c_str());
+    std::fflush(stdout);
+    const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, 1);
+    std::printf("%s\n", outcome.words.c_str());
+    if (check.exitCode != 0 || outcome.winner < 0 || !outcome.lost.empty()) {
+        std::printf("Not added: the game cannot race this map (the problems above).\n");
+        return 1;
+    }
+
+    GameFolders folders;
+    char folder[kPathCapacity], path[kPathCapacity], temporary[kPathCapacity];
+    const std::string hidden = "." + file + ".part"; // the villages' list skips hidden files
+    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
+        !JoinPath(path, folder, file.c_str()) || !JoinPath(temporary, folder, hidden.c_str())) {
+        std::fprintf(stderr, "trolvan-mapcheck: there is no villages folder to add to\n");
+        return 2;
+    }
+    if (std::FILE* existing = plat::OpenFile(path, "rb")) {
+        std::fclose(existing);
+        std::fprintf(stderr,
+                     "trolvan-mapcheck: %s exists already: remove it first, or give another "
+                     "NAME\n",
+                     path);
+        return 2;
+    }
+    bool written = CreateFolders(folder);
+    if (written) {
+        std::FILE* out = plat::OpenFile(temporary, "wb");
+        written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out != nullptr)
+            written = std::fclose(out) == 0 && written;
+        written = written && plat::ReplaceFileWith(temporary, path);
+        if (!written)
+            plat::RemoveFile(temporary);
+    }
+    if (!written) {
+        std::fprintf(stderr, "trolvan-mapcheck: %s: the village cannot be written\n", path);
+        return 2;
+    }
+    std::printf("Added: %s, listed as \"%s\".\n", path, file.substr(0, file.size() - 4).c_str());
+    return 0;
 }
 
 bool IsNumber(const char* s) {
@@ -31,6 +128,22 @@ bool IsNumber(const char* s) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--template") == 0) {
+        if (argc != 3)
+            return Usage();
+        if (!WriteBmp24File(argv[2], mapcheck::TemplateMap())) {
+            std::fprintf(stderr, "trolvan-mapcheck: %s: the template cannot be written\n", argv[2]);
+            return 2;
+        }
+        std::printf("Template: %s, a closed lap of four corners to paint over.\n", argv[2]);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--add") == 0) {
+        if (argc != 3 && argc != 4)
+            return Usage();
+        return AddVillage(argv[2], argc == 4 ? argv[3] : nullptr);
+    }
+
     const char* mapPath = nullptr;
     const char* picturePath = nullptr;
     bool race = false;
@@ -86,8 +199,8 @@ int main(int argc, char** argv) {
         const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, seed);
         std::printf("%s", outcome.words.c_str());
         summary += outcome.summary;
-        if (outcome.winner < 0) {
-            exitCode = 1; // no van could finish: the map cannot be raced
+        if (outcome.winner < 0 || !outcome.lost.empty()) {
+            exitCode = 1; // no van could finish, or rounds went uncounted: not raceable
         }
     }
     if (picturePath != nullptr) {

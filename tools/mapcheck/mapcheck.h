@@ -58,14 +58,38 @@ const char* ReadFailureReason(BmpResult result);
 constexpr int kPictureScale = 6;
 RgbImage DrawPicture(const MapCheck& check);
 
+// A van's pass down through the start's row (within kPassWidth of the start) at which no lap
+// counted, and why.
+constexpr float kPassWidth = 60;
+struct LostLap {
+    int van = 0;
+    float seconds = 0; // race time
+    int lap = 0;       // the lap it was driving
+    float startDistance = 0;
+    bool checkpointPending = false;
+    float carabaoDistance = 0; // the nearest on that round, while the checkpoint was pending
+    float jump = 0;            // its longest move in one frame on that round
+    int jumpColumn = 0, jumpRow = 0;
+};
+// A van drives at most about 3 units a frame; a move this long is a bump's knock.
+constexpr float kKnockedFar = 30;
+
 struct RaceOutcome {
     int winner = -1;   // vehicle index, -1 when no van finished
     float seconds = 0; // the winner's race time, or how long the race ran
+    std::vector<LostLap> lost;
     std::string words;
     std::string summary; // "race WINNER SECONDS" or "race none SECONDS"
 };
 constexpr float kRaceGameSeconds = 30 * 60;
 RaceOutcome RaceMap(const RgbImage& map, uint32_t seed);
+
+// The starting map --template writes: a closed lap the game can race.
+RgbImage TemplateMap();
+
+// Why a file name cannot be a village's in the player's folder ("" when it can): a plain name,
+// no folders, no "..", no control characters, not hidden, and no shipped village's.
+std::string VillageNameProblem(const std::string& fileName);
 
 const char* VanName(int vehicle);
 const char* RoleName(int role);

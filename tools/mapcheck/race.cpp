@@ -54,6 +54,78 @@ struct StuckWatch {
     }
 };
 
+// The nearest a van came to point on its move from a to b, as the game's lap rule measures.
+float Nearest(const Vec3& a, const Vec3& b, Point point) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float lengthSq = dx * dx + dz * dz;
+    float t = lengthSq > 0 ? ((point.x - a.x) * dx + (point.z - a.z) * dz) / lengthSq : 1;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(a.x + t * dx - point.x, a.z + t * dz - point.z);
+}
+
+// The vans' passes down through the start's row near it, and whether a lap counted at each.
+// A pass that did not count is a lost lap: the van drove a whole round for nothing.
+struct PassWatch {
+    Point start, carabao;
+    float nearCarabao[kVehicleCount]; // on this round: since the van's last pass of the start
+    Vec3 last[kVehicleCount];
+    float jump[kVehicleCount] = {}; // the longest move in one frame on this round
+    Vec3 jumpFrom[kVehicleCount];
+    bool counted[kVehicleCount] = {}; // a lap counted since the van's last pass
+    int laps[kVehicleCount] = {};
+    std::vector<LostLap> lost;
+
+    void Begin(const Race& g) {
+        start = Point{g.startPosition[0], g.startPosition[1]};
+        carabao =
+            Point{g.Shape(RaceShape::Carabao).position.x, g.Shape(RaceShape::Carabao).position.z};
+        for (int v = 0; v < kVehicleCount; ++v) {
+            nearCarabao[v] = 1e30f;
+            last[v] = g.vehiclePosition[v];
+        }
+    }
+
+    void Update(const Race& g, float raceTime) {
+        for (int v = 0; v < kVehicleCount; ++v) {
+            const Vec3& p = g.vehiclePosition[v];
+            const Vec3 q = last[v];
+            last[v] = p;
+            if (g.lapCount[v] > laps[v]) {
+                laps[v] = g.lapCount[v];
+                counted[v] = true;
+                nearCarabao[v] = 1e30f;
+                jump[v] = 0;
+            }
+            const float moved = std::hypot(p.x - q.x, p.z - q.z);
+            if (moved > jump[v] && g.raceState == kRaceRunning) {
+                jump[v] = moved;
+                jumpFrom[v] = q;
+            }
+            if (g.raceState != kRaceRunning)
+                continue;
+            if (g.checkpointPending[v])
+                nearCarabao[v] = std::min(nearCarabao[v], Nearest(q, p, carabao));
+            if (!(q.z < start.z && p.z >= start.z) || std::fabs(p.x - start.x) > kPassWidth)
+                continue;
+            if (!counted[v]) {
+                LostLap miss;
+                miss.van = v;
+                miss.seconds = raceTime;
+                miss.lap = g.lapCount[v] + 1;
+                miss.startDistance = std::hypot(p.x - start.x, p.z - start.z);
+                miss.checkpointPending = g.checkpointPending[v] != 0;
+                miss.carabaoDistance = nearCarabao[v];
+                miss.jump = jump[v];
+                miss.jumpColumn = WorldCell(jumpFrom[v].x), miss.jumpRow = WorldCell(jumpFrom[v].z);
+                lost.push_back(miss);
+            }
+            counted[v] = false;
+            nearCarabao[v] = 1e30f; // each round on its own
+            jump[v] = 0;
+        }
+    }
+};
+
 } // namespace
 
 RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
@@ -73,6 +145,8 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     int laps[kVehicleCount] = {};
     float lapStartedAt[kVehicleCount] = {};
     StuckWatch stuck;
+    PassWatch passes;
+    passes.Begin(g);
     const float countdown = 5;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
@@ -82,6 +156,8 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         g.Step(in, *frame);
         stuck.Update(g);
         const float raceTime = g.frameTime - g.raceStartTime - countdown;
+        passes.Update(g, raceTime);
+
         for (int v = 0; v < kVehicleCount; ++v) {
             while (laps[v] < g.lapCount[v]) {
                 if (laps[v] < kMaxLaps) {
@@ -132,6 +208,36 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         }
         w += '\n';
     }
+    constexpr size_t kLostLines = 12;
+    for (size_t k = 0; k < passes.lost.size() && k < kLostLines; ++k) {
+        const LostLap& miss = passes.lost[k];
+        AppendF(w, "  %-7s passed the start at %.2f s without a lap counted (its lap %d): ",
+                VanName(miss.van), miss.seconds, miss.lap);
+        if (miss.checkpointPending) {
+            AppendF(w,
+                    "not yet past the checkpoint, it came no nearer than %.1f units to the "
+                    "carabao on that round (a lap needs 56.6)",
+                    miss.carabaoDistance);
+            if (miss.jump > kKnockedFar)
+                AppendF(w, "; a bump threw it %.0f units in one frame from cell (%d, %d)",
+                        miss.jump, miss.jumpColumn, miss.jumpRow);
+            w += '\n';
+        } else {
+            AppendF(w, "it drove %.1f units from the start (a lap needs 20)\n", miss.startDistance);
+        }
+    }
+    if (passes.lost.size() > kLostLines)
+        AppendF(w, "  ... and %d passes more that did not count\n",
+                static_cast<int>(passes.lost.size() - kLostLines));
+    out.lost = passes.lost;
+    if (!out.lost.empty()) {
+        AppendF(w,
+                "  Problem: the race loses laps: %d pass%s of the start did not count, so a van "
+                "drove a whole round for nothing. Paint the carabao where every van passes "
+                "close by, and leave the road round the start clear of corners, where the vans "
+                "pile into the parked blue van.\n",
+                static_cast<int>(out.lost.size()), out.lost.size() == 1 ? "" : "es");
+    }
     if (won) {
         AppendF(w, "  Winner: %s, %.2f s.\n", VanName(g.winner), g.finishTime);
         AppendF(out.summary, "race %s %.2f\n", VanName(g.winner), g.finishTime);
@@ -139,6 +245,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         AppendF(w, "  No van finished three laps in %.2f s of racing.\n", out.seconds);
         AppendF(out.summary, "race none %.2f\n", out.seconds);
     }
+    AppendF(out.summary, "lost laps %d\n", static_cast<int>(out.lost.size()));
     return out;
 }
 

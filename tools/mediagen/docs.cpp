@@ -180,7 +180,8 @@ no JPEG.</p>
 <p>The first 16 pixels of the top row are the map's own legend: pixel 0 has the colour that
 means role 0, pixel 1 the colour of role 1, and so on, so you choose the 16 colours. Every
 pixel takes the role whose legend colour it matches exactly; a pixel of any other colour is
-clear ground with nothing on it. If two legend pixels have the same colour, the lower number
+clear ground with nothing on it, and clear ground is road: a soft brush edge or a white
+background becomes road the vans and the walk take for the lap. If two legend pixels have the same colour, the lower number
 wins and the other role cannot be painted. The legend's pixels are cells of their roles too:
 a store, a house, a water tower, a carabao or a start that is not painted anywhere else stands
 on its legend pixel at the top edge.</p>
@@ -205,12 +206,21 @@ on its legend pixel at the top edge.</p>
 </table>
 <p>"The last painted" counts in reading order, left to right along each row, the rows from the
 top. Once a list is full, further pixels of its role place nothing, but their ground still
-slows the vans as the table says. Your van hits the water tower, store, house, walls, palms,
+slows the vans as the table says. The 256 street tiles include the legend's own two pixels
+(4 and 5): a map whose streets match neither legend colour keeps just those two, and its
+road is bare ground in the game. Your van hits the water tower, store, house, walls, palms,
 huts, fences and sheds; the computer vans drive through them but are slowed by their ground.</p>
+<p>The game shows neither the kind of ground nor the lap's direction. Heavy, rough and clear
+ground look the same in the game: the three kinds differ only in how much they slow a van, so
+paint them as the legend says, not by how the village should look. And the vans always leave
+the start down the picture, whichever way round you meant the lap to run: the lap's direction
+is where the start stands on it, nothing else.</p>
 
 <h3>What the road must look like</h3>
 <p>The computer vans find the lap by following the road from the start:</p>
 <ul>
+<li>Start from <code>trolvan-mapcheck --template START.bmp</code>: a map with the legend, rough
+ground inside a frame of heavy ground and a small closed lap, ready to paint over.</li>
 <li>From the start the lap goes <b>down the picture</b>: the first corner pixel straight below
 the start, in the same column, is corner 1.</li>
 <li>Roads run <b>straight</b> along a row or a column from corner to corner, and every turn is
@@ -224,37 +234,53 @@ anything else two cells beside a corner off the side the lap does not turn to.</
 corner stands in the start's column, above it.</li>
 <li>Every corner pixel belongs to the lap: the vans also steer for corners off the lap.</li>
 <li>Paint the <b>carabao beside the road</b>, less than five cells from it: a lap counts only
-when a van has come within about 56.6 units of it and then back within 20 units of the start.
-Not beside the start itself, or a van standing there counts laps.</li>
+when a van has come within about 56.6 units of it (or of the road beside it: the vans cut
+the corners) and then back within 20 units of the start.
+Not beside the start itself, or a van standing there counts laps. Keep the road down into the
+start long and free of corners: the computer vans come down onto your van parked there, and a
+bump can throw one past the carabao, which loses it the lap.</li>
 </ul>
 
 <h3>Checking a map</h3>
 <p>The program <code>trolvan-mapcheck</code> (<code>trolvan-mapcheck.exe</code> on Windows),
 beside the game, tells you what the game will make of a map before you play it. Run it from a
 terminal (a command prompt on Windows):</p>
-<pre>trolvan-mapcheck MAP.bmp [--picture OUT.bmp] [--race [SEED]]</pre>
+<pre>trolvan-mapcheck MAP.bmp [--picture OUT.bmp] [--race [SEED]]
+trolvan-mapcheck --template OUT.bmp
+trolvan-mapcheck --add MAP.bmp [NAME]</pre>
 <ul>
 <li>It lists the legend's colours and roles, how many pixels of each role the game keeps and
 what a full list drops, the start, the lap corner by corner in driving order with its cells,
 positions and length, and how far the carabao stands from the route. It warns of what the game
 accepts silently: two legend colours alike, more street pixels than 256 tiles, no start of
-the map's own, objects on the route, a picture smaller than 128 x 128. Where the lap stops
+the map's own, objects on the route, a picture smaller than 128 x 128, pixels of no legend
+colour (with the legend colour each is nearest to), a role with nothing but its legend pixel
+while a colour a step off it is common. It says when the legend sits in the bottom row (the
+picture flipped), backwards at the right (mirrored) or with each colour repeated (scaled).
+Where the lap stops
 early it names the corner, the way the walk came and what it found two cells to either side.</li>
+<li><code>--add MAP.bmp [NAME]</code> checks the map, races it, and when the game can race it
+copies it into your villages folder as NAME (a plain file name; the map's own name if none is
+given). It never replaces a village already there, nor one shipped with the game.</li>
 <li><code>--picture OUT.bmp</code> writes the map six times enlarged with the route drawn over
 it in driving order: numbered corners, the start marked S, the carabao's circle that a van
 must enter, a red cross where an open lap stops (and the two cells it looked at, in orange),
 and orange squares round corners the lap never reaches.</li>
 <li><code>--race</code> races the three computer vans on the map with the game's own driving,
 your van parked at the start, up to 30 minutes of game time in about a second, and gives
-their lap times and the winner, or where each one got stuck. The same SEED (1 if none is
+their lap times and the winner, or where each one got stuck. Every time a van passes the
+start without a lap counted it says why: how near the van came to the carabao on that round,
+and whether a bump threw it; a race that loses laps is a problem. The same SEED (1 if none is
 given) gives the same race.</li>
 </ul>
-<p>The last lines are for scripts: <code>corners N</code>, then <code>lap closed LENGTH</code>
+<p>The last lines are for scripts: <code>corners N on the lap, M corner pixels with the
+legend's</code> (the legend's own corner pixel is no corner of the lap), then <code>lap closed LENGTH</code>
 or <code>lap open COLUMN ROW</code> (where the walk stopped), <code>checkpoint DISTANCE</code>,
-and with <code>--race</code> <code>race WINNER SECONDS</code> or <code>race none SECONDS</code>.
+and with <code>--race</code> <code>race WINNER SECONDS</code> or <code>race none SECONDS</code>
+and <code>lost laps N</code>.
 It ends with 0 when the game can race the map, 1 when the game loads it but cannot race it
-(or, with <code>--race</code>, no van finished), and 2 when the file is not a readable map.
-When the check is happy, put your picture into your villages folder: <code>media/villages</code>
+(or, with <code>--race</code>, no van finished or a lap was lost), and 2 when the file is not a readable map.
+When the check is happy, <code>--add</code> puts your picture into your villages folder: <code>media/villages</code>
 beside the program, or <code>~/.local/share/trolvan-races/villages</code> (or
 <code>$XDG_DATA_HOME/trolvan-races/villages</code>) for the game installed from the Linux
 package. <b>File &gt; Village ...</b> then lists it under its file name with its picture, its

@@ -1,0 +1,200 @@
+// The map checker's words on the mistakes painters make, each painted over the template it
+// writes: stray colours, a legend one step off, a picture scaled, flipped or mirrored; the
+// names --add takes; and a race that loses laps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "mapcheck.h"
+
+namespace {
+
+using mapcheck::CheckMap;
+using mapcheck::MapCheck;
+
+void SetPixel(RgbImage& image, int x, int y, uint32_t rgb) {
+    uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+    p[0] = static_cast<uint8_t>(rgb >> 16);
+    p[1] = static_cast<uint8_t>(rgb >> 8);
+    p[2] = static_cast<uint8_t>(rgb);
+}
+
+// Each pixel k times over, both ways.
+RgbImage Scaled(const RgbImage& in, int k) {
+    RgbImage out;
+    out.width = in.width * k;
+    out.height = in.height * k;
+    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            SetPixel(out, x, y, in.PixelRgb(x / k, y / k));
+    return out;
+}
+
+RgbImage Transformed(const RgbImage& in, bool upsideDown) {
+    RgbImage out = in;
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            SetPixel(out, x, y,
+                     upsideDown ? in.PixelRgb(x, in.height - 1 - y)
+                                : in.PixelRgb(in.width - 1 - x, y));
+    return out;
+}
+
+std::string Check(const RgbImage& map, int* exitCode = nullptr) {
+    MapCheck check;
+    CheckMap(map, check);
+    if (exitCode != nullptr)
+        *exitCode = check.exitCode;
+    return check.words + check.summary;
+}
+
+TEST(MapCheckChecks, TheTemplateRacesWithoutWarnings) {
+    const RgbImage map = mapcheck::TemplateMap();
+    int code = -1;
+    const std::string words = Check(map, &code);
+    EXPECT_EQ(code, 0) << words;
+    EXPECT_NE(words.find("Warnings: none."), std::string::npos) << words;
+    EXPECT_NE(words.find("corners 4 on the lap, 5 corner pixels with the legend's\n"),
+              std::string::npos)
+        << words;
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(map, 7);
+    EXPECT_GE(race.winner, 1);
+    EXPECT_TRUE(race.lost.empty()) << race.words;
+}
+
+TEST(MapCheckChecks, PaintersMistakesAreNamed) {
+    const RgbImage base = mapcheck::TemplateMap();
+    const uint32_t street = base.PixelRgb(4, 0);
+    struct Case {
+        const char* what;
+        std::function<RgbImage()> paint;
+        int exitCode;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"a soft brush beside the road",
+         [&] {
+             RgbImage m = base;
+             for (int y = 40; y < 80; ++y)
+                 SetPixel(m, 29, y, 0x6A7A52); // between street and rough ground
+             return m;
+         },
+         0,
+         {"Pixels of no legend colour: 40, in 1 colour.",
+          "An unlisted colour counts as clear ground",
+          "#6A7A52    40 pixels, the first at (29, 40)",
+          "warning: 40 pixels of no legend colour count as clear ground (road)"}},
+        {"the streets one step off the legend",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 4, 0, street + 1);
+             return m;
+         },
+         0,
+         {"warning: street, up and down is nearly empty: only the legend's own pixel has its "
+          "colour",
+          "1 step off, count as clear ground"}},
+        {"scaled twice",
+         [&] { return Scaled(base, 2); },
+         1,
+         {"problem: legend colours repeated: each of the 16 comes 2 times over along the top "
+          "row, and the picture is 256 x 256: scaled 2 times?"}},
+        {"upside down",
+         [&] { return Transformed(base, true); },
+         1,
+         {"problem: legend found in the bottom row: flipped upside down?",
+          "no pixel in the top-left 128 x 128 has the colour of legend pixel 13"}},
+        {"mirrored",
+         [&] { return Transformed(base, false); },
+         1,
+         {"problem: legend found at the right end of the top row, backwards: mirrored?"}},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        const std::string words = Check(c.paint(), &code);
+        EXPECT_EQ(code, c.exitCode) << c.what << "\n" << words;
+        for (const char* text : c.words)
+            EXPECT_NE(words.find(text), std::string::npos) << c.what << ": no \"" << text << "\"\n"
+                                                           << words;
+    }
+    // The template itself has none of these.
+    const std::string clean = Check(base);
+    for (const char* text : {"no legend colour", "nearly empty", "repeated", "legend found"})
+        EXPECT_EQ(clean.find(text), std::string::npos) << text;
+}
+
+TEST(MapCheckChecks, TheWalkOffTheGridIsBlamedOnTheCornerWhereTheRoadEnds) {
+    // A white background: all of it clear ground, so the walk turns the first way it looks.
+    RgbImage m = mapcheck::TemplateMap();
+    const uint32_t rough = m.PixelRgb(1, 0);
+    for (int y = 1; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (m.PixelRgb(x, y) == rough)
+                SetPixel(m, x, y, 0xFFFFFF);
+    const std::string words = Check(m);
+    EXPECT_NE(words.find("Mend: after corner 2, cell (96, 90), the road ends and the walk goes "
+                         "on moving down the picture (+z) over (96, 91), a pixel of no legend "
+                         "colour (clear) #FFFFFF, which counts as road."),
+              std::string::npos)
+        << words;
+}
+
+TEST(MapCheckChecks, VillageNames) {
+    for (const char* good : {"mine.bmp", "My market.bmp", "a.b.bmp", "dorf-2.BMP"})
+        EXPECT_EQ(mapcheck::VillageNameProblem(good), "") << good;
+    for (const char* bad :
+         {".bmp", "../up.bmp", "a/b.bmp", "a\\b.bmp", "c:x.bmp", "..x.bmp", "tab\there.bmp",
+          ".hidden.bmp", "riverside.bmp", "Lowland.bmp", "MARKET.bmp", "map.bmp", "what?.bmp"})
+        EXPECT_NE(mapcheck::VillageNameProblem(bad), "") << bad;
+}
+
+// The carabao far inside the lap: every pass of the start is a lap lost, and says how near
+// the van came to it. (Bumps need the van model beside the checker: the e2e test has them.)
+TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
+    RgbImage m = mapcheck::TemplateMap();
+    const uint32_t carabao = m.PixelRgb(10, 0);
+    SetPixel(m, 99, 60, m.PixelRgb(1, 0));
+    SetPixel(m, 63, 60, carabao); // 33 cells from the nearest road
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7);
+    EXPECT_EQ(race.winner, -1);
+    ASSERT_GE(race.lost.size(), 3u) << race.words;
+    for (const mapcheck::LostLap& miss : race.lost) {
+        EXPECT_GE(miss.van, 1); // the parked van never passes
+        EXPECT_EQ(miss.lap, 1);
+        EXPECT_TRUE(miss.checkpointPending);
+        EXPECT_GT(miss.carabaoDistance, 300.0f);
+        EXPECT_LT(miss.startDistance, 60.0f);
+        EXPECT_LT(miss.jump, mapcheck::kKnockedFar); // nothing to bump into here
+    }
+    EXPECT_NE(race.words.find("without a lap counted (its lap 1): not yet past the checkpoint, "
+                              "it came no nearer than"),
+              std::string::npos)
+        << race.words;
+    EXPECT_NE(race.words.find("Problem: the race loses laps"), std::string::npos) << race.words;
+    EXPECT_NE(race.summary.find("race none"), std::string::npos) << race.summary;
+
+    // The template's own carabao: every pass counts.
+    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7).lost.empty());
+}
+
+// The carabao off a corner, within 56.6 units of the route's corner but beyond the line the vans
+// drive as they cut it: the game counts the road beside it, so every pass of the start counts.
+TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
+    RgbImage m = mapcheck::TemplateMap();
+    const uint32_t carabao = m.PixelRgb(10, 0);
+    SetPixel(m, 99, 60, m.PixelRgb(1, 0));
+    SetPixel(m, 27, 93, carabao); // three cells out both ways from corner 1, (30, 90)
+    MapCheck check;
+    CheckMap(m, check);
+    ASSERT_EQ(check.exitCode, 0) << check.words;
+    EXPECT_NEAR(check.checkpointDistance, 50.9f, 0.05f);
+    for (uint32_t seed : {1u, 2u, 7u}) {
+        const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, seed);
+        EXPECT_GE(race.winner, 1) << race.words;
+        EXPECT_TRUE(race.lost.empty()) << seed << "\n" << race.words;
+    }
+}
+
+} // namespace
