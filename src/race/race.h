@@ -10,7 +10,7 @@
 
 // Raised whenever a change makes the same start and inputs race differently: a replay names
 // the version it was raced with.
-constexpr uint16_t kSimulationVersion = 2;
+constexpr uint16_t kSimulationVersion = 3;
 
 constexpr int kVehicleCount = 4;
 constexpr int kGridSize = 128;
