@@ -66,8 +66,8 @@ end_game() {
 # it then ended with exit code 0, otherwise FAIL:<what>.
 real_game_race() { # real_game_race BUILD DIR SECONDS
     local build=$1 d=$2 seconds=$3 launcher gamewin rc=timeout
-    start_game "$build" "$d" # sets GAME_PID
-    launcher=$(wait_window "$TITLE" 60) || { end_game; echo "FAIL:no-launcher"; return; }
+    start_launcher "$build" "$d" 60 || { end_game; echo "FAIL:no-launcher"; return; }
+    launcher=$LAUNCHER
     gamewin=$(start_from_launcher "$launcher" 30) || { end_game; echo "FAIL:no-game-window"; return; }
     sleep "$seconds"
     keys "$gamewin" q

@@ -63,16 +63,37 @@ make_sandbox() { # make_sandbox BUILD NAME -> prints the folder
 }
 
 GAME_PID=""
-start_game() { # start_game BUILD SANDBOX
+start_game() { # start_game BUILD SANDBOX [ARGS...]
     local build=$1 dir=$2
+    shift 2
     # A session of its own, so that stopping it stops only what it started.
     if [ "$build" = linux ]; then
-        (cd "$dir" && exec setsid ./trolvan >"$dir/stdout.log" 2>&1) &
+        (cd "$dir" && exec setsid ./trolvan "$@" >"$dir/stdout.log" 2>&1) &
     else
-        (cd "$dir" && exec setsid bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe \
+        (cd "$dir" && exec setsid bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe "$@" \
             >"$dir/stdout.log" 2>&1) &
     fi
     GAME_PID=$!
+}
+
+# Starts the game and waits for its launcher; sets GAME_PID and LAUNCHER (not to be called in
+# a subshell). Wine now and then hangs while it starts a new session (seen in CI: no window
+# for two minutes, wineboot still running, every later start stuck behind it): then what was
+# running goes to the log, the session is ended and the game is started once more.
+LAUNCHER=""
+start_launcher() { # start_launcher BUILD SANDBOX SECONDS [ARGS...]
+    local build=$1 dir=$2 limit=$3
+    shift 3
+    start_game "$build" "$dir" "$@"
+    LAUNCHER=$(wait_window "$TITLE" "$limit") && return 0
+    [ "$build" = windows ] || return 1
+    echo "  no launcher after $limit s; Wine was running:" >&2
+    pgrep -a wine >&2
+    stop_game
+    bash "$E2E_ROOT/tests/e2e/wine-env.sh" wineserver -k
+    echo "  started once more" >&2
+    start_game "$build" "$dir" "$@"
+    LAUNCHER=$(wait_window "$TITLE" "$limit")
 }
 
 # Waits for the game to exit and sets EXIT_CODE ("timeout" after the limit, when it is

@@ -79,8 +79,8 @@ check_loaded() { # check_loaded BUILD DIR LABEL BASELINE
 # on Linux, the help page.
 check_game() { # check_game BUILD DIR LABEL
     local build=$1 d=$2 label=$3 opt="$2/media/options.opt" launcher dialog picture colours saved=""
-    start_game "$build" "$d"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher from '$d'"
+    start_launcher "$build" "$d" 60 || die "$build: no launcher from '$d'"
+    launcher=$LAUNCHER
     picture="$ROOT/$build-$(echo "$d" | md5sum | cut -c1-8)-launcher.png"
     settled_shot "$launcher" "$picture" 20
     colours=$(colours "$picture")

@@ -12,8 +12,8 @@ for build in $(builds); do
     dir=$(make_sandbox "$build" foundation)
 
     # First start without options.opt: fullscreen 640 x 480, which Xvfb cannot show.
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher window"
+    launcher=$LAUNCHER
     settled_shot "$launcher" "$E2E_OUT/$build-launcher.png" 20
     [ "$(colours "$E2E_OUT/$build-launcher.png")" -gt 50 ] || die "$build: the launcher shows no picture"
     note "launcher $(window_size "$launcher"), $(colours "$E2E_OUT/$build-launcher.png") colours"
@@ -75,20 +75,20 @@ for build in $(builds); do
     note "Q quits with 0"
 
     # Exit from the menu, and the launcher's close box.
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher window"
+    launcher=$LAUNCHER
     menu "$launcher" f x
     expect_exit 20 "File > Exit"
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher window"
+    launcher=$LAUNCHER
     "$WM_CLOSE" "$launcher"
     expect_exit 20 "the close box"
     note "Exit and the close box quit with 0"
 
     # A saved width of 800, windowed, opens an 800 x 600 client area without the question.
     le32_file "$dir/media/options.opt" 800 1 1 0 0 0
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher window"
+    launcher=$LAUNCHER
     gamewin=$(start_from_launcher "$launcher" 30) || die "$build: no 800 x 600 game window"
     size=$(window_size "$gamewin")
     [ "$size" = 800x600 ] || die "$build: game window is $size, not 800x600"

@@ -26,8 +26,8 @@ for build in $(builds); do
     le32_file "$dir/media/options.opt" 640 1 0 0 0 0
     printf '# mine\n03000000aa00000011110000000000000,broken pad\n\x89PNG\x00\x01\n' \
         >"$dir/media/gamecontrollerdb.txt"
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher"
+    launcher=$LAUNCHER
     sleep 0.5
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: no game window"

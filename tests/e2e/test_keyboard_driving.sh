@@ -51,8 +51,8 @@ for build in $(builds); do
     echo "== $build"
     dir=$(make_sandbox "$build" keyboard)
     le32_file "$dir/media/options.opt" 640 1 1 0 0 1
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher"
+    launcher=$LAUNCHER
     sleep 0.5
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: no game window"

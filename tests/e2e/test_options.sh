@@ -25,8 +25,8 @@ for build in $(builds); do
     opt="$dir/media/options.opt"
     le32_file "$opt" 640 1 0 0 0 0
 
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher window"
+    launcher=$LAUNCHER
 
     # Focus starts on "Windowed": Space unchecks it, Enter is OK.
     dialog=$(open_options "$launcher")

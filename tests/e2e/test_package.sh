@@ -196,8 +196,8 @@ unzip -q "$zip" -d "$games"
 dir="$games/$top"
 le32_file "$dir/media/options.opt" 640 1 1 0 0 1
 build=windows
-start_game windows "$dir"
-launcher=$(wait_window "$TITLE" 120) || die "zip: no launcher window"
+start_launcher windows "$dir" 60 || die "zip: no launcher window"
+launcher=$LAUNCHER
 race_from_launcher zip "$launcher"
 quit_with "$GAMEWIN" q "Q"
 echo "package end-to-end: ok"

@@ -52,10 +52,8 @@ shot_until() { # shot_until ID FILE REF more|less SHARE SECONDS [CROP]
 GAMEWIN=""
 start_race() { # start_race BUILD DIR LIGHTS : sets GAMEWIN (not in a subshell: it starts the game)
     le32_file "$2/media/options.opt" 640 1 "$3" 0 0 1
-    start_game "$1" "$2"
-    local launcher
-    launcher=$(wait_window "$TITLE" 120) || die "$1: no launcher"
-    GAMEWIN=$(start_from_launcher "$launcher" 30) || die "$1: no game window"
+    start_launcher "$1" "$2" 60 || die "$1: no launcher"
+    GAMEWIN=$(start_from_launcher "$LAUNCHER" 30) || die "$1: no game window"
 }
 
 for build in $(builds); do

@@ -100,8 +100,8 @@ echo "== the real game keeps its races"
 for build in $(builds); do
     d=$(make_sandbox "$build" replay-game) || exit 1
     le32_file "$d/media/options.opt" 640 1 0 0 0 0 # windowed: no fullscreen question
-    start_game "$build" "$d"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+    start_launcher "$build" "$d" 60 || die "$build: no launcher"
+    launcher=$LAUNCHER
     gamewin=$(start_from_launcher "$launcher" 60) || die "$build: no game window"
     wait_racing "$gamewin" 60
     # R held for a moment restarts the race: the race so far is written.

@@ -23,18 +23,6 @@ run_game() { # run_game BUILD SANDBOX ARGS... : the game in the foreground, outp
     fi
 }
 
-start_game_with() { # start_game_with BUILD SANDBOX ARGS...
-    local build=$1 dir=$2
-    shift 2
-    if [ "$build" = linux ]; then
-        (cd "$dir" && exec setsid ./trolvan "$@" >"$dir/stdout.log" 2>&1) &
-    else
-        (cd "$dir" && exec setsid bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe "$@" \
-            >"$dir/stdout.log" 2>&1) &
-    fi
-    GAME_PID=$!
-}
-
 click_du() { # click_du DIALOG X Y WIDTH HEIGHT : clicks at a position given in dialog units
     local size w h
     size=$(window_size "$1")
@@ -46,9 +34,9 @@ click_du() { # click_du DIALOG X Y WIDTH HEIGHT : clicks at a position given in 
 race_shot() { # race_shot BUILD SANDBOX NAME ARGS... : starts a race, photographs it, quits
     local build=$1 dir=$2 name=$3
     shift 3
-    start_game_with "$build" "$dir" "$@"
     local launcher game
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+    start_launcher "$build" "$dir" 60 "$@" || die "$build: no launcher"
+    launcher=$LAUNCHER
     sleep 0.5
     keys "$launcher" Return
     game=$(wait_window "$TITLE" 60 "$launcher") || die "$build: $name: no race window"
@@ -106,8 +94,8 @@ for build in $(builds); do
     [ $? = 2 ] || die "$build: --village Atlantis did not end with 2"
 
     # File > Village...: the dialog, Market chosen (row 3) and kept in settings.txt.
-    start_game "$build" "$dir"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher window"
+    start_launcher "$build" "$dir" 60 || die "$build: no launcher window"
+    launcher=$LAUNCHER
     sleep 0.5
     menu "$launcher" f v
     dialog=$(wait_window "Village" 20) || die "$build: File > Village opened no dialog"
@@ -144,8 +132,8 @@ for build in $(builds); do
 
     # A map chosen for the run and deleted before Start: a message, then today's village.
     cp "$v/Painted six.bmp" "$dir/soon-gone.bmp"
-    start_game_with "$build" "$dir" --village "$dir/soon-gone.bmp"
-    launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+    start_launcher "$build" "$dir" 60 --village "$dir/soon-gone.bmp" || die "$build: no launcher"
+    launcher=$LAUNCHER
     rm -f "$dir/soon-gone.bmp"
     sleep 0.5
     keys "$launcher" Return
