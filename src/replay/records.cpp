@@ -278,6 +278,14 @@ bool WriteRecordsFile(const char* path, const Records& records, std::string& why
         why = "the records file's path is too long";
         return false;
     }
+    // The installed game's data folder may not be there before the first record.
+    char folder[kPathCapacity];
+    std::memcpy(folder, path, std::strlen(path) + 1);
+    const int separator = plat::LastSeparatorIndex(folder);
+    if (separator > 0) {
+        folder[separator] = '\0';
+        CreateFolders(folder);
+    }
     const std::string text = FormatRecords(records);
     std::FILE* file = plat::OpenFile(temporary, "wb");
     if (!file) {

@@ -75,7 +75,8 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
 }
 
 TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {
-    const std::filesystem::path folder = ScratchFolder("records");
+    // A data folder that is not there yet, as before an installed game's first record.
+    const std::filesystem::path folder = ScratchFolder("records") / "trolvan-races";
     const std::string path = Utf8(folder / kRecordsFileName);
     Records records;
     VillageRecords& a = records.FindOrAdd(0x00112233aabbccddull);
