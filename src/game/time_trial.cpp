@@ -11,12 +11,16 @@
 
 // --- the ghost race ----------------------------------------------------------------------
 
-GhostRace::GhostRace()
-    : start_(std::make_unique<Race>()), race_(std::make_unique<Race>()),
-      frame_(std::make_unique<FrameResult>()) {}
+GhostRace::GhostRace() = default;
 
 bool GhostRace::Load(const Replay& replay, const RgbImage& map, bool (*loadShapes)(Race&)) {
     loaded_ = false;
+    // Made with the first ghost: a race without one never holds them.
+    if (!start_) {
+        start_ = std::make_unique<Race>();
+        race_ = std::make_unique<Race>();
+        frame_ = std::make_unique<FrameResult>();
+    }
     if (replay.header.mapDigest != MapDigest(map) ||
         replay.header.simulationVersion != kSimulationVersion) {
         return false;

@@ -29,7 +29,7 @@ public:
     bool loaded() const { return loaded_; }
     // Loaded and not run past its last frame.
     bool shown() const { return loaded_ && !ended_; }
-    const Race& race() const { return *race_; }
+    const Race& race() const { return *race_; } // once loaded
     uint32_t framesRun() const { return framesRun_; }
 
 private:
