@@ -20,10 +20,11 @@ constexpr int kTitlePictureHeight = 139;
 constexpr int kGameWindowBits = 16;
 bool fineTimerRaised = false;
 
-void StartRace(plat::Window* launcher) {
+void StartRace(plat::Window* launcher, bool timeTrial = false) {
     if (game.active) {
         return;
     }
+    game.timeTrial = timeTrial ? 1 : 0;
     CheckChosenVillageBeforeRace();
     plat::DestroyWindow(launcher); // posts a quit message
     shell.mainWindow = nullptr;
@@ -139,6 +140,9 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
             return 0;
         case kCommandStart:
             StartRace(window);
+            return 0;
+        case kCommandTimeTrial:
+            StartRace(window, true);
             return 0;
         case kCommandOptions:
             plat::RunModalDialog(kDialogOptions, window, OptionsDialogProc);

@@ -137,6 +137,7 @@ void Game::LoadAssets() {
 
     hud.Create(0, 450, 160, 480, 640, 480);
 
+    race.computerVansAbsent = timeTrial;
     // The driver ranges, then the palms and fences of the track: one generator, in this order.
     race.DrawDriverRanges();
     // The village chosen in the launcher or on the command line; map.bmp unless one was.
@@ -157,7 +158,7 @@ void Game::LoadAssets() {
     }
 
     PublishVanSounds(*this);
-    for (int i = 0; i < kVehicleCount; ++i) {
+    for (int i = 0; i < race.VanCount(); ++i) {
         SoundPlayAt(engineSounds[i], &vanSounds[i], 1.0f, true);
     }
     musicSound = options.backgroundMusic != 0 ? SoundStartMusic(kMusicFile) : -1;
@@ -168,6 +169,7 @@ void Game::LoadAssets() {
     if (mapRead && replayRecorder.Open()) {
         replayRecorder.Begin(replayHeader, race);
     }
+    StartRecordsAndTrial(*this, mapRead ? &map : nullptr);
 }
 
 void Game::RecordReplayFrame(const FrameInputs& in) {
@@ -194,6 +196,7 @@ void Game::FinishReplay() {
     if (replayFinished != nullptr) {
         replayFinished(replay);
     }
+    KeepRecordsOf(*this, replay);
     GameFolders folders;
     char folder[kPathCapacity];
     std::string why;
@@ -223,8 +226,10 @@ void Game::Frame() {
     in.restartHeld = keys[kKeyR] != 0 || controls.RestartHeld(); // the pad's Back is R
     in.steer = playerSteer;
     in.throttle = playerThrottle;
+    const int32_t stateBefore = race.raceState;
     race.Step(in, lastFrame);
     RecordReplayFrame(in);
+    FollowRaceForTrial(*this, stateBefore);
     if (!lastFrame.stepped) {
         // The frame that pauses shows the race once more, its panel saying so.
         if (in.pausePressed && !simulateOnly) {
@@ -303,6 +308,7 @@ void Game::DrawHud() {
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
     readings.paused = race.paused != 0;
+    readings.recordLine = trial.watch.line();
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

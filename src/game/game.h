@@ -15,6 +15,7 @@
 #include "race/race.h"
 #include "render/model.h"
 #include "render/particles.h"
+#include "game/time_trial.h"
 #include "replay/replay.h"
 
 // Virtual-key codes the game reads.
@@ -95,6 +96,10 @@ struct Game {
     uint8_t keepReplays = 1;
     // Called with every finished replay, kept or not (the harness writes its own).
     void (*replayFinished)(const Replay& replay) = nullptr;
+
+    // A time trial: the player alone against the ghost of the best race; set before Init.
+    uint8_t timeTrial = 0;
+    TrialState trial; // the records, their watch and the ghost
 
     // setup and frame
     void Init(plat::Window* window, int width, int height, const Options& options);

@@ -150,11 +150,11 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         // A van is closed and wound outwards, so its back faces are always hidden behind its
         // front faces: culling them saves their fill and changes no pixel.
         glEnable(GL_CULL_FACE);
-        for (const Model& vehicle : game.vehicleModels)
-            DrawIfShown(vehicle, clip);
+        for (int i = 0; i < game.race.VanCount(); ++i)
+            DrawIfShown(game.vehicleModels[i], clip);
         break;
     case SceneStage::Wheels:
-        DrawInstances(game.wheelModel, game.race.wheelMatrices, kVehicleCount * 4, clip);
+        DrawInstances(game.wheelModel, game.race.wheelMatrices, game.race.VanCount() * 4, clip);
         break;
     case SceneStage::Buildings: {
         DrawIfShown(game.storeModel, clip);
@@ -221,4 +221,5 @@ void Game::DrawScene() {
     sceneShownWhole = 1;
     for (int s = 0; s < kSceneStageCount; ++s)
         DrawSceneStage(*this, static_cast<SceneStage>(s), clip);
+    DrawGhost(*this);
 }

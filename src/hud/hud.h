@@ -16,6 +16,8 @@ struct HudReadings {
     int32_t winner = 0;
     float finishTime = 0;
     bool paused = false; // the panel says so, and nothing else
+    // A record that fell in this race, said after the result ("New best lap 1:28.40").
+    const char* recordLine = nullptr;
 };
 
 // Draws the starting light, the gauge and counters or the result line. scrollX is where the

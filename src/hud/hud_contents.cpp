@@ -1,6 +1,7 @@
 // What the HUD panel shows: the starting light, the gauge and counters, the result line.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "hud/hud.h"
 #include "race/race.h"
@@ -12,6 +13,8 @@ struct LampColours {
 };
 
 constexpr Colour kRed = 0xFF;
+// About what one character of the result line's bold face takes.
+constexpr int kRecordCharacterWidth = 14;
 constexpr int kLampBoxes[3][4] = {{15, 0, 45, 30}, {65, 0, 95, 30}, {115, 0, 145, 30}};
 
 const char* const kResultFormats[kVehicleCount] = {
@@ -40,7 +43,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     }
     hud.drawnState = race.raceState;
     hud.RestoreBackground();
-    char text[64];
+    char text[160];
 
     if (race.paused) {
         plat::DrawCanvasText(dc, "PAUSED", 0, 0, 160, 30, plat::kTextCenter | plat::kTextNoClip);
@@ -76,14 +79,23 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
         plat::DrawCanvasText(dc, text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
     } else {
         const int left = static_cast<int>(scrollX);
+        // A record said after the result makes the line longer: it goes further before it
+        // comes back in.
+        const bool record = race.recordLine != nullptr && race.recordLine[0] != '\0';
+        const int recordWidth =
+            record ? kRecordCharacterWidth * static_cast<int>(std::strlen(race.recordLine) + 3) : 0;
         scrollX -= 80 * race.frameDelta;
-        if (scrollX < -240) {
+        if (scrollX < static_cast<float>(-240 - recordWidth)) {
             scrollX = 160; // back in from the right edge
         }
         if (race.winner >= 0 && race.winner < kVehicleCount) {
             std::snprintf(text, sizeof text, kResultFormats[race.winner], race.finishTime);
         } else {
             std::snprintf(text, sizeof text, "OOPS!");
+        }
+        if (record) {
+            const size_t used = std::strlen(text);
+            std::snprintf(text + used, sizeof text - used, "   %s", race.recordLine);
         }
         plat::DrawCanvasText(dc, text, left, 0, 160, 30, plat::kTextLeft | plat::kTextNoClip);
     }

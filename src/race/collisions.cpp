@@ -128,8 +128,8 @@ void Race::ResolveCollisions(FrameResult& result) {
     const CollisionShape& van = Shape(RaceShape::Van);
     const float dt = frameDelta;
     float x, z;
-    for (int a = 0; a < kVehicleCount - 1; ++a) {
-        for (int b = a + 1; b < kVehicleCount; ++b) {
+    for (int a = 0; a < VanCount() - 1; ++a) {
+        for (int b = a + 1; b < VanCount(); ++b) {
             const bool touches = ShapesOverlap(van, vehicleMatrix[a], van, vehicleMatrix[b], x, z);
             RaceEvent crash;
             if (touches) {

@@ -108,5 +108,9 @@ uint64_t RaceDigest(const Race& r) {
     d.Bytes(r.touching, static_cast<int>(sizeof(r.touching)));
     d.Int(r.raceState);
     d.Int(r.winner);
+    // Folded in only when set, so that every race with the computer vans keeps its digest.
+    if (r.computerVansAbsent != 0) {
+        d.Int(0x414C4E45);
+    }
     return d.h;
 }

@@ -59,7 +59,7 @@ void Race::DrawDriverRanges() {
 void Race::SteerComputerDrivers() {
     const int n = cornerStreets.count;
     const SkillRow& skill = RowFor(driverSkill);
-    for (int i = 1; i < kVehicleCount; ++i) {
+    for (int i = 1; i < VanCount(); ++i) {
         if (n == 0) {
             // No road to follow: stand still rather than chase the origin.
             throttleInput[i] = 0;

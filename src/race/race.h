@@ -168,6 +168,9 @@ struct Race {
     DriverRange driverRanges[kVehicleCount];
     int32_t targetWaypoint[kVehicleCount] = {};
     DriverSkill driverSkill = DriverSkill::Normal; // kept over restarts: a setting, not state
+    // A race of the player alone: the computer vans stand nowhere in it. They do not drive,
+    // collide or count laps, and nothing draws them. A setting as the skill is.
+    uint8_t computerVansAbsent = 0;
 
     // race
     int32_t raceState = 0;
@@ -178,6 +181,9 @@ struct Race {
     // input
     float steerInput[kVehicleCount] = {};
     float throttleInput[kVehicleCount] = {};
+
+    // The vans that take part: the player's alone, or all of them.
+    int VanCount() const { return computerVansAbsent ? 1 : kVehicleCount; }
 
     CollisionShape& Shape(RaceShape s) { return shapes[static_cast<int>(s)]; }
     const CollisionShape& Shape(RaceShape s) const { return shapes[static_cast<int>(s)]; }

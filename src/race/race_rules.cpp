@@ -111,7 +111,7 @@ void Race::CountLaps(FrameResult& result) {
     float rx = 0, rz = 0, routeSq = 0;
     const bool besideRoute =
         NearestOnRoute(*this, cx, cz, rx, rz, routeSq) && routeSq < kCheckpointRadiusSq;
-    for (int i = 0; i < kVehicleCount; ++i) {
+    for (int i = 0; i < VanCount(); ++i) {
         const float x = vehiclePosition[i].x, z = vehiclePosition[i].z;
         if (checkpointPending[i]) {
             if ((x - cx) * (x - cx) + (z - cz) * (z - cz) < kCheckpointRadiusSq ||

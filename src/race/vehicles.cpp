@@ -16,7 +16,7 @@ constexpr float kWheelHeight = 0.76f;
 
 void Race::UpdateSpeeds(FrameResult& result) {
     const float dt = frameDelta;
-    for (int i = 0; i < kVehicleCount; ++i) {
+    for (int i = 0; i < VanCount(); ++i) {
         const float b = throttleInput[i];
         float s = vehicleSpeed[i];
         if (b >= 0) {
@@ -42,7 +42,7 @@ void Race::UpdateVehicles(FrameResult& result) {
 
     const float dt = frameDelta;
     const float damping = std::max(0.0f, 1 - 8 * dt);
-    for (int i = 0; i < kVehicleCount; ++i) {
+    for (int i = 0; i < VanCount(); ++i) {
         Vec3& p = vehiclePosition[i];
         Vec3& rotation = vehicleRotation[i];
         vehiclePreviousPosition[i] = p;
@@ -87,7 +87,7 @@ void Race::UpdateVehicles(FrameResult& result) {
 
 void Race::PlaceWheels() {
     const float dt = frameDelta;
-    for (int i = 0; i < kVehicleCount; ++i) {
+    for (int i = 0; i < VanCount(); ++i) {
         wheelRoll[i] += vehicleSpeed[i] * dt;
         wheelSteer[i] = -0.5f * steerInput[i];
         const Vec3 rear{wheelRoll[i], 0, 0};

@@ -349,22 +349,28 @@ bool ReplayRecorder::Open(size_t capacityBytes) {
 }
 
 uint32_t RaceOptionsOf(const Race& race) {
+    uint32_t options = 0;
     switch (race.driverSkill) {
     case DriverSkill::Easy:
-        return 1;
+        options = 1;
+        break;
     case DriverSkill::Hard:
-        return 2;
+        options = 2;
+        break;
     default:
-        return 0;
+        break;
     }
+    return race.computerVansAbsent != 0 ? options | kRaceOptionTimeTrial : options;
 }
 
 bool ApplyRaceOptions(uint32_t options, Race& race) {
     const DriverSkill skills[] = {DriverSkill::Normal, DriverSkill::Easy, DriverSkill::Hard};
-    if (options > 2) {
+    const uint32_t skill = options & ~kRaceOptionTimeTrial;
+    if (skill > 2) {
         return false;
     }
-    race.driverSkill = skills[options];
+    race.driverSkill = skills[skill];
+    race.computerVansAbsent = (options & kRaceOptionTimeTrial) != 0 ? 1 : 0;
     return true;
 }
 
@@ -561,7 +567,7 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         why = "damaged: bytes follow its last frame";
         return ReplayReadResult::Damaged;
     }
-    if (out.header.raceOptions > 2) {
+    if ((out.header.raceOptions & ~kRaceOptionTimeTrial) > 2) {
         why = "damaged: race options this game does not have";
         return ReplayReadResult::Damaged;
     }

@@ -32,10 +32,12 @@ struct ReplayHeader {
     uint16_t simulationVersion = kSimulationVersion;
     uint64_t mapDigest = 0;
     uint32_t seed = 0; // SeedRandom's argument before the driver ranges and the track
-    // What else decides the race: the computer drivers' skill (0 Normal, 1 Easy, 2 Hard); every
-    // race is three laps against three computer vans.
+    // What else decides the race: the computer drivers' skill (0 Normal, 1 Easy, 2 Hard) and
+    // kRaceOptionTimeTrial for the player alone; every race is three laps.
     uint32_t raceOptions = 0;
 };
+// The player raced alone, without the computer vans.
+constexpr uint32_t kRaceOptionTimeTrial = 0x100;
 
 uint32_t RaceOptionsOf(const Race& race);
 // False when the options name nothing this game has.

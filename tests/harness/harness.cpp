@@ -21,6 +21,9 @@
 //   --replay FILE  writes the replay of the first race the game recorded (the first race
 //              in "race", up to the frame before its restart) to FILE; the harness otherwise
 //              keeps no replay
+//   --records  keeps the records in media/records.txt, with the replays that set them, and
+//              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
+//              that line every half second); the harness otherwise keeps none
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -61,6 +64,7 @@ bool readOptionsFile = false;
 DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
 const char* replayOut = nullptr;
+bool keepRecords = false;
 bool replayWritten = false;
 
 void WriteFirstReplay(const Replay& replay) {
@@ -113,6 +117,7 @@ void InitGame() {
         game.race.driverSkill = skill;
     }
     game.keepReplays = 0;
+    game.trial.keepRecords = keepRecords ? 1 : 0;
     game.replayFinished = WriteFirstReplay;
 }
 
@@ -326,6 +331,7 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     float raceClock = 0;
     float finishedAt = 0;
     bool resultShot = false;
+    int recordShot = 0;
     // Pictures through one race: the three lamps, racing, views from round the village for
     // comparing the scene between builds, and the result line.
     const float shotTimes[] = {0.5f, 3.5f, 4.5f, 9.0f, 15.0f, 22.0f, 30.0f, 40.0f, 50.0f};
@@ -354,6 +360,14 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
             game.race.raceTimer < 9.0f) {
             SaveFrame(std::string(shotsDir) + "/result.bmp");
             resultShot = true;
+        }
+        // With records, the result line every half second as it scrolls past.
+        if (shotsDir && keepRecords && finished == 0 && game.race.raceState == kRaceFinished &&
+            recordShot < 20 &&
+            game.race.raceTimer < 10.0f - 0.5f * static_cast<float>(recordShot)) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/result-%02d.bmp", recordShot++);
+            SaveFrame(std::string(shotsDir) + name);
         }
         stuck.Update();
         if (lastState == kRaceRunning && game.race.raceState == kRaceFinished) {
@@ -568,7 +582,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
 
 int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
-                         "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE]\n"
+                         "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
                          "[--no-draw] [--options]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
@@ -607,6 +621,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replayOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--records") == 0) {
+            keepRecords = true;
         } else {
             args.push_back(argv[i]);
         }

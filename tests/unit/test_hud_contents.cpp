@@ -207,3 +207,29 @@ TEST(HudContentsWithoutCanvas, DrawsNothing) {
     }
     EXPECT_EQ(g->hud.pixels, nullptr);
 }
+
+TEST_F(HudContents, ARecordFollowsTheResultLineAndScrollsFurther) {
+    g->race.ResetRace(0);
+    g->race.frameTime = 75;
+    g->race.winner = 0;
+    g->race.ResetRace(2);
+    g->race.finishTime = 244.25f;
+    reference.ReplaceFont(24, 700);
+    // The first lap ever driven here: a record.
+    auto lapRace = std::make_unique<Race>();
+    auto frame = std::make_unique<FrameResult>();
+    lapRace->frameTime = 5 + 78.94f;
+    frame->eventCount = 1;
+    frame->events[0].kind = RaceEventKind::Lap;
+    frame->events[0].van = 0;
+    g->trial.watch.Begin(nullptr);
+    g->trial.watch.See(*lapRace, *frame, kRaceRunning);
+
+    g->hudScrollX = -400; // well into the line, past where a result alone comes back
+    g->DrawHud();
+    ReferenceText("BLUE WINS! TIME:244.25   New best lap 1:18.94", -400, 0, 160, 30,
+                  plat::kTextLeft);
+    EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
+    EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
+    EXPECT_FLOAT_EQ(g->hudScrollX, -402.4f);
+}

@@ -1,0 +1,226 @@
+// The ghost race, the records kept across races and the see-through van of a time trial.
+#include "game/time_trial.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/random.h"
+#include "game/assets.h"
+#include "game/game.h"
+#include "platform/gl.h"
+
+// --- the ghost race ----------------------------------------------------------------------
+
+GhostRace::GhostRace() = default;
+
+bool GhostRace::Load(const Replay& replay, const RgbImage& map, bool (*loadShapes)(Race&)) {
+    loaded_ = false;
+    // Made with the first ghost: a race without one never holds them.
+    if (!start_) {
+        start_ = std::make_unique<Race>();
+        race_ = std::make_unique<Race>();
+        frame_ = std::make_unique<FrameResult>();
+    }
+    if (replay.header.mapDigest != MapDigest(map) ||
+        replay.header.simulationVersion != kSimulationVersion) {
+        return false;
+    }
+    // The game's own setup order, so that the seed draws the village the replay raced in.
+    *start_ = Race{};
+    SeedRandom(replay.header.seed);
+    (loadShapes != nullptr ? loadShapes : LoadRaceShapes)(*start_);
+    start_->DrawDriverRanges();
+    start_->BuildTrackFromImage(&map);
+    if (!ApplyRaceOptions(replay.header.raceOptions, *start_)) {
+        return false;
+    }
+    std::memcpy(&startNow_, &replay.start.words[1], sizeof startNow_);
+    start_->Reset(startNow_);
+    if (!ApplyStartState(replay.start, *start_) || RaceDigest(*start_) != replay.startDigest) {
+        return false;
+    }
+    replay_ = replay;
+    loaded_ = true;
+    Restart();
+    return true;
+}
+
+void GhostRace::Restart() {
+    if (!loaded_) {
+        return;
+    }
+    *race_ = *start_;
+    reader_ = ReplayFrameReader(replay_.frames.data(), replay_.frames.size(), startNow_);
+    framesRun_ = 0;
+    ended_ = false;
+    havePending_ = false;
+    ReadNext();
+}
+
+void GhostRace::ReadNext() {
+    havePending_ = framesRun_ < replay_.frameCount && reader_.Next(pending_);
+    if (!havePending_) {
+        ended_ = true;
+    }
+}
+
+void GhostRace::StepTo(float raceSeconds) {
+    // A frame runs once the player's race time has reached the time it would leave the ghost
+    // at: the ghost is never ahead of the race it is compared with.
+    while (loaded_ && havePending_ && pending_.now - race_->raceStartTime <= raceSeconds) {
+        race_->Step(pending_, *frame_);
+        ++framesRun_;
+        ReadNext();
+    }
+}
+
+// --- records -----------------------------------------------------------------------------
+
+namespace {
+
+bool PlayerFolders(char* replays, char* recordsFile) {
+    GameFolders folders;
+    return CurrentGameFolders(folders) && PlayerReplaysFolder(folders, replays) &&
+           PlayerRecordsFile(folders, recordsFile);
+}
+
+// The best race of this village from its replay, as the ghost.
+void LoadGhost(Game& game) {
+    TrialState& t = game.trial;
+    t.ghost.Clear();
+    const VillageRecords* known = t.records.Find(game.replayHeader.mapDigest);
+    char replays[kPathCapacity], recordsFile[kPathCapacity], path[kPathCapacity];
+    if (known == nullptr || !known->race.Set() || !known->race.replay[0] ||
+        !PlayerFolders(replays, recordsFile) || !JoinPath(path, replays, known->race.replay)) {
+        return;
+    }
+    Replay best;
+    std::string why;
+    if (ReadReplayFile(path, best, why) != ReplayReadResult::Ok) {
+        std::fprintf(stderr, "trolvan: no ghost: %s: %s\n", known->race.replay, why.c_str());
+        return;
+    }
+    if (!t.ghost.Load(best, t.map)) {
+        std::fprintf(stderr, "trolvan: no ghost: %s belongs to another race\n", known->race.replay);
+    }
+}
+
+} // namespace
+
+void StartRecordsAndTrial(Game& game, const RgbImage* map) {
+    TrialState& t = game.trial;
+    t.keepRecords = 0;
+    t.ghost.Clear();
+    t.records.villages.clear();
+    char replays[kPathCapacity];
+    if (map == nullptr || game.keepReplays == 0 || !PlayerFolders(replays, t.recordsPath)) {
+        t.watch.Begin(nullptr);
+        return;
+    }
+    t.keepRecords = 1;
+    std::string why;
+    const RecordsReadResult read = ReadRecordsFile(t.recordsPath, t.records, why);
+    if (read != RecordsReadResult::Ok && read != RecordsReadResult::Missing) {
+        std::fprintf(stderr, "trolvan: the records were not read: %s\n", why.c_str());
+    }
+    t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
+    if (game.race.computerVansAbsent != 0) {
+        t.map = *map;
+        LoadGhost(game);
+    }
+}
+
+void FollowRaceForTrial(Game& game, int32_t stateBefore) {
+    TrialState& t = game.trial;
+    const FrameResult& frame = game.lastFrame;
+    if (t.keepRecords != 0 && frame.stepped) {
+        t.watch.See(game.race, frame, stateBefore);
+    }
+    for (int n = 0; n < frame.eventCount; ++n) {
+        if (frame.events[n].kind == RaceEventKind::Restarted) {
+            t.ghost.Restart();
+        }
+    }
+    t.ghost.StepTo(RaceClockOf(game.race));
+}
+
+void KeepRecordsOf(Game& game, const Replay& replay) {
+    TrialState& t = game.trial;
+    if (t.keepRecords == 0 || (!t.watch.lapFell() && !t.watch.raceFell())) {
+        t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
+        return;
+    }
+    char replays[kPathCapacity], recordsFile[kPathCapacity];
+    std::string why;
+    VillageRecords& village = t.records.FindOrAdd(replay.header.mapDigest);
+    char date[sizeof(RecordTime::date)];
+    TodayAsRecordDate(date, sizeof date);
+    const bool folders = PlayerFolders(replays, recordsFile);
+    auto keep = [&](RecordTime& slot, int32_t centiseconds, bool lap) {
+        slot.centiseconds = centiseconds;
+        std::memcpy(slot.date, date, sizeof slot.date);
+        RecordReplayName(replay.header.mapDigest, lap, slot.replay, sizeof slot.replay);
+        if (!folders || !SaveReplayAs(replays, slot.replay, replay, why)) {
+            std::fprintf(stderr, "trolvan: the record's replay was not kept: %s\n", why.c_str());
+            slot.replay[0] = '\0';
+        }
+    };
+    if (t.watch.lapFell()) {
+        keep(village.lap, t.watch.bestLap(), true);
+    }
+    const bool raceFell = t.watch.raceFell();
+    if (raceFell) {
+        keep(village.race, t.watch.raceTime(), false);
+    }
+    if (!WriteRecordsFile(t.recordsPath, t.records, why)) {
+        std::fprintf(stderr, "trolvan: the records were not kept: %s\n", why.c_str());
+    }
+    t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
+    // The next race of a time trial meets the ghost it has just become.
+    if (raceFell && game.race.computerVansAbsent != 0) {
+        t.ghost.Load(replay, t.map);
+    }
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+void DrawGhost(Game& game) {
+    const GhostRace& ghost = game.trial.ghost;
+    if (!ghost.shown()) {
+        return;
+    }
+    const Race& race = ghost.race();
+    // Blended over the finished scene and writing no depth, so that it hides nothing; lit as
+    // the vans are, or glowing by itself when the lights are off.
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    const float diffuse[] = {0.7f, 0.8f, 1.0f, 0.4f};
+    const float ambient[] = {0.3f, 0.3f, 0.4f, 0.4f};
+    const float glow[] = {0.55f, 0.6f, 0.75f, 1.0f};
+    const float none[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, game.options.lights != 0 ? none : glow);
+    Model& van = game.vehicleModels[0];
+    const Matrix4 held = van.matrix;
+    van.matrix = race.vehicleMatrix[0];
+    van.Draw();
+    van.matrix = held;
+    glEnable(GL_BLEND); // Draw turns it off after a blended model
+    Model& wheel = game.wheelModel;
+    const Matrix4 wheelHeld = wheel.matrix;
+    for (int w = 0; w < 4; ++w) {
+        wheel.matrix = race.wheelMatrices[w];
+        wheel.Draw();
+        glEnable(GL_BLEND);
+    }
+    wheel.matrix = wheelHeld;
+    glPopAttrib();
+    // The next frame's first models find the texture the scene left bound, as without a ghost.
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+}

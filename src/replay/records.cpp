@@ -1,0 +1,431 @@
+// The records file, its reader and writer, and the watch that tells a record falling.
+#include "replay/records.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/file.h"
+#include "platform/system.h"
+#include "replay/replay.h"
+
+namespace {
+
+constexpr const char* kFirstLine = "trolvan records 1";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The next space-separated word of a line; false at its end.
+bool NextWord(const char*& p, const char* end, const char*& word, size_t& length) {
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    word = p;
+    while (p < end && *p != ' ') {
+        ++p;
+    }
+    length = static_cast<size_t>(p - word);
+    return length > 0;
+}
+
+bool ParseHex64(const char* s, size_t n, uint64_t& out) {
+    if (n != 16) {
+        return false;
+    }
+    out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        const int v = IsDigit(c) ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+        if (v < 0) {
+            return false;
+        }
+        out = (out << 4) | static_cast<uint64_t>(v);
+    }
+    return true;
+}
+
+bool ParseCentiseconds(const char* s, size_t n, int32_t& out) {
+    if (n == 0 || n > 8 || (n > 1 && s[0] == '0')) {
+        return false;
+    }
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsDigit(s[i])) {
+            return false;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    if (v <= 0 || v > kRecordMaxCentiseconds) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ParseDate(const char* s, size_t n, char* out) {
+    if (n != 10 || s[4] != '-' || s[7] != '-') {
+        return false;
+    }
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!IsDigit(s[i])) {
+            return false;
+        }
+    }
+    const int month = (s[5] - '0') * 10 + (s[6] - '0');
+    const int day = (s[8] - '0') * 10 + (s[9] - '0');
+    if (month < 1 || month > 12 || day < 1 || day > 31) {
+        return false;
+    }
+    std::memcpy(out, s, 10);
+    out[10] = '\0';
+    return true;
+}
+
+// One line after the first; false when it is anything but a record this game writes.
+bool ParseLine(const char* p, const char* end, Records& out, std::string& why) {
+    const char* word[6];
+    size_t length[6];
+    int words = 0;
+    while (words < 6 && NextWord(p, end, word[words], length[words])) {
+        ++words;
+    }
+    const char* rest;
+    size_t restLength;
+    if (words != 5 || NextWord(p, end, rest, restLength)) {
+        why = "damaged: a line that is not five words";
+        return false;
+    }
+    uint64_t digest = 0;
+    RecordTime time;
+    if (!ParseHex64(word[0], length[0], digest)) {
+        why = "damaged: a village that is no digest";
+        return false;
+    }
+    const bool lap = length[1] == 3 && std::memcmp(word[1], "lap", 3) == 0;
+    const bool race = length[1] == 4 && std::memcmp(word[1], "race", 4) == 0;
+    if (!lap && !race) {
+        why = "damaged: a record of neither a lap nor a race";
+        return false;
+    }
+    if (!ParseCentiseconds(word[2], length[2], time.centiseconds)) {
+        why = "damaged: a time no race has";
+        return false;
+    }
+    if (!ParseDate(word[3], length[3], time.date)) {
+        why = "damaged: a date that is no date";
+        return false;
+    }
+    if (!(length[4] == 1 && word[4][0] == '-')) {
+        if (length[4] >= sizeof(time.replay)) {
+            why = "damaged: a replay name too long";
+            return false;
+        }
+        std::memcpy(time.replay, word[4], length[4]);
+        time.replay[length[4]] = '\0';
+        if (!IsRecordReplayName(time.replay)) {
+            why = "damaged: a replay name outside the replays folder";
+            return false;
+        }
+    }
+    VillageRecords* village = nullptr;
+    for (VillageRecords& v : out.villages) {
+        if (v.mapDigest == digest) {
+            village = &v;
+        }
+    }
+    if (village == nullptr) {
+        if (out.villages.size() >= kRecordsMaxVillages) {
+            why = "damaged: more villages than any player has";
+            return false;
+        }
+        out.villages.push_back(VillageRecords{});
+        village = &out.villages.back();
+        village->mapDigest = digest;
+    }
+    RecordTime& slot = lap ? village->lap : village->race;
+    if (slot.Set()) {
+        why = "damaged: one record given twice";
+        return false;
+    }
+    slot = time;
+    return true;
+}
+
+} // namespace
+
+const VillageRecords* Records::Find(uint64_t mapDigest) const {
+    for (const VillageRecords& v : villages) {
+        if (v.mapDigest == mapDigest) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+VillageRecords& Records::FindOrAdd(uint64_t mapDigest) {
+    for (VillageRecords& v : villages) {
+        if (v.mapDigest == mapDigest) {
+            return v;
+        }
+    }
+    villages.push_back(VillageRecords{});
+    villages.back().mapDigest = mapDigest;
+    return villages.back();
+}
+
+bool IsRecordReplayName(const char* name) {
+    const size_t n = std::strlen(name);
+    if (n == 0 || n >= sizeof(RecordTime::replay) || name[0] == '.') {
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const char c = name[i];
+        if (!(IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+              c == '_' || c == '.')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, std::string& why) {
+    out.villages.clear();
+    if (size > kRecordsMaxBytes) {
+        why = "not a records file: longer than any";
+        return RecordsReadResult::TooLarge;
+    }
+    const char* p = reinterpret_cast<const char*>(data);
+    const char* end = p + size;
+    Records read;
+    bool first = true;
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (lineEnd == nullptr) {
+            why = "cut short: its last line has no end";
+            return RecordsReadResult::Damaged;
+        }
+        const char* textEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+        if (std::memchr(p, '\0', textEnd - p) != nullptr) {
+            why = "damaged: a line with a zero byte";
+            return RecordsReadResult::Damaged;
+        }
+        if (first) {
+            const size_t n = std::strlen(kFirstLine);
+            if (static_cast<size_t>(textEnd - p) != n || std::memcmp(p, kFirstLine, n) != 0) {
+                why = "not a records file of this game";
+                return RecordsReadResult::Damaged;
+            }
+            first = false;
+        } else if (!ParseLine(p, textEnd, read, why)) {
+            return RecordsReadResult::Damaged;
+        }
+        p = lineEnd + 1;
+    }
+    if (first) {
+        why = "empty";
+        return RecordsReadResult::Damaged;
+    }
+    out = std::move(read);
+    return RecordsReadResult::Ok;
+}
+
+RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& why) {
+    out.villages.clear();
+    std::vector<uint8_t> bytes;
+    switch (ReadWholeFile(path, kRecordsMaxBytes, bytes)) {
+    case FileReadResult::Ok:
+        return ParseRecords(bytes.data(), bytes.size(), out, why);
+    case FileReadResult::TooLarge:
+        why = "not a records file: longer than any";
+        return RecordsReadResult::TooLarge;
+    case FileReadResult::Truncated:
+        why = "cut short while it was read";
+        return RecordsReadResult::Damaged;
+    case FileReadResult::CannotOpen:
+        break;
+    }
+    why = "no records yet";
+    return RecordsReadResult::Missing;
+}
+
+std::string FormatRecords(const Records& records) {
+    std::string text = kFirstLine;
+    text += '\n';
+    char line[160];
+    for (const VillageRecords& v : records.villages) {
+        const RecordTime* times[2] = {&v.lap, &v.race};
+        const char* kinds[2] = {"lap", "race"};
+        for (int k = 0; k < 2; ++k) {
+            const RecordTime& t = *times[k];
+            if (!t.Set()) {
+                continue;
+            }
+            std::snprintf(line, sizeof line, "%016" PRIx64 " %s %" PRId32 " %s %s\n", v.mapDigest,
+                          kinds[k], t.centiseconds, t.date, t.replay[0] ? t.replay : "-");
+            text += line;
+        }
+    }
+    return text;
+}
+
+bool WriteRecordsFile(const char* path, const Records& records, std::string& why) {
+    char temporary[kPathCapacity];
+    if (std::snprintf(temporary, sizeof temporary, "%s.new", path) >= kPathCapacity) {
+        why = "the records file's path is too long";
+        return false;
+    }
+    // The installed game's data folder may not be there before the first record.
+    char folder[kPathCapacity];
+    std::memcpy(folder, path, std::strlen(path) + 1);
+    const int separator = plat::LastSeparatorIndex(folder);
+    if (separator > 0) {
+        folder[separator] = '\0';
+        CreateFolders(folder);
+    }
+    const std::string text = FormatRecords(records);
+    std::FILE* file = plat::OpenFile(temporary, "wb");
+    if (!file) {
+        why = "the records cannot be written";
+        return false;
+    }
+    bool complete = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    complete = std::fflush(file) == 0 && complete;
+    complete = std::fclose(file) == 0 && complete;
+    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
+        plat::RemoveFile(temporary);
+        why = "the records could not be written whole";
+        return false;
+    }
+    return true;
+}
+
+bool PlayerRecordsFile(const GameFolders& folders, char* out) {
+    out[0] = '\0';
+    if (!folders.installed) {
+        return folders.media[0] && JoinPath(out, folders.media, kRecordsFileName);
+    }
+    char data[kPathCapacity], game[kPathCapacity];
+    return plat::UserDataFolder(data, sizeof(data)) && JoinPath(game, data, "trolvan-races") &&
+           JoinPath(out, game, kRecordsFileName);
+}
+
+void RecordReplayName(uint64_t mapDigest, bool lap, char* out, size_t capacity) {
+    std::snprintf(out, capacity, "best-%s-%016" PRIx64 "%s", lap ? "lap" : "race", mapDigest,
+                  kReplayExtension);
+}
+
+bool SaveReplayAs(const char* folder, const char* name, const Replay& replay, std::string& why) {
+    char path[kPathCapacity], temporary[kPathCapacity];
+    if (!folder || !folder[0] || !CreateFolders(folder)) {
+        why = "the replays folder cannot be made";
+        return false;
+    }
+    if (!JoinPath(path, folder, name) || !JoinPath(temporary, folder, ".best.new")) {
+        why = "the replays folder's path is too long";
+        return false;
+    }
+    const std::vector<uint8_t> bytes = EncodeReplay(replay);
+    std::FILE* file = plat::OpenFile(temporary, "wb");
+    if (!file) {
+        why = "the replay cannot be written";
+        return false;
+    }
+    bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    complete = std::fflush(file) == 0 && complete;
+    complete = std::fclose(file) == 0 && complete;
+    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
+        plat::RemoveFile(temporary);
+        why = "the replay could not be written whole";
+        return false;
+    }
+    return true;
+}
+
+int32_t Centiseconds(float seconds) {
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    if (!(seconds < kRecordMaxCentiseconds / 100.0f)) {
+        return kRecordMaxCentiseconds;
+    }
+    // The digits "%.2f" prints, so that the record and the HUD never disagree.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(seconds));
+    int32_t whole = 0, hundredths = 0;
+    std::sscanf(text, "%" SCNd32 ".%" SCNd32, &whole, &hundredths);
+    return whole * 100 + hundredths;
+}
+
+void FormatRecordTime(int32_t centiseconds, char* out, size_t capacity) {
+    const int32_t cs = centiseconds < 0 ? 0 : centiseconds;
+    std::snprintf(out, capacity, "%" PRId32 ":%02" PRId32 ".%02" PRId32, cs / 6000, cs / 100 % 60,
+                  cs % 100);
+}
+
+void TodayAsRecordDate(char* out, size_t capacity) {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (capacity < 11 || local == nullptr ||
+        std::strftime(out, capacity, "%Y-%m-%d", local) != 10) {
+        std::snprintf(out, capacity, "2000-01-01");
+    }
+}
+
+// --- the watch --------------------------------------------------------------------------
+
+void RecordWatch::Begin(const VillageRecords* known) {
+    knownLap_ = known != nullptr ? known->lap.centiseconds : -1;
+    knownRace_ = known != nullptr ? known->race.centiseconds : -1;
+    bestLap_ = raceTime_ = -1;
+    lastLapAt_ = 0;
+    lapFell_ = raceFell_ = false;
+    line_[0] = '\0';
+}
+
+void RecordWatch::See(const Race& race, const FrameResult& frame, int32_t stateBefore) {
+    bool changed = false;
+    for (int n = 0; n < frame.eventCount; ++n) {
+        const RaceEvent& e = frame.events[n];
+        if (e.van != 0) {
+            continue;
+        }
+        if (e.kind == RaceEventKind::Lap && stateBefore == kRaceRunning) {
+            const float at = race.frameTime - race.raceStartTime - 5;
+            const int32_t lap = Centiseconds(at - lastLapAt_);
+            lastLapAt_ = at;
+            const int32_t beat = bestLap_ >= 0 ? bestLap_ : knownLap_;
+            if (lap > 0 && (beat < 0 || lap < beat)) {
+                bestLap_ = lap;
+                lapFell_ = true;
+                changed = true;
+            }
+        } else if (e.kind == RaceEventKind::Won) {
+            const int32_t time = Centiseconds(e.seconds);
+            if (time > 0 && (knownRace_ < 0 || time < knownRace_)) {
+                raceTime_ = time;
+                raceFell_ = true;
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        MakeLine();
+    }
+}
+
+void RecordWatch::MakeLine() {
+    char lap[24], whole[24];
+    FormatRecordTime(bestLap_, lap, sizeof lap);
+    FormatRecordTime(raceTime_, whole, sizeof whole);
+    if (lapFell_ && raceFell_) {
+        std::snprintf(line_, sizeof line_, "New best lap %s   New best race %s", lap, whole);
+    } else if (lapFell_) {
+        std::snprintf(line_, sizeof line_, "New best lap %s", lap);
+    } else {
+        std::snprintf(line_, sizeof line_, "New best race %s", whole);
+    }
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# File > Time Trial on both builds. The player, standing still on the grid, races alone: with
+# no best race kept nothing on screen moves once the race is on (no computer van drives off);
+# with a best race (a harness race, named in records.txt) its ghost drives about in front of
+# the camera. Quitting keeps the trial's replay, whose header says it was a
+# time trial and which the checker runs to its recorded end.
+#   SHOTS=DIR  keeps the pictures of the ghost there as well.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+
+SEED=4242
+start_xvfb "$E2E_OUT/time-trial-xvfb.log"
+trap 'end_game; stop_xvfb' EXIT
+
+echo "== a best race"
+h=$(harness_sandbox linux trial-best) || exit 1
+# A driver pulling the mouse about leaves the grid sideways: the autopilot would drive off
+# straight ahead, hidden behind the player's van.
+run_harness linux "$h" 120 race "$SEED" 1 race.txt random --no-draw --replay race.trr ||
+    die "the harness ended with $?"
+tool=$(copy_of_build linux trial-tool trolvan-replay "replay checker") || exit 1
+(cd "$tool" && ./trolvan-replay "$h/race.trr") >"$h/check.txt" || die "the best race does not check"
+village=$(awk '$1 == "village" { print $2 }' "$h/check.txt")
+[ -n "$village" ] || die "the checker names no village: $(cat "$h/check.txt")"
+centiseconds=27120 # the record says so, whoever won the replay's race
+note "village $village"
+
+# The picture above the HUD: the HUD's clock is the only other thing that changes.
+scene_differs() { # scene_differs A B -> how many pixels differ
+    convert "$1" -crop 640x420+0+0 +repage "$1.scene.png"
+    convert "$2" -crop 640x420+0+0 +repage "$2.scene.png"
+    compare -metric AE -fuzz 8% "$1.scene.png" "$2.scene.png" null: 2>&1 | cut -d' ' -f1
+}
+
+for build in $(builds); do
+    for ghost in none best; do
+        d=$(make_sandbox "$build" "time-trial-$ghost") || exit 1
+        le32_file "$d/media/options.opt" 640 1 0 0 0 0 # windowed: no fullscreen question
+        if [ "$ghost" = best ]; then
+            mkdir -p "$d/media/replays"
+            cp "$h/race.trr" "$d/media/replays/best-race-$village.trr"
+            printf 'trolvan records 1\n%s race %s 2026-12-24 best-race-%s.trr\n' "$village" \
+                "$centiseconds" "$village" >"$d/media/records.txt"
+        fi
+        start_game "$build" "$d"
+        launcher=$(wait_window "$TITLE" 120) || die "$build: no launcher"
+        menu "$launcher" f t
+        gamewin=$(wait_window "$TITLE" 60 "$launcher") || die "$build: File > Time Trial opened no race"
+        [ "$(window_size "$gamewin")" = 640x480 ] || die "$build: the race window is $(window_size "$gamewin")"
+        wait_racing "$gamewin" 60
+        shot "$gamewin" "$d/green.png"
+        # The ghost leaves the grid within seconds; alone, nothing moves in 3 s of shots.
+        moved=0
+        for n in $(seq "$([ "$ghost" = best ] && echo 40 || echo 12)"); do
+            shot "$gamewin" "$d/later.png"
+            moved=$(scene_differs "$d/green.png" "$d/later.png")
+            [ "$ghost" = best ] && [ "$moved" -gt 12000 ] && break
+            [ "$ghost" = none ] && [ "$moved" -gt 300 ] && break
+        done
+        if [ "$ghost" = best ]; then
+            [ "$moved" -gt 12000 ] || die "$build: no ghost drove off ($moved pixels changed)"
+            note "$build: the ghost changed $moved pixels after $n shots"
+            [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$d/later.png" "$SHOTS/time-trial-$build.png"
+        else
+            [ "$moved" -le 300 ] || die "$build: something moved in a trial alone ($moved pixels)"
+            note "$build: alone, $moved pixels changed in $n shots"
+        fi
+        quit_with "$gamewin" q "Q"
+        trial="$d/media/replays/replay-000001.trr"
+        [ -f "$trial" ] || die "$build: the time trial kept no replay"
+        # The race options (bytes 20 to 23): the time trial's bit.
+        [ "$(od -An -tx1 -j20 -N4 "$trial" | tr -d ' ')" = 00010000 ] ||
+            die "$build: the replay's options do not say time trial"
+        (cd "$tool" && ./trolvan-replay "$trial") >"$d/check.txt" ||
+            die "$build: the trial's replay does not check: $(cat "$d/check.txt")"
+    done
+done
+echo "time trial end-to-end: ok"

@@ -1,0 +1,204 @@
+// The records file: bad files are refused whole, a written file reads back, a failed write
+// leaves the old file, the replays that set records outlive the pruning, and the watch tells
+// a record falling in the HUD's figures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "replay/records.h"
+#include "replay/replay.h"
+#include "test_file_support.h"
+
+namespace {
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+RecordsReadResult Parse(const std::string& text, Records& out, std::string& why) {
+    return ParseRecords(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out, why);
+}
+
+const std::string kHead = "trolvan records 1\n";
+
+// The file's first line, then the lines given.
+std::string File(std::initializer_list<std::string> lines) {
+    std::string text = kHead;
+    for (const std::string& line : lines) {
+        text.append(line);
+    }
+    return text;
+}
+const std::string kLap = "00112233aabbccdd lap 8840 2026-12-25 best-lap-00112233aabbccdd.trr\n";
+
+const char kZeroByteLine[] = "00112233aabbccdd lap 88\0 2026-12-25 -\n";
+
+TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"another file", std::string("trolvan records 2\n").append(kLap)},
+        {"last line cut", File({kLap.substr(0, kLap.size() - 1)})},
+        {"four words", File({"00112233aabbccdd lap 8840 2026-12-25\n"})},
+        {"six words", File({"00112233aabbccdd lap 8840 2026-12-25 - x\n"})},
+        {"short digest", File({"0112233aabbccdd lap 8840 2026-12-25 -\n"})},
+        {"upper-case digest", File({"00112233AABBCCDD lap 8840 2026-12-25 -\n"})},
+        {"unknown kind", File({"00112233aabbccdd sector 8840 2026-12-25 -\n"})},
+        {"zero time", File({"00112233aabbccdd lap 0 2026-12-25 -\n"})},
+        {"negative time", File({"00112233aabbccdd lap -5 2026-12-25 -\n"})},
+        {"leading zero", File({"00112233aabbccdd lap 08840 2026-12-25 -\n"})},
+        {"time past four hours", File({"00112233aabbccdd race 1440001 2026-12-25 -\n"})},
+        {"month 13", File({"00112233aabbccdd lap 8840 2026-13-25 -\n"})},
+        {"replay up a folder", File({"00112233aabbccdd lap 8840 2026-12-25 ../x.trr\n"})},
+        {"hidden replay", File({"00112233aabbccdd lap 8840 2026-12-25 .best.new\n"})},
+        {"replay in a folder", File({"00112233aabbccdd lap 8840 2026-12-25 a/b.trr\n"})},
+        {"one record twice", File({kLap, kLap})},
+        {"zero byte", File({std::string(kZeroByteLine, sizeof kZeroByteLine - 1)})},
+        {"too large", File({std::string(kRecordsMaxBytes, '\n')})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records out;
+        out.villages.push_back(VillageRecords{}); // whatever was there goes
+        std::string why;
+        EXPECT_NE(Parse(c.text, out, why), RecordsReadResult::Ok);
+        EXPECT_TRUE(out.villages.empty());
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {
+    // A data folder that is not there yet, as before an installed game's first record.
+    const std::filesystem::path folder = ScratchFolder("records") / "trolvan-races";
+    const std::string path = Utf8(folder / kRecordsFileName);
+    Records records;
+    VillageRecords& a = records.FindOrAdd(0x00112233aabbccddull);
+    a.lap = RecordTime{8840, "2026-12-25", "best-lap-00112233aabbccdd.trr"};
+    VillageRecords& b = records.FindOrAdd(0xffeeddccbbaa9988ull);
+    b.race = RecordTime{27120, "2026-01-02", ""};
+    std::string why;
+    ASSERT_TRUE(WriteRecordsFile(path.c_str(), records, why)) << why;
+    const std::vector<uint8_t> first = ReadFileBytes(path);
+
+    Records read;
+    ASSERT_EQ(ReadRecordsFile(path.c_str(), read, why), RecordsReadResult::Ok) << why;
+    EXPECT_EQ(FormatRecords(read), FormatRecords(records));
+    const VillageRecords* found = read.Find(0xffeeddccbbaa9988ull);
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->lap.Set());
+    EXPECT_EQ(found->race.centiseconds, 27120);
+    EXPECT_STREQ(found->race.replay, "");
+    // A file written on the other system reads the same.
+    std::string crlf;
+    for (const char c : FormatRecords(records)) {
+        if (c == '\n') {
+            crlf.push_back('\r');
+        }
+        crlf.push_back(c);
+    }
+    ASSERT_EQ(Parse(crlf, read, why), RecordsReadResult::Ok) << why;
+    EXPECT_EQ(FormatRecords(read), FormatRecords(records));
+
+    // The temporary file cannot be made: the write fails and the old file stays whole.
+    std::filesystem::create_directory(folder / (std::string(kRecordsFileName) + ".new"));
+    records.FindOrAdd(1).lap = RecordTime{100, "2026-12-25", ""};
+    EXPECT_FALSE(WriteRecordsFile(path.c_str(), records, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadFileBytes(path), first);
+}
+
+TEST(Records, TheReplaysOfRecordsOutliveThePruning) {
+    const std::filesystem::path folder = ScratchFolder("record-replays") / "replays";
+    const std::string path = Utf8(folder);
+    Replay replay;
+    char lap[64], race[64];
+    RecordReplayName(0x00112233aabbccddull, true, lap, sizeof lap);
+    RecordReplayName(0x00112233aabbccddull, false, race, sizeof race);
+    EXPECT_STREQ(lap, "best-lap-00112233aabbccdd.trr");
+    EXPECT_TRUE(IsRecordReplayName(lap));
+    std::string why;
+    ASSERT_TRUE(SaveReplayAs(path.c_str(), lap, replay, why)) << why;
+    ASSERT_TRUE(SaveReplayAs(path.c_str(), race, replay, why)) << why;
+    for (int i = 0; i < kReplaysKept + 2; ++i) {
+        ASSERT_FALSE(SaveReplayInFolder(path.c_str(), replay, why).empty()) << why;
+    }
+    Replay read;
+    EXPECT_EQ(ReadReplayFile(Utf8(folder / lap).c_str(), read, why), ReplayReadResult::Ok) << why;
+    EXPECT_EQ(ReadReplayFile(Utf8(folder / race).c_str(), read, why), ReplayReadResult::Ok) << why;
+    EXPECT_FALSE(std::filesystem::exists(folder / ".best.new"));
+}
+
+TEST(Records, TimesShowAsTheHudRoundsThem) {
+    const struct {
+        float seconds;
+        const char* shown;
+    } cases[] = {{88.4f, "1:28.40"},
+                 {271.2f, "4:31.20"},
+                 {59.996f, "1:00.00"},
+                 {5.004f, "0:05.00"},
+                 {3725.5f, "62:05.50"}};
+    for (const auto& c : cases) {
+        char text[32];
+        FormatRecordTime(Centiseconds(c.seconds), text, sizeof text);
+        EXPECT_STREQ(text, c.shown) << c.seconds;
+    }
+}
+
+// A race whose clock reads raceSeconds since the green light.
+struct WatchedRace {
+    std::unique_ptr<Race> race = std::make_unique<Race>();
+    std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
+    RecordWatch watch;
+
+    void Event(RaceEventKind kind, int van, float raceSeconds, int32_t stateBefore) {
+        race->raceStartTime = 100;
+        race->frameTime = 100 + 5 + raceSeconds;
+        frame->eventCount = 1;
+        frame->events[0] = RaceEvent{};
+        frame->events[0].kind = kind;
+        frame->events[0].van = static_cast<int8_t>(van);
+        frame->events[0].seconds = raceSeconds;
+        watch.See(*race, *frame, stateBefore);
+    }
+};
+
+TEST(Records, TheWatchTellsTheRecordsThatFall) {
+    VillageRecords known;
+    known.lap.centiseconds = 9000;
+    known.race.centiseconds = 28000;
+    WatchedRace w;
+    w.watch.Begin(&known);
+    w.Event(RaceEventKind::Lap, 0, 91.0f, kRaceRunning);  // slower than the record
+    w.Event(RaceEventKind::Lap, 1, 150.0f, kRaceRunning); // a computer van's lap
+    EXPECT_FALSE(w.watch.lapFell());
+    EXPECT_STREQ(w.watch.line(), "");
+    w.Event(RaceEventKind::Lap, 0, 91.0f + 88.4f, kRaceRunning);
+    EXPECT_TRUE(w.watch.lapFell());
+    EXPECT_STREQ(w.watch.line(), "New best lap 1:28.40");
+    w.Event(RaceEventKind::Lap, 0, 91.0f + 88.4f + 88.9f, kRaceRunning); // not this race's best
+    EXPECT_EQ(w.watch.bestLap(), 8840);
+    w.Event(RaceEventKind::Won, 0, 271.2f, kRaceRunning);
+    EXPECT_TRUE(w.watch.raceFell());
+    EXPECT_STREQ(w.watch.line(), "New best lap 1:28.40   New best race 4:31.20");
+    // A lap of the result pause counts for nothing, however quick.
+    w.Event(RaceEventKind::Lap, 0, 271.2f + 30.0f, kRaceFinished);
+    EXPECT_EQ(w.watch.bestLap(), 8840);
+
+    // The next race against the same records, and a first race with none.
+    w.watch.Begin(&known);
+    EXPECT_FALSE(w.watch.lapFell() || w.watch.raceFell());
+    w.Event(RaceEventKind::Won, 0, 280.5f, kRaceRunning);
+    EXPECT_FALSE(w.watch.raceFell());
+    w.watch.Begin(nullptr);
+    w.Event(RaceEventKind::Won, 0, 300.0f, kRaceRunning);
+    EXPECT_STREQ(w.watch.line(), "New best race 5:00.00");
+}
+
+} // namespace
