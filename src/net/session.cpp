@@ -9,7 +9,7 @@ constexpr uint32_t kLobbyRepeatMs = 200;
 constexpr uint32_t kStartRepeatMs = 100;
 constexpr uint32_t kRaceRepeatMs = 30; // a packet at least this often while racing
 constexpr uint32_t kSoonestMs = 10;    // and never more often than this
-constexpr uint32_t kLongestDelay = 12;
+constexpr uint32_t kLongestDelay = 40;
 constexpr uint32_t kCatchUpMs = 90; // a host stalled longer steps on from now, not in a burst
 
 // Whether a comes before b on a clock that wraps.
@@ -24,8 +24,14 @@ float NetFrameNow(uint32_t frame) {
     return static_cast<float>(static_cast<double>(ms) * 0.001);
 }
 
+float NetStartNow() {
+    return static_cast<float>(static_cast<double>(kNetStartMs) * 0.001);
+}
+
 void NetSession::Host(const NetRaceSetup& setup, const char* name, uint32_t now) {
+    const uint32_t period = framePeriodMs_;
     *this = NetSession{};
+    framePeriodMs_ = period;
     state_ = NetState::Lobby;
     hosting_ = true;
     setup_ = setup;
@@ -38,7 +44,9 @@ void NetSession::Host(const NetRaceSetup& setup, const char* name, uint32_t now)
 }
 
 void NetSession::Join(const plat::NetAddress& host, const char* name, uint32_t now) {
+    const uint32_t period = framePeriodMs_;
     *this = NetSession{};
+    framePeriodMs_ = period;
     state_ = NetState::Joining;
     SetNetName(ownName_, name);
     peers_[0].address = host;
@@ -376,7 +384,7 @@ void NetSession::Update(uint32_t now, const NetControls& local) {
     }
     if (!hosting_) {
         // Two frames, and one more for every 30 ms the inputs spend on the way there and back.
-        const uint32_t delay = kHostDelayFrames + (rttMs_ + kNetFrameMs - 1) / kNetFrameMs;
+        const uint32_t delay = kHostDelayFrames + (rttMs_ + framePeriodMs_ - 1) / framePeriodMs_;
         inputDelay_ = delay < kLongestDelay ? delay : kLongestDelay;
     }
     const uint32_t target = nextFrame_ + inputDelay_;
@@ -393,7 +401,7 @@ bool NetSession::NextFrame(uint32_t now, FrameInputs& out) {
     }
     const uint32_t f = nextFrame_;
     if (hosting_) {
-        if (Before(now - paceStart_, f * kNetFrameMs) || !Before(f, ownAssigned_)) {
+        if (Before(now - paceStart_, f * framePeriodMs_) || !Before(f, ownAssigned_)) {
             return false;
         }
         NetFrameBundle bundle;
@@ -413,8 +421,8 @@ bool NetSession::NextFrame(uint32_t now, FrameInputs& out) {
         }
         bundles_[f % kRing] = bundle;
         framesKnown_ = f + 1;
-        if (Before(f * kNetFrameMs + kCatchUpMs, now - paceStart_)) {
-            paceStart_ = now - f * kNetFrameMs;
+        if (Before(f * framePeriodMs_ + kCatchUpMs, now - paceStart_)) {
+            paceStart_ = now - f * framePeriodMs_;
         }
     } else if (!Before(f, framesKnown_)) {
         return false;

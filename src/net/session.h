@@ -39,6 +39,10 @@ public:
     static constexpr int kRing = 512;
     static constexpr uint32_t kHostDelayFrames = 2;
 
+    // How often a frame is due in real time: the race's 30 ms, or less for a test that races
+    // faster than real time (every machine must use the same).
+    void SetFramePeriod(uint32_t ms) { framePeriodMs_ = ms > 0 ? ms : kNetFrameMs; }
+
     void Host(const NetRaceSetup& setup, const char* name, uint32_t now);
     void Join(const plat::NetAddress& host, const char* name, uint32_t now);
     // The host starts the race with whoever has joined.
@@ -130,6 +134,7 @@ private:
     uint32_t nextFrame_ = 0;
     uint32_t paceStart_ = 0; // host: when frame 0 was due
     uint32_t inputDelay_ = kHostDelayFrames;
+    uint32_t framePeriodMs_ = kNetFrameMs;
     uint32_t rttMs_ = 0;
     bool rttMeasured_ = false;
     uint32_t lastJoinSent_ = 0;
@@ -146,5 +151,6 @@ private:
     NetStats stats_;
 };
 
-// The clock reading every machine steps frame n with.
+// The clock reading every machine steps frame n with, and the one the race is reset on.
 float NetFrameNow(uint32_t frame);
+float NetStartNow();
