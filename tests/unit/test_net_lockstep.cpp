@@ -82,7 +82,7 @@ struct Node {
         race.DrawDriverRanges();
         race.BuildTrackFromImage(&map);
         ApplyRaceOptions(session.setup().options, race);
-        race.Reset(NetFrameNow(0) - 0.03f);
+        race.Reset(NetStartNow());
         raceSetUp = true;
     }
 };
