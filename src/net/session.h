@@ -137,7 +137,6 @@ private:
     uint32_t framePeriodMs_ = kNetFrameMs;
     uint32_t rttMs_ = 0;
     bool rttMeasured_ = false;
-    uint32_t lastJoinSent_ = 0;
 
     DigestMark digests_[8];
     DigestMark latest_;
