@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/lobby.h"
 #include "app/options.h"
 #include "app/player_settings.h"
 #include "core/media.h"
@@ -37,6 +38,9 @@ void StartRace(plat::Window* launcher) {
     }
     ApplyPlayerSettings(shell.windowWidth);
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
+    if (!OpenAskedNetworkRace()) {
+        shell.quitRequested = 1;
+    }
     if (!fineTimerRaised) {
         plat::BeginFineTimer();
         fineTimerRaised = true;
@@ -206,6 +210,10 @@ int AppMain(int showCommand) {
         return 0;
     }
     plat::AcceleratorTable* accelerators = plat::LoadAcceleratorTable(kAcceleratorTable);
+    if (NetworkRaceAsked()) {
+        // --host or --join: straight to the lobby in the game window.
+        plat::SendWindowMessage(shell.mainWindow, plat::kMsgCommand, kCommandStart, 0);
+    }
 
     plat::Message first;
     plat::PeekQueuedMessage(&first, false);

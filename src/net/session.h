@@ -153,3 +153,6 @@ private:
 // The clock reading every machine steps frame n with, and the one the race is reset on.
 float NetFrameNow(uint32_t frame);
 float NetStartNow();
+
+// "1.2.3.4:5" or "[2001:db8::1]:5" (the longest run of zero groups shortened), as friends type it.
+void FormatNetAddress(const plat::NetAddress& address, char* text, size_t capacity);

@@ -28,7 +28,7 @@ inline bool SameAddress(const NetAddress& a, const NetAddress& b) {
     }
     return true;
 }
-// "1.2.3.4:5", "[::1]:5" into text of at least kNetAddressText bytes (core code: net/).
+// FormatNetAddress (net/session.h) writes one as "1.2.3.4:5" or "[::1]:5" in this many bytes.
 constexpr size_t kNetAddressText = 64;
 
 struct UdpSocket;

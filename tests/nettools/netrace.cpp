@@ -28,6 +28,7 @@
 #include "core/random.h"
 #include "core/villages.h"
 #include "game/assets.h"
+#include "net/autopilot.h"
 #include "net/session.h"
 #include "platform/net.h"
 #include "render/bmp.h"
@@ -41,34 +42,6 @@ struct SocketSender : NetSender {
     plat::UdpSocket* socket = nullptr;
     void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
         plat::SendDatagram(socket, to, data, size);
-    }
-};
-
-// The scripted player: heads for the corners in turn as a computer van does, full throttle on
-// the straights and easing off near a corner.
-struct Autopilot {
-    int target = 0;
-    NetControls Drive(const Race& race, int van) {
-        const int n = race.cornerStreets.count;
-        if (n < 2) {
-            return {};
-        }
-        float tx = race.waypoints[target][0], tz = race.waypoints[target][1];
-        const Vec3& p = race.vehiclePosition[van];
-        const float d = HypotF(tx - p.x, tz - p.z);
-        if (d < 15) {
-            target = target + 1 >= n - 1 ? 0 : target + 1;
-            tx = race.waypoints[target][0];
-            tz = race.waypoints[target][1];
-        }
-        auto wrap = [](float a) {
-            return a > 3.14159f ? a - 6.28318f : a < -3.14159f ? a + 6.28318f : a;
-        };
-        const float bearing = wrap(Atan2F(tx - p.x, tz - p.z));
-        const float diff = wrap(bearing - wrap(race.vehicleRotation[van].y));
-        float steer = -2 * diff;
-        steer = steer > 1 ? 1 : steer < -1 ? -1 : steer;
-        return {steer, d > 50 ? 0.95f : d > 30 ? 0.55f : 0.3f};
     }
 };
 
@@ -171,7 +144,7 @@ int main(int argc, char** argv) {
         session->Join(host, "guest", began);
     }
 
-    Autopilot pilot;
+    NetAutopilot pilot;
     bool setUp = false, finished = false;
     int winner = -1;
     float finishTime = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/protocol.h"
+#include "net/session.h"
 #include "platform/net.h"
 
 namespace {
@@ -193,6 +194,32 @@ TEST(NetAddresses, HostAndPortSplitTheSameEverywhere) {
             EXPECT_STREQ(host, c.host) << c.text;
             EXPECT_EQ(port, c.port) << c.text;
         }
+    }
+}
+
+TEST(NetAddresses, AreWrittenAsFriendsTypeThem) {
+    struct Case {
+        uint8_t family;
+        uint8_t bytes[16];
+        const char* text;
+    };
+    const Case cases[] = {
+        {4, {192, 168, 1, 20}, "192.168.1.20:25252"},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "[::1]:25252"},
+        {6, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "[2001:db8::1]:25252"},
+        {6,
+         {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x11, 0, 0, 0, 0, 0, 0},
+         "[fe80::211:0:0:0]:25252"},
+        {6, {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 3, 0, 4, 0, 5}, "[1:0:2::3:4:5]:25252"},
+    };
+    for (const Case& c : cases) {
+        plat::NetAddress a;
+        a.family = c.family;
+        std::memcpy(a.bytes, c.bytes, 16);
+        a.port = 25252;
+        char text[plat::kNetAddressText];
+        FormatNetAddress(a, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
     }
 }
 
