@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "game/game.h"
 #include "game/net_play.h"
+#include "net/session.h"
+#include "platform/net.h"
 #include "platform/system.h"
 
 namespace {
@@ -65,9 +68,29 @@ bool NetworkRaceAsked() {
     return askedForRace;
 }
 
-void AskToHostNetworkRace() {
+bool AskToHostNetworkRace(plat::Window*) {
+    std::string text = "Host a network race on port " + std::to_string(asked.port) +
+                       "?\n\nGive your friends one of these addresses to join with "
+                       "(trolvan --join ADDRESS:PORT):\n";
+    plat::NetAddress addresses[8];
+    const int count = plat::ListLocalAddresses(addresses, 8);
+    for (int i = 0; i < count; ++i) {
+        char line[plat::kNetAddressText];
+        addresses[i].port = asked.port;
+        FormatNetAddress(addresses[i], line, sizeof line);
+        text += std::string("    ") + line + "\n";
+    }
+    if (count == 0) {
+        text += "    (this machine lists no network address)\n";
+    }
+    text += "\nThe lobby opens in the game window; Enter starts the race.";
+    if (plat::ShowMessageBox(text.c_str(), "Trolvan Races - host a network race",
+                             plat::kMbYesNo | plat::kMbIconInformation) != plat::kIdYes) {
+        return false;
+    }
     asked.host = true;
     askedForRace = true;
+    return true;
 }
 
 bool OpenAskedNetworkRace() {

@@ -156,6 +156,11 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         case kCommandHelp:
             plat::OpenDocument(window, shell.helpPath);
             return 0;
+        case kCommandHostNetworkRace:
+            if (AskToHostNetworkRace(window)) {
+                StartRace(window);
+            }
+            return 0;
         default:
             break;
         }

@@ -16,6 +16,8 @@ const MenuItemResource kMenuItems[] = {
     {0, "&Village ...", kCommandVillage},
     {0, "&Controls and Sound ...", kCommandControls},
     {0, nullptr, 0},
+    {0, "&Host Network Race ...", kCommandHostNetworkRace},
+    {0, nullptr, 0},
     {0, "E&xit", kCommandExit},
     {1, "&HTML Help ...", kCommandHelp},
     {1, "&About ...", kCommandAbout},
