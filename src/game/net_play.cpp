@@ -208,7 +208,7 @@ void Game::NetworkFrame() {
             session.Start(now);
         }
     }
-    if (session.vansTaken() != play.lobbyShown && session.state() != NetState::Racing) {
+    if (session.vansTaken() != play.lobbyShown && session.state() == NetState::Lobby) {
         play.lobbyShown = session.vansTaken();
         std::fprintf(stderr, "trolvan: lobby:");
         for (int v = 0; v < kVehicleCount; ++v) {
