@@ -10,8 +10,11 @@
 #include "net/session.h"
 #include "platform/net.h"
 #include "platform/system.h"
+#include "resources/resources.h"
 
 namespace {
+
+constexpr int kCommandCancel = 2; // Escape and the close box
 
 NetPlayOptions asked;
 bool askedForRace = false;
@@ -89,6 +92,51 @@ bool AskToHostNetworkRace(plat::Window*) {
         return false;
     }
     asked.host = true;
+    askedForRace = true;
+    return true;
+}
+
+namespace {
+
+intptr_t JoinDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == plat::kMsgInitDialog) {
+        plat::SetDialogItemText(dialog, kControlJoinAddress, asked.address);
+        return 1;
+    }
+    if (message != plat::kMsgCommand) {
+        return 0;
+    }
+    const int id = static_cast<int>(wParam & 0xFFFF);
+    if (id == kControlJoinOk) {
+        char text[sizeof asked.address];
+        plat::GetDialogItemText(dialog, kControlJoinAddress, text, sizeof text);
+        plat::NetAddress host;
+        if (!plat::ResolveAddress(text, kNetDefaultPort, host)) {
+            std::string line = std::string("The address \"") + text +
+                               "\" cannot be found. Give it as ADDRESS:PORT, for example "
+                               "192.168.1.20:25252 or [2001:db8::1]:25252.";
+            plat::ShowMessageBox(line.c_str(), "Trolvan Races - join a network race",
+                                 plat::kMbOk | plat::kMbIconExclamation);
+            return 1;
+        }
+        std::snprintf(asked.address, sizeof asked.address, "%s", text);
+        plat::EndDialog(dialog, 1);
+        return 1;
+    }
+    if (id == kControlJoinCancel || id == kCommandCancel) {
+        plat::EndDialog(dialog, 0);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool AskToJoinNetworkRace(plat::Window* launcher) {
+    if (plat::RunModalDialog(kDialogJoin, launcher, JoinDialogProc) != 1) {
+        return false;
+    }
+    asked.host = false;
     askedForRace = true;
     return true;
 }

@@ -13,6 +13,9 @@ bool NetworkRaceAsked();
 // The launcher's File > Host Network Race: says which addresses to give friends and, when the
 // player agrees, hosts on the default port at the next Start.
 bool AskToHostNetworkRace(plat::Window* launcher);
+// The launcher's File > Join Network Race: the host's address and port in a dialog; true when
+// the player joins (at the next Start).
+bool AskToJoinNetworkRace(plat::Window* launcher);
 // At Start, once the game window is up: hosts or joins. False, said in a message box, when
 // the network race cannot be opened.
 bool OpenAskedNetworkRace();

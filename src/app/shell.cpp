@@ -161,6 +161,11 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
                 StartRace(window);
             }
             return 0;
+        case kCommandJoinNetworkRace:
+            if (AskToJoinNetworkRace(window)) {
+                StartRace(window);
+            }
+            return 0;
         default:
             break;
         }
