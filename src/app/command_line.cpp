@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/lobby.h"
 #include "app/shell.h"
 #include "app/villages.h"
 #include "core/settings.h"
@@ -15,7 +16,8 @@ namespace {
 std::string chosenName = kDefaultVillageName;
 
 int Usage() {
-    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE]\n");
+    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE] [--host PORT "
+                         "[--start-when N] | --join ADDRESS:PORT] [--name NAME]\n");
     return 2;
 }
 
@@ -89,6 +91,11 @@ void CheckChosenVillageBeforeRace() {
 bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
     bool list = false;
     const char* village = nullptr;
+    if (!ReadNetworkRaceOptions(argc, argv)) {
+        plat::UseParentConsole();
+        exitCode = Usage();
+        return true;
+    }
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--list-villages") == 0) {
             list = true;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/lobby.h"
 #include "app/options.h"
 #include "app/player_settings.h"
 #include "core/media.h"
@@ -38,6 +39,9 @@ void StartRace(plat::Window* launcher, bool timeTrial = false) {
     }
     ApplyPlayerSettings(shell.windowWidth);
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
+    if (!OpenAskedNetworkRace()) {
+        shell.quitRequested = 1;
+    }
     if (!fineTimerRaised) {
         plat::BeginFineTimer();
         fineTimerRaised = true;
@@ -156,6 +160,16 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         case kCommandHelp:
             plat::OpenDocument(window, shell.helpPath);
             return 0;
+        case kCommandHostNetworkRace:
+            if (AskToHostNetworkRace(window)) {
+                StartRace(window);
+            }
+            return 0;
+        case kCommandJoinNetworkRace:
+            if (AskToJoinNetworkRace(window)) {
+                StartRace(window);
+            }
+            return 0;
         default:
             break;
         }
@@ -210,6 +224,10 @@ int AppMain(int showCommand) {
         return 0;
     }
     plat::AcceleratorTable* accelerators = plat::LoadAcceleratorTable(kAcceleratorTable);
+    if (NetworkRaceAsked()) {
+        // --host or --join: straight to the lobby in the game window.
+        plat::SendWindowMessage(shell.mainWindow, plat::kMsgCommand, kCommandStart, 0);
+    }
 
     plat::Message first;
     plat::PeekQueuedMessage(&first, false);

@@ -23,7 +23,7 @@ void Game::PlaceCameraAtStart() {
 }
 
 void Game::FollowVehicle() {
-    const Vec3& p = race.vehiclePosition[0];
+    const Vec3& p = race.vehiclePosition[followedVan];
     const float dx = eye.x - p.x;
     const float dz = eye.z - p.z;
     const float length = std::sqrt(dx * dx + dz * dz);

@@ -10,6 +10,7 @@
 #include "core/media.h"
 #include "core/random.h"
 #include "core/villages.h"
+#include "game/net_play.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -207,6 +208,10 @@ void Game::FinishReplay() {
 }
 
 void Game::Frame() {
+    if (netPlay != nullptr) {
+        NetworkFrame();
+        return;
+    }
     const float now = ClockSeconds();
     if (now - race.frameTime < kFrameInterval) {
         return;
@@ -301,10 +306,10 @@ void Game::DrawHud() {
     HudReadings readings;
     readings.raceState = race.raceState;
     readings.raceTimer = race.raceTimer;
-    readings.playerSpeed = race.vehicleSpeed[0];
+    readings.playerSpeed = race.vehicleSpeed[followedVan];
     readings.frameDelta = race.frameDelta;
     readings.raceSeconds = race.frameTime - race.raceStartTime - 5;
-    readings.playerLaps = race.lapCount[0];
+    readings.playerLaps = race.lapCount[followedVan];
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
     readings.paused = race.paused != 0;
@@ -313,6 +318,9 @@ void Game::DrawHud() {
 }
 
 uint32_t Game::MillisecondsUntilFrame() const {
+    if (netPlay != nullptr) {
+        return 2; // datagrams do not wake the message wait: look again soon
+    }
     float wait = race.frameTime + kFrameInterval - ClockSeconds();
     if (!(wait > 0.0f)) {
         return 0;
@@ -321,6 +329,8 @@ uint32_t Game::MillisecondsUntilFrame() const {
 }
 
 void Game::Shutdown() {
+    CloseNetPlay(netPlay);
+    netPlay = nullptr;
     if (active != 0) {
         FinishReplay(); // quitting keeps the race so far
         replayRecorder.Stop();

@@ -128,6 +128,12 @@ struct Game {
     // HUD contents
     void DrawHud();
 
+    // A network race (game/net_play.h) steps the frames its session gives instead; the camera
+    // and the HUD follow this machine's van.
+    struct NetPlay* netPlay = nullptr;
+    int followedVan = 0;
+    void NetworkFrame();
+
     // replays
     void RecordReplayFrame(const FrameInputs& in);
     void FinishReplay(); // writes the replay being recorded, when it has a frame

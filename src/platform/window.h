@@ -123,6 +123,8 @@ bool IsDialogButtonChecked(Dialog* dialog, int controlId);
 // be used, whether it is shown, and a picture control's picture (width x height x 3 bytes of
 // R, G, B, the top row first; nullptr takes it away and frees it).
 void SetDialogItemText(Dialog* dialog, int controlId, const char* text);
+// An edit field's text, UTF-8, cut to capacity.
+void GetDialogItemText(Dialog* dialog, int controlId, char* text, size_t capacity);
 void EnableDialogItem(Dialog* dialog, int controlId, bool enabled);
 void ShowDialogItem(Dialog* dialog, int controlId, bool shown);
 void SetDialogItemPicture(Dialog* dialog, int controlId, const uint8_t* rgb, int width, int height);

@@ -56,10 +56,26 @@ void Race::DrawDriverRanges() {
     }
 }
 
-void Race::SteerComputerDrivers() {
+// A player's van keeps a target as well (the corner after the nearest), so that a computer
+// driver that takes it over heads on along the road rather than back to the first corner.
+void Race::SteerComputerDrivers(uint8_t playerVans) {
     const int n = cornerStreets.count;
     const SkillRow& skill = RowFor(driverSkill);
     for (int i = 1; i < VanCount(); ++i) {
+        if (playerVans & (1u << i)) {
+            int nearest = 0;
+            float nearestSq = 1e30f;
+            for (int k = 0; k + 1 < n; ++k) {
+                const float dx = waypoints[k][0] - vehiclePosition[i].x;
+                const float dz = waypoints[k][1] - vehiclePosition[i].z;
+                if (dx * dx + dz * dz < nearestSq) {
+                    nearestSq = dx * dx + dz * dz;
+                    nearest = k;
+                }
+            }
+            targetWaypoint[i] = nearest + 1 >= n - 1 ? 0 : nearest + 1;
+            continue;
+        }
         if (n == 0) {
             // No road to follow: stand still rather than chase the origin.
             throttleInput[i] = 0;

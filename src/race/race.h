@@ -71,13 +71,17 @@ enum class RaceShape : int8_t {
 };
 constexpr int kRaceShapeCount = 10;
 
-// One frame's inputs: the clock's reading and the player's controls.
+// One frame's inputs: the clock's reading and the player's controls. Van 0 is always a
+// player's; in a network race other players drive the vans named in playerVans.
 struct FrameInputs {
     float now = 0;
     float steer = 0;    // -1 .. 1, right is negative
     float throttle = 0; // -1 .. 1, below zero brakes and reverses
     bool pausePressed = false;
     bool restartHeld = false; // the race stays at its start while held
+    uint8_t playerVans = 0;   // bit n: van n (1 to 3) is driven from vanSteer/vanThrottle
+    float vanSteer[kVehicleCount] = {};
+    float vanThrottle[kVehicleCount] = {};
 };
 
 enum class RaceEventKind : uint8_t {
@@ -213,7 +217,7 @@ struct Race {
     void ResolveCollisions(FrameResult& result);
 
     // drivers
-    void SteerComputerDrivers();
+    void SteerComputerDrivers(uint8_t playerVans = 0);
 
     // race rules
     void ResetRace(int32_t mode, FrameResult* result = nullptr);

@@ -167,7 +167,13 @@ void Race::Step(const FrameInputs& in, FrameResult& result) {
     if (in.restartHeld) {
         ResetRace(kRaceCountdown, &result); // held R keeps the race at its start
     }
-    SteerComputerDrivers();
+    SteerComputerDrivers(in.playerVans);
+    for (int i = 1; i < kVehicleCount; ++i) {
+        if (in.playerVans & (1u << i)) {
+            steerInput[i] = in.vanSteer[i];
+            throttleInput[i] = in.vanThrottle[i];
+        }
+    }
     UpdateVehicles(result);
     ResolveCollisions(result);
     CountLaps(result);

@@ -33,14 +33,17 @@ constexpr int32_t kTagStepBase = 29;
 constexpr uint8_t kTagSteer = 0x08;    // a varint: the steering's bits xor the last ones
 constexpr uint8_t kTagThrottle = 0x10; // the same for the throttle
 constexpr uint8_t kTagFlags = 0x20;    // a flags byte
-constexpr uint8_t kTagUnknown = 0x40;
+// Version 2: the other players' byte follows the throttle. Its low bits are the vans they
+// drive (1 to 3, as FrameInputs has them), its high bits the vans whose controls changed, and
+// for each of those the steering's and the throttle's varints (xor the last ones) follow.
+constexpr uint8_t kTagPlayers = 0x40;
 constexpr uint8_t kFlagPause = 0x01;
 constexpr uint8_t kFlagRestart = 0x02;  // held from this frame on
 constexpr uint8_t kFlagRawClock = 0x04; // the reading's float bits follow: it is no count
 constexpr uint8_t kFlagsKnown = 0x07;
 constexpr uint32_t kLongestRun = 128;
-// The most a frame can take: tag, flags, three varints and a raw reading.
-constexpr size_t kLargestFrame = 1 + 1 + 5 + 5 + 5 + 4;
+// The most a frame can take: tag, flags, three varints, a raw reading and the players.
+constexpr size_t kLargestFrame = 1 + 1 + 5 + 5 + 5 + 4 + 1 + 6 * 5;
 
 uint32_t Bits(float f) {
     uint32_t w;
@@ -237,8 +240,9 @@ bool ApplyStartState(const RaceStartState& state, Race& race) {
 
 // --- frames -------------------------------------------------------------------------------
 
-ReplayFrameReader::ReplayFrameReader(const uint8_t* data, size_t size, float startNow)
-    : data_(data), size_(size), milliseconds_(StartMilliseconds(startNow)) {}
+ReplayFrameReader::ReplayFrameReader(const uint8_t* data, size_t size, float startNow,
+                                     uint16_t format)
+    : data_(data), size_(size), milliseconds_(StartMilliseconds(startNow)), players_(format >= 2) {}
 
 bool ReplayFrameReader::ReadVarint(uint32_t& out) {
     out = 0;
@@ -258,6 +262,14 @@ bool ReplayFrameReader::ReadVarint(uint32_t& out) {
     return false;
 }
 
+void ReplayFrameReader::PutPlayers(FrameInputs& out) const {
+    out.playerVans = playerVans_;
+    for (int van = 0; van < kVehicleCount; ++van) {
+        out.vanSteer[van] = FloatOf(vanSteerBits_[van]);
+        out.vanThrottle[van] = FloatOf(vanThrottleBits_[van]);
+    }
+}
+
 bool ReplayFrameReader::Next(FrameInputs& out) {
     if (failed_) {
         return false;
@@ -270,7 +282,7 @@ bool ReplayFrameReader::Next(FrameInputs& out) {
         if (tag & kTagRun) {
             runLeft_ = (tag & 0x7F) + 1u;
         } else {
-            if (tag & kTagUnknown) {
+            if ((tag & kTagPlayers) && !players_) {
                 failed_ = true;
                 return false;
             }
@@ -305,6 +317,23 @@ bool ReplayFrameReader::Next(FrameInputs& out) {
                 ok = ReadVarint(v);
                 throttleBits_ ^= v;
             }
+            if (ok && (tag & kTagPlayers)) {
+                ok = position_ < size_;
+                const uint8_t players = ok ? data_[position_++] : 0;
+                // Van 0 is always a player's; a van that changed must be a player's.
+                ok = ok && (players & 0x11) == 0 && ((players >> 4) & ~players) == 0;
+                playerVans_ = players & 0x0F;
+                for (int van = 1; ok && van < kVehicleCount; ++van) {
+                    if (players & (0x10 << van)) {
+                        ok = ReadVarint(v);
+                        vanSteerBits_[van] ^= v;
+                        ok = ok && ReadVarint(v);
+                        vanThrottleBits_[van] ^= v;
+                        ok = ok && std::isfinite(FloatOf(vanSteerBits_[van])) &&
+                             std::isfinite(FloatOf(vanThrottleBits_[van]));
+                    }
+                }
+            }
             if (!ok) {
                 failed_ = true;
                 return false;
@@ -323,6 +352,7 @@ bool ReplayFrameReader::Next(FrameInputs& out) {
             out.throttle = FloatOf(throttleBits_);
             out.pausePressed = (flags & kFlagPause) != 0;
             out.restartHeld = restart_;
+            PutPlayers(out);
             return true;
         }
     }
@@ -337,6 +367,7 @@ bool ReplayFrameReader::Next(FrameInputs& out) {
     out.throttle = FloatOf(throttleBits_);
     out.pausePressed = false;
     out.restartHeld = restart_;
+    PutPlayers(out);
     return true;
 }
 
@@ -386,6 +417,10 @@ void ReplayRecorder::Begin(const ReplayHeader& header, const Race& race) {
     milliseconds_ = StartMilliseconds(race.frameTime);
     deltaMs_ = 0;
     steerBits_ = throttleBits_ = 0;
+    playerVans_ = 0;
+    for (int van = 0; van < kVehicleCount; ++van) {
+        vanSteerBits_[van] = vanThrottleBits_[van] = 0;
+    }
     restart_ = false;
     full_ = buffer_.empty();
     recording_ = true;
@@ -422,8 +457,17 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     const uint32_t steer = Bits(in.steer), throttle = Bits(in.throttle);
     ++frameCount_;
     head_.endDigest = RaceDigest(after);
+    const uint8_t playerVans = in.playerVans & 0x0E;
+    uint8_t players = playerVans != playerVans_ ? playerVans : 0;
+    for (int van = 1; van < kVehicleCount; ++van) {
+        if ((playerVans & (1u << van)) && (Bits(in.vanSteer[van]) != vanSteerBits_[van] ||
+                                           Bits(in.vanThrottle[van]) != vanThrottleBits_[van])) {
+            players = static_cast<uint8_t>(players | playerVans | (0x10 << van));
+        }
+    }
     if (counted && step == deltaMs_ && steer == steerBits_ && throttle == throttleBits_ &&
-        !in.pausePressed && in.restartHeld == restart_) {
+        !in.pausePressed && in.restartHeld == restart_ && players == 0 &&
+        playerVans == playerVans_) {
         milliseconds_ = ms;
         if (++run_ == kLongestRun) {
             FlushRun();
@@ -444,6 +488,7 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     tag |= steer != steerBits_ ? kTagSteer : 0;
     tag |= throttle != throttleBits_ ? kTagThrottle : 0;
     tag |= in.pausePressed || in.restartHeld != restart_ || !counted ? kTagFlags : 0;
+    tag |= players != 0 || playerVans != playerVans_ ? kTagPlayers : 0;
     Put(tag);
     if ((tag & kTagStepMask) == kTagStepVarint) {
         PutVarint(ZigZag(step));
@@ -468,6 +513,19 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     if (tag & kTagThrottle) {
         PutVarint(throttle ^ throttleBits_);
         throttleBits_ = throttle;
+    }
+    if (tag & kTagPlayers) {
+        Put(static_cast<uint8_t>((players & 0xF0) | playerVans));
+        for (int van = 1; van < kVehicleCount; ++van) {
+            if (players & (0x10 << van)) {
+                const uint32_t s = Bits(in.vanSteer[van]), t = Bits(in.vanThrottle[van]);
+                PutVarint(s ^ vanSteerBits_[van]);
+                PutVarint(t ^ vanThrottleBits_[van]);
+                vanSteerBits_[van] = s;
+                vanThrottleBits_[van] = t;
+            }
+        }
+        playerVans_ = playerVans;
     }
     restart_ = in.restartHeld;
 }
@@ -589,7 +647,8 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         return ReplayReadResult::Damaged;
     }
     out.frames.assign(data + kHeaderBytes, data + kHeaderBytes + frameBytes);
-    ReplayFrameReader reader(out.frames.data(), out.frames.size(), FloatOf(out.start.words[1]));
+    ReplayFrameReader reader(out.frames.data(), out.frames.size(), FloatOf(out.start.words[1]),
+                             format);
     FrameInputs in;
     uint32_t n = 0;
     while (n <= out.frameCount && reader.Next(in)) {
@@ -645,11 +704,13 @@ bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResul
         out.winner = race.winner;
         out.finishTime = race.finishTime;
     }
-    ReplayFrameReader reader(replay.frames.data(), replay.frames.size(), startNow);
+    ReplayFrameReader reader(replay.frames.data(), replay.frames.size(), startNow,
+                             replay.header.formatVersion);
     FrameInputs in;
     while (out.frames < replay.frameCount && reader.Next(in)) {
         race.Step(in, frame);
         ++out.frames;
+        out.playerVans = static_cast<uint8_t>(out.playerVans | in.playerVans);
         for (int n = 0; n < frame.eventCount; ++n) {
             if (frame.events[n].kind == RaceEventKind::Won) {
                 out.winner = frame.events[n].van;

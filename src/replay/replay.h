@@ -15,7 +15,8 @@
 #include "core/media.h"
 #include "race/race.h"
 
-constexpr uint16_t kReplayFormatVersion = 1;
+// 2: a frame may carry the vans other players drive and their controls (network races).
+constexpr uint16_t kReplayFormatVersion = 2;
 // A file is never longer than this; the recorder stops taking frames before it would be.
 constexpr size_t kReplayMaxBytes = 2 * 1024 * 1024;
 // Four hours at the game's fastest frame rate.
@@ -85,7 +86,9 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay);
 // The frames of a decoded replay, one FrameInputs at a time, exactly as Race::Step got them.
 class ReplayFrameReader {
 public:
-    ReplayFrameReader(const uint8_t* data, size_t size, float startNow);
+    // format: the file's; version 1 has no other players' vans.
+    ReplayFrameReader(const uint8_t* data, size_t size, float startNow,
+                      uint16_t format = kReplayFormatVersion);
     // False at the end, or at a frame that does not decode (then failed() says so).
     bool Next(FrameInputs& out);
     bool failed() const { return failed_; }
@@ -93,6 +96,7 @@ public:
 
 private:
     bool ReadVarint(uint32_t& out);
+    void PutPlayers(FrameInputs& out) const;
     const uint8_t* data_;
     size_t size_;
     size_t position_ = 0;
@@ -102,6 +106,9 @@ private:
     uint32_t steerBits_ = 0, throttleBits_ = 0;
     bool restart_ = false;
     bool failed_ = false;
+    bool players_ = true;
+    uint8_t playerVans_ = 0;
+    uint32_t vanSteerBits_[kVehicleCount] = {}, vanThrottleBits_[kVehicleCount] = {};
 };
 
 // Records one race into a buffer it allocates once (Open); each frame is coded as it comes,
@@ -132,6 +139,8 @@ private:
     int64_t milliseconds_ = 0;
     int32_t deltaMs_ = 0;
     uint32_t steerBits_ = 0, throttleBits_ = 0;
+    uint8_t playerVans_ = 0;
+    uint32_t vanSteerBits_[kVehicleCount] = {}, vanThrottleBits_[kVehicleCount] = {};
     bool restart_ = false;
     bool full_ = false;
     bool recording_ = false;
@@ -146,6 +155,7 @@ struct ReplayOutcome {
     uint64_t digest = 0;
     bool startAgrees = false;
     bool endAgrees = false;
+    uint8_t playerVans = 1; // every van a player drove in some frame (van 0 always)
 };
 // Sets up a race as the game does (the seed, the shapes from the media folder, the map), puts
 // the start state and runs every frame. race must be freshly constructed. False when the

@@ -17,6 +17,9 @@ const MenuItemResource kMenuItems[] = {
     {0, "&Controls and Sound ...", kCommandControls},
     {0, "&Time Trial", kCommandTimeTrial},
     {0, nullptr, 0},
+    {0, "&Host Network Race ...", kCommandHostNetworkRace},
+    {0, "&Join Network Race ...", kCommandJoinNetworkRace},
+    {0, nullptr, 0},
     {0, "E&xit", kCommandExit},
     {1, "&HTML Help ...", kCommandHelp},
     {1, "&About ...", kCommandAbout},
@@ -169,6 +172,27 @@ const DialogResource kControlsDialog = {kDialogControls,
                                         kControlsControls,
                                         sizeof(kControlsControls) / sizeof(kControlsControls[0])};
 
+namespace {
+const ControlResource kJoinControls[] = {
+    {kControlJoinLabel, ControlKind::StaticText, "The host's &address and port:", 0, 7, 7, 170, 9,
+     0},
+    {kControlJoinAddress, ControlKind::EditText, "", 0, 7, 18, 170, 12, kControlTabStop},
+    {kControlJoinOk, ControlKind::DefaultPushButton, "&Join", 0, 70, 38, 50, 14, kControlTabStop},
+    {kControlJoinCancel, ControlKind::PushButton, "Cancel", 0, 127, 38, 50, 14, kControlTabStop},
+};
+} // namespace
+
+const DialogResource kJoinDialog = {kDialogJoin,
+                                    "Join Network Race",
+                                    "MS Shell Dlg",
+                                    8,
+                                    0,
+                                    0,
+                                    184,
+                                    59,
+                                    kJoinControls,
+                                    sizeof(kJoinControls) / sizeof(kJoinControls[0])};
+
 const char* FindString(int id) {
     for (int i = 0; i < kStringCount; ++i) {
         if (kStrings[i].id == id) {
@@ -190,6 +214,9 @@ const DialogResource* FindDialog(int id) {
     }
     if (id == kDialogControls) {
         return &kControlsDialog;
+    }
+    if (id == kDialogJoin) {
+        return &kJoinDialog;
     }
     return nullptr;
 }

@@ -16,6 +16,7 @@ constexpr int kDialogAbout = 103;
 constexpr int kDialogOptions = 106;
 constexpr int kDialogVillage = 110;
 constexpr int kDialogControls = 111;
+constexpr int kDialogJoin = 112;
 constexpr int kIconLarge = 107;
 constexpr int kIconSmall = 108;
 
@@ -27,6 +28,8 @@ constexpr int kCommandHelp = 32773;
 constexpr int kCommandVillage = 32774;
 constexpr int kCommandControls = 32775;
 constexpr int kCommandTimeTrial = 32790;
+constexpr int kCommandHostNetworkRace = 32776;
+constexpr int kCommandJoinNetworkRace = 32777;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;
@@ -71,6 +74,12 @@ constexpr int kControlHudFit = 1253;
 constexpr int kControlControlsOk = 1260;
 constexpr int kControlControlsCancel = 1261;
 
+// The Join Network Race dialog: the host's address and port, typed.
+constexpr int kControlJoinLabel = 1300;
+constexpr int kControlJoinAddress = 1301;
+constexpr int kControlJoinOk = 1302;
+constexpr int kControlJoinCancel = 1303;
+
 struct StringResource {
     int id;
     const char* text;
@@ -106,6 +115,7 @@ enum class ControlKind {
     AutoRadioButton,
     GroupBox,
     StaticPicture, // a picture the program gives at run time, shown at its own size
+    EditText,      // one line the player types; its text in the table is empty
 };
 
 // Control style flags beyond the kind.
@@ -140,6 +150,7 @@ extern const DialogResource kAboutDialog;
 extern const DialogResource kOptionsDialog;
 extern const DialogResource kVillageDialog;
 extern const DialogResource kControlsDialog;
+extern const DialogResource kJoinDialog;
 
 const char* FindString(int id);
 const DialogResource* FindDialog(int id);

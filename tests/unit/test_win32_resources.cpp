@@ -88,6 +88,9 @@ uint32_t ExpectedControlStyle(const ControlResource& control) {
     case ControlKind::StaticPicture:
         style |= SS_BITMAP;
         break;
+    case ControlKind::EditText:
+        style |= ES_LEFT | ES_AUTOHSCROLL | WS_BORDER;
+        break;
     }
     if (control.flags & kControlTabStop) {
         style |= WS_TABSTOP;
@@ -272,10 +275,13 @@ TEST_P(Win32DialogTemplate, MatchesTheTable) {
         EXPECT_EQ(r.Short(), c.height);
         EXPECT_EQ(r.Word(), static_cast<uint16_t>(c.id));
         r.NameOrOrdinal(text, ordinal);
+        const bool edit = c.kind == ControlKind::EditText;
         if (ordinal >= 0) {
-            EXPECT_EQ(ordinal, IsStaticKind(c.kind) ? 0x0082 : 0x0080);
+            EXPECT_EQ(ordinal, edit ? 0x0081 : IsStaticKind(c.kind) ? 0x0082 : 0x0080);
         } else {
-            EXPECT_STRCASEEQ(text.c_str(), IsStaticKind(c.kind) ? "Static" : "Button");
+            EXPECT_STRCASEEQ(text.c_str(), edit                   ? "Edit"
+                                           : IsStaticKind(c.kind) ? "Static"
+                                                                  : "Button");
         }
         r.NameOrOrdinal(text, ordinal);
         if (c.kind == ControlKind::StaticIcon) {
@@ -294,7 +300,7 @@ TEST_P(Win32DialogTemplate, MatchesTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(AboutAndOptions, Win32DialogTemplate,
                          ::testing::Values(&kAboutDialog, &kOptionsDialog, &kVillageDialog,
-                                           &kControlsDialog));
+                                           &kControlsDialog, &kJoinDialog));
 
 TEST(Win32Resources, IconsAreInTheExecutable) {
     for (int id : {kIconLarge, kIconSmall}) {

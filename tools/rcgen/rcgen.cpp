@@ -124,6 +124,8 @@ const char* KindStatement(ControlKind kind) {
         return "AUTORADIOBUTTON";
     case ControlKind::GroupBox:
         return "GROUPBOX";
+    case ControlKind::EditText:
+        return "EDITTEXT";
     }
     return "LTEXT";
 }
@@ -141,6 +143,10 @@ std::string ControlStyle(const ControlResource& control) {
     }
     if (control.kind == ControlKind::StaticTextNoPrefix) {
         parts.push_back("SS_NOPREFIX");
+    }
+    if (control.kind == ControlKind::EditText) {
+        parts.push_back("ES_AUTOHSCROLL");
+        parts.push_back("WS_BORDER");
     }
     parts.push_back((control.flags & kControlGroup) ? "WS_GROUP" : "NOT WS_GROUP");
     parts.push_back((control.flags & kControlTabStop) ? "WS_TABSTOP" : "NOT WS_TABSTOP");
@@ -168,6 +174,10 @@ void WriteDialog(FILE* f, const DialogResource& dialog) {
             // The ICON statement drops the size; CONTROL keeps it.
             std::fprintf(f, "    CONTROL %d, %d, \"Static\", %s, %d, %d, %d, %d\n", c.iconId, c.id,
                          style.c_str(), c.x, c.y, c.width, c.height);
+        } else if (c.kind == ControlKind::EditText) {
+            // EDITTEXT takes no text.
+            std::fprintf(f, "    EDITTEXT %d, %d, %d, %d, %d, %s\n", c.id, c.x, c.y, c.width,
+                         c.height, style.c_str());
         } else if (c.kind == ControlKind::StaticPicture) {
             std::fprintf(f, "    CONTROL \"\", %d, \"Static\", %s, %d, %d, %d, %d\n", c.id,
                          style.c_str(), c.x, c.y, c.width, c.height);
@@ -248,6 +258,7 @@ int main(int argc, char** argv) {
     WriteDialog(f, kOptionsDialog);
     WriteDialog(f, kVillageDialog);
     WriteDialog(f, kControlsDialog);
+    WriteDialog(f, kJoinDialog);
 
     const bool written = !std::ferror(f);
     if (std::fclose(f) != 0 || !written) {

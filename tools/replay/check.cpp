@@ -111,6 +111,16 @@ Report CheckReplay(const char* path, const GameFolders& folders) {
     } else {
         report.lines += "result none\n";
     }
+    if (outcome.playerVans != 1) {
+        // A network race: the vans its players drove.
+        std::string players = "players";
+        for (int v = 0; v < kVehicleCount; ++v) {
+            if (outcome.playerVans & (1u << v)) {
+                players += std::string(" ") + kColours[v];
+            }
+        }
+        report.lines += players + "\n";
+    }
     report.lines += Line("digest %016" PRIx64, outcome.digest);
     if (!outcome.startAgrees) {
         report.why = "the race at its start is not the recorded one (its start digest "

@@ -185,6 +185,12 @@ gboolean OnDialogKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     if (state & GDK_CONTROL_MASK) {
         return FALSE;
     }
+    // An edit field takes its letters; mnemonics then need Alt, as in a Windows dialog.
+    const int focused = FocusedControlIndex(dialog);
+    if (focused >= 0 && dialog->controls[focused].kind == ControlKind::EditText &&
+        !(state & GDK_MOD1_MASK)) {
+        return FALSE;
+    }
     // Mnemonics answer with Alt and, as in a Windows dialog, without it.
     const guint32 letter = gdk_keyval_to_unicode(gdk_keyval_to_lower(event->keyval));
     if (letter == 0) {
@@ -274,6 +280,8 @@ GtkWidget* MakeControlWidget(Dialog* dialog, const ControlResource& resource,
         return gtk_frame_new(label);
     case ControlKind::StaticPicture:
         return gtk_image_new();
+    case ControlKind::EditText:
+        return gtk_entry_new();
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton:
         control.mnemonic = ConvertMnemonic(text, label, sizeof(label), true);
@@ -365,7 +373,7 @@ void BuildDialog(Dialog* dialog, Window* owner) {
             g_signal_connect(widget, "clicked", G_CALLBACK(OnControlClicked), dialog);
             gtk_widget_set_can_focus(widget, TRUE);
         } else {
-            gtk_widget_set_can_focus(widget, FALSE);
+            gtk_widget_set_can_focus(widget, source.kind == ControlKind::EditText);
         }
         if (source.kind == ControlKind::DefaultPushButton) {
             gtk_widget_set_can_default(widget, TRUE);
@@ -548,13 +556,26 @@ bool IsDialogButtonChecked(Dialog* dialog, int controlId) {
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control->widget));
 }
 
+void GetDialogItemText(Dialog* dialog, int controlId, char* text, size_t capacity) {
+    DialogControl* control = FindControl(dialog, controlId);
+    if (capacity == 0) {
+        return;
+    }
+    text[0] = '\0';
+    if (control && GTK_IS_ENTRY(control->widget)) {
+        std::snprintf(text, capacity, "%s", gtk_entry_get_text(GTK_ENTRY(control->widget)));
+    }
+}
+
 void SetDialogItemText(Dialog* dialog, int controlId, const char* text) {
     DialogControl* control = FindControl(dialog, controlId);
     if (!control) {
         return;
     }
     ++dialog->quietDepth;
-    if (GTK_IS_LABEL(control->widget)) {
+    if (GTK_IS_ENTRY(control->widget)) {
+        gtk_entry_set_text(GTK_ENTRY(control->widget), text ? text : "");
+    } else if (GTK_IS_LABEL(control->widget)) {
         gtk_label_set_text(GTK_LABEL(control->widget), text ? text : "");
     } else if (GTK_IS_BUTTON(control->widget)) {
         gtk_button_set_label(GTK_BUTTON(control->widget), text ? text : "");

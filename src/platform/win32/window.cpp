@@ -341,6 +341,19 @@ void SetDialogItemText(Dialog* dialog, int controlId, const char* text) {
     SetDlgItemTextW(win32::ToHwnd(dialog), controlId, wide);
 }
 
+void GetDialogItemText(Dialog* dialog, int controlId, char* text, size_t capacity) {
+    wchar_t wide[win32::kWideTextCapacity];
+    if (capacity == 0) {
+        return;
+    }
+    text[0] = '\0';
+    if (GetDlgItemTextW(win32::ToHwnd(dialog), controlId, wide, win32::kWideTextCapacity) > 0 &&
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, static_cast<int>(capacity), nullptr,
+                            nullptr) == 0) {
+        text[0] = '\0';
+    }
+}
+
 void EnableDialogItem(Dialog* dialog, int controlId, bool enabled) {
     EnableWindow(GetDlgItem(win32::ToHwnd(dialog), controlId), enabled ? TRUE : FALSE);
 }

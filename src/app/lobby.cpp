@@ -1,0 +1,156 @@
+#include "app/lobby.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/game.h"
+#include "game/net_play.h"
+#include "net/session.h"
+#include "platform/net.h"
+#include "platform/system.h"
+#include "resources/resources.h"
+
+namespace {
+
+constexpr int kCommandCancel = 2; // Escape and the close box
+
+NetPlayOptions asked;
+bool askedForRace = false;
+
+bool Number(const char* text, long lowest, long highest, long& out) {
+    char* end = nullptr;
+    out = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && out >= lowest && out <= highest;
+}
+
+} // namespace
+
+bool ReadNetworkRaceOptions(int argc, const char* const* argv) {
+    for (int i = 0; i < argc; ++i) {
+        const char* option = argv[i];
+        const bool more = i + 1 < argc;
+        long value = 0;
+        if (!std::strcmp(option, "--host")) {
+            if (!more || !Number(argv[++i], 1, 65535, value)) {
+                std::fprintf(stderr, "trolvan: --host takes a port, 1 to 65535\n");
+                return false;
+            }
+            asked.host = true;
+            asked.port = static_cast<uint16_t>(value);
+            askedForRace = true;
+        } else if (!std::strcmp(option, "--join")) {
+            if (!more || std::strlen(argv[i + 1]) >= sizeof asked.address) {
+                std::fprintf(stderr, "trolvan: --join takes ADDRESS:PORT\n");
+                return false;
+            }
+            std::snprintf(asked.address, sizeof asked.address, "%s", argv[++i]);
+            asked.host = false;
+            askedForRace = true;
+        } else if (!std::strcmp(option, "--start-when")) {
+            if (!more || !Number(argv[++i], 2, 4, value)) {
+                std::fprintf(stderr, "trolvan: --start-when takes a number of players, 2 to 4\n");
+                return false;
+            }
+            asked.startWhen = static_cast<int>(value);
+        } else if (!std::strcmp(option, "--name")) {
+            if (!more) {
+                std::fprintf(stderr, "trolvan: --name takes a name\n");
+                return false;
+            }
+            std::snprintf(asked.name, sizeof asked.name, "%s", argv[++i]);
+        } else if (!std::strcmp(option, "--net-autopilot")) {
+            asked.autopilot = true; // for tests and demonstrations: a scripted player drives
+        }
+    }
+    return true;
+}
+
+bool NetworkRaceAsked() {
+    return askedForRace;
+}
+
+bool AskToHostNetworkRace(plat::Window*) {
+    std::string text = "Host a network race on port " + std::to_string(asked.port) +
+                       "?\n\nGive your friends one of these addresses to join with "
+                       "(trolvan --join ADDRESS:PORT):\n";
+    plat::NetAddress addresses[8];
+    const int count = plat::ListLocalAddresses(addresses, 8);
+    for (int i = 0; i < count; ++i) {
+        char line[plat::kNetAddressText];
+        addresses[i].port = asked.port;
+        FormatNetAddress(addresses[i], line, sizeof line);
+        text += std::string("    ") + line + "\n";
+    }
+    if (count == 0) {
+        text += "    (this machine lists no network address)\n";
+    }
+    text += "\nThe lobby opens in the game window; Enter starts the race.";
+    if (plat::ShowMessageBox(text.c_str(), "Trolvan Races - host a network race",
+                             plat::kMbYesNo | plat::kMbIconInformation) != plat::kIdYes) {
+        return false;
+    }
+    asked.host = true;
+    askedForRace = true;
+    return true;
+}
+
+namespace {
+
+intptr_t JoinDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == plat::kMsgInitDialog) {
+        plat::SetDialogItemText(dialog, kControlJoinAddress, asked.address);
+        return 1;
+    }
+    if (message != plat::kMsgCommand) {
+        return 0;
+    }
+    const int id = static_cast<int>(wParam & 0xFFFF);
+    if (id == kControlJoinOk) {
+        char text[sizeof asked.address];
+        plat::GetDialogItemText(dialog, kControlJoinAddress, text, sizeof text);
+        plat::NetAddress host;
+        if (!plat::ResolveAddress(text, kNetDefaultPort, host)) {
+            std::string line = std::string("The address \"") + text +
+                               "\" cannot be found. Give it as ADDRESS:PORT, for example "
+                               "192.168.1.20:25252 or [2001:db8::1]:25252.";
+            plat::ShowMessageBox(line.c_str(), "Trolvan Races - join a network race",
+                                 plat::kMbOk | plat::kMbIconExclamation);
+            return 1;
+        }
+        std::snprintf(asked.address, sizeof asked.address, "%s", text);
+        plat::EndDialog(dialog, 1);
+        return 1;
+    }
+    if (id == kControlJoinCancel || id == kCommandCancel) {
+        plat::EndDialog(dialog, 0);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool AskToJoinNetworkRace(plat::Window* launcher) {
+    if (plat::RunModalDialog(kDialogJoin, launcher, JoinDialogProc) != 1) {
+        return false;
+    }
+    asked.host = false;
+    askedForRace = true;
+    return true;
+}
+
+bool OpenAskedNetworkRace() {
+    if (!askedForRace || !game.active) {
+        return true;
+    }
+    char why[160];
+    game.netPlay = OpenNetPlay(asked, why, sizeof why);
+    if (!game.netPlay) {
+        plat::ShowMessageBox(why, "Trolvan Races - network race",
+                             plat::kMbOk | plat::kMbIconExclamation);
+        return false;
+    }
+    return true;
+}

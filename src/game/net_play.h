@@ -1,0 +1,23 @@
+// A network race in the game window: the socket, the session, the lobby shown on the HUD's
+// panel and the race stepped frame by frame as the session gives the frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint16_t kNetDefaultPort = 25252;
+
+struct NetPlayOptions {
+    bool host = false;
+    uint16_t port = kNetDefaultPort; // the host's
+    char address[256] = {};          // the guest's host, "ADDRESS:PORT"
+    int startWhen = 0;               // the host starts once this many play (0: on Enter)
+    bool autopilot = false;          // the player's van is driven by the scripted player
+    char name[16] = {};
+};
+
+struct NetPlay;
+// Opens the socket and hosts or joins; nullptr with one line in why.
+NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacity);
+// Tells the others this player leaves, and closes the socket.
+void CloseNetPlay(NetPlay* play);

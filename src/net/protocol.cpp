@@ -1,0 +1,302 @@
+#include "net/protocol.h"
+
+#include <cstring>
+
+#ifndef TROLVAN_VERSION_NUMBER
+#define TROLVAN_VERSION_NUMBER 0
+#endif
+
+namespace {
+
+constexpr uint8_t kMagic0 = 'T', kMagic1 = 'V';
+
+// Bytes out, never past the end: a write that does not fit marks the whole packet failed.
+struct Writer {
+    uint8_t* out;
+    size_t capacity;
+    size_t used = 0;
+    bool ok = true;
+    void U8(uint32_t v) {
+        if (used >= capacity) {
+            ok = false;
+            return;
+        }
+        out[used++] = static_cast<uint8_t>(v);
+    }
+    void U16(uint32_t v) {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v) {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
+    void U64(uint64_t v) {
+        U32(static_cast<uint32_t>(v));
+        U32(static_cast<uint32_t>(v >> 32));
+    }
+    void F32(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        U32(w);
+    }
+    void Name(const NetName& n) {
+        const uint8_t length = n.length > kNetNameBytes ? kNetNameBytes : n.length;
+        U8(length);
+        for (uint8_t i = 0; i < length; ++i) {
+            U8(static_cast<uint8_t>(n.text[i]));
+        }
+    }
+};
+
+// Bytes in, never past the end: a read beyond it fails the packet.
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool ok = true;
+    uint8_t U8() {
+        if (at >= size) {
+            ok = false;
+            return 0;
+        }
+        return data[at++];
+    }
+    uint16_t U16() {
+        const uint16_t lo = U8();
+        return static_cast<uint16_t>(lo | (U8() << 8));
+    }
+    uint32_t U32() {
+        const uint32_t lo = U16();
+        return lo | (static_cast<uint32_t>(U16()) << 16);
+    }
+    uint64_t U64() {
+        const uint64_t lo = U32();
+        return lo | (static_cast<uint64_t>(U32()) << 32);
+    }
+    // Controls are the race's inputs: nothing outside -1 .. 1 (nor NaN) comes in.
+    float Control() {
+        const uint32_t w = U32();
+        float f;
+        std::memcpy(&f, &w, 4);
+        if (!(f >= -1.0f && f <= 1.0f)) {
+            ok = false;
+            return 0;
+        }
+        return f;
+    }
+    void Name(NetName& n) {
+        n = NetName{};
+        const uint8_t length = U8();
+        if (length > kNetNameBytes) {
+            ok = false;
+            return;
+        }
+        for (uint8_t i = 0; i < length; ++i) {
+            const uint8_t c = U8();
+            if (c < 0x20 || c == 0x7F) {
+                ok = false; // no control characters in a name shown in the lobby
+            }
+            n.text[i] = static_cast<char>(c);
+        }
+        n.length = length;
+    }
+};
+
+} // namespace
+
+void SetNetName(NetName& name, const char* text) {
+    name = NetName{};
+    if (!text) {
+        return;
+    }
+    size_t n = 0;
+    while (text[n] != '\0' && n < static_cast<size_t>(kNetNameBytes)) {
+        ++n;
+    }
+    // A cut inside a character drops the whole character.
+    if (text[n] != '\0') {
+        while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = static_cast<uint8_t>(text[i]);
+        name.text[i] = c < 0x20 || c == 0x7F ? '?' : text[i];
+    }
+    name.length = static_cast<uint8_t>(n);
+}
+
+uint32_t NetGameVersion() {
+    return TROLVAN_VERSION_NUMBER;
+}
+
+size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
+    Writer w{out, capacity < kNetMaxPacket ? capacity : kNetMaxPacket};
+    w.U8(kMagic0);
+    w.U8(kMagic1);
+    w.U8(kNetProtocolVersion);
+    w.U8(static_cast<uint8_t>(p.header.kind));
+    w.U32(p.header.session);
+    w.U32(p.header.clock);
+    w.U32(p.header.echo);
+    w.U16(p.header.held);
+    switch (p.header.kind) {
+    case NetKind::Join:
+        w.U32(p.join.gameVersion);
+        w.U16(p.join.simulationVersion);
+        w.Name(p.join.name);
+        break;
+    case NetKind::Refuse:
+        w.U8(static_cast<uint8_t>(p.refusal));
+        break;
+    case NetKind::Lobby:
+        w.U8(p.lobby.yourVan);
+        w.U8(p.lobby.vansTaken);
+        w.U8(p.lobby.started);
+        w.U64(p.lobby.mapDigest);
+        w.U32(p.lobby.seed);
+        w.U32(p.lobby.options);
+        for (const NetName& n : p.lobby.names) {
+            w.Name(n);
+        }
+        break;
+    case NetKind::Inputs:
+        if (p.inputs.count > kNetFramesPerPacket) {
+            return 0;
+        }
+        w.U32(p.inputs.ackedFrames);
+        w.U32(p.inputs.digestFrame);
+        w.U64(p.inputs.digest);
+        w.U32(p.inputs.first);
+        w.U8(p.inputs.count);
+        for (int i = 0; i < p.inputs.count; ++i) {
+            w.F32(p.inputs.controls[i].steer);
+            w.F32(p.inputs.controls[i].throttle);
+        }
+        break;
+    case NetKind::Frames:
+        if (p.frames.count > kNetFramesPerPacket) {
+            return 0;
+        }
+        w.U32(p.frames.ackedInputs);
+        w.U32(p.frames.digestFrame);
+        w.U64(p.frames.digest);
+        w.U32(p.frames.first);
+        w.U8(p.frames.count);
+        for (int i = 0; i < p.frames.count; ++i) {
+            const NetFrameBundle& b = p.frames.frames[i];
+            w.U8(b.vans);
+            for (int v = 0; v < kVehicleCount; ++v) {
+                if (b.vans & (1u << v)) {
+                    w.F32(b.controls[v].steer);
+                    w.F32(b.controls[v].throttle);
+                }
+            }
+        }
+        break;
+    case NetKind::Leave:
+        break;
+    case NetKind::Desync:
+        w.U32(p.desyncFrame);
+        break;
+    default:
+        return 0;
+    }
+    return w.ok ? w.used : 0;
+}
+
+bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
+    if (size < kNetHeaderBytes || size > kNetMaxPacket) {
+        return false;
+    }
+    Reader r{data, size};
+    if (r.U8() != kMagic0 || r.U8() != kMagic1 || r.U8() != kNetProtocolVersion) {
+        return false;
+    }
+    const uint8_t kind = r.U8();
+    p.header.kind = static_cast<NetKind>(kind);
+    p.header.session = r.U32();
+    p.header.clock = r.U32();
+    p.header.echo = r.U32();
+    p.header.held = r.U16();
+    switch (p.header.kind) {
+    case NetKind::Join:
+        p.join.gameVersion = r.U32();
+        p.join.simulationVersion = r.U16();
+        r.Name(p.join.name);
+        break;
+    case NetKind::Refuse: {
+        const uint8_t reason = r.U8();
+        if (reason < static_cast<uint8_t>(NetRefusal::GameVersion) ||
+            reason > static_cast<uint8_t>(NetRefusal::Protocol)) {
+            return false;
+        }
+        p.refusal = static_cast<NetRefusal>(reason);
+        break;
+    }
+    case NetKind::Lobby:
+        p.lobby.yourVan = r.U8();
+        p.lobby.vansTaken = r.U8();
+        p.lobby.started = r.U8();
+        p.lobby.mapDigest = r.U64();
+        p.lobby.seed = r.U32();
+        p.lobby.options = r.U32();
+        for (NetName& n : p.lobby.names) {
+            r.Name(n);
+        }
+        if (p.lobby.yourVan < 1 || p.lobby.yourVan >= kVehicleCount ||
+            (p.lobby.vansTaken & ~0x0Fu) || !(p.lobby.vansTaken & (1u << p.lobby.yourVan)) ||
+            !(p.lobby.vansTaken & 1u) || p.lobby.started > 1) {
+            return false;
+        }
+        break;
+    case NetKind::Inputs:
+        p.inputs.ackedFrames = r.U32();
+        p.inputs.digestFrame = r.U32();
+        p.inputs.digest = r.U64();
+        p.inputs.first = r.U32();
+        p.inputs.count = r.U8();
+        if (p.inputs.count > kNetFramesPerPacket) {
+            return false;
+        }
+        for (int i = 0; i < p.inputs.count; ++i) {
+            p.inputs.controls[i].steer = r.Control();
+            p.inputs.controls[i].throttle = r.Control();
+        }
+        break;
+    case NetKind::Frames:
+        p.frames.ackedInputs = r.U32();
+        p.frames.digestFrame = r.U32();
+        p.frames.digest = r.U64();
+        p.frames.first = r.U32();
+        p.frames.count = r.U8();
+        if (p.frames.count > kNetFramesPerPacket) {
+            return false;
+        }
+        for (int i = 0; i < p.frames.count; ++i) {
+            NetFrameBundle& b = p.frames.frames[i];
+            b = NetFrameBundle{};
+            b.vans = r.U8();
+            if ((b.vans & ~0x0Fu) || !(b.vans & 1u)) {
+                return false;
+            }
+            for (int v = 0; v < kVehicleCount; ++v) {
+                if (b.vans & (1u << v)) {
+                    b.controls[v].steer = r.Control();
+                    b.controls[v].throttle = r.Control();
+                }
+            }
+        }
+        break;
+    case NetKind::Leave:
+        break;
+    case NetKind::Desync:
+        p.desyncFrame = r.U32();
+        break;
+    default:
+        return false;
+    }
+    // Exactly one packet: a short one failed a read, a long one has bytes left over.
+    return r.ok && r.at == size;
+}

@@ -1,0 +1,221 @@
+// Datagram sockets on BSD sockets: one non-blocking UDP socket, IPv6 with IPv4 mapped into it
+// where the system allows, plain IPv4 otherwise.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/net.h"
+
+namespace plat {
+
+struct UdpSocket {
+    int fd = -1;
+    int family = 4; // of the socket itself; a v6 socket carries v4 as mapped addresses
+    uint16_t port = 0;
+};
+
+namespace {
+
+constexpr uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+
+bool FromSockaddr(const sockaddr* sa, NetAddress& out) {
+    out = NetAddress{};
+    if (sa->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+        out.family = 4;
+        std::memcpy(out.bytes, &in->sin_addr, 4);
+        out.port = ntohs(in->sin_port);
+        return true;
+    }
+    if (sa->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
+        out.port = ntohs(in6->sin6_port);
+        if (std::memcmp(&in6->sin6_addr, kMappedPrefix, 12) == 0) {
+            out.family = 4;
+            std::memcpy(out.bytes, reinterpret_cast<const uint8_t*>(&in6->sin6_addr) + 12, 4);
+        } else {
+            out.family = 6;
+            std::memcpy(out.bytes, &in6->sin6_addr, 16);
+            out.scope = in6->sin6_scope_id;
+        }
+        return true;
+    }
+    return false;
+}
+
+socklen_t ToSockaddr(const NetAddress& a, int socketFamily, sockaddr_storage& out) {
+    std::memset(&out, 0, sizeof out);
+    if (socketFamily == 4) {
+        if (a.family != 4) {
+            return 0;
+        }
+        auto* in = reinterpret_cast<sockaddr_in*>(&out);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(a.port);
+        std::memcpy(&in->sin_addr, a.bytes, 4);
+        return sizeof(sockaddr_in);
+    }
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&out);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(a.port);
+    if (a.family == 4) {
+        uint8_t mapped[16];
+        std::memcpy(mapped, kMappedPrefix, 12);
+        std::memcpy(mapped + 12, a.bytes, 4);
+        std::memcpy(&in6->sin6_addr, mapped, 16);
+    } else if (a.family == 6) {
+        std::memcpy(&in6->sin6_addr, a.bytes, 16);
+        in6->sin6_scope_id = a.scope;
+    } else {
+        return 0;
+    }
+    return sizeof(sockaddr_in6);
+}
+
+} // namespace
+
+UdpSocket* OpenUdpSocket(uint16_t port, int family) {
+    const bool v6 = family == 6;
+    const int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (v6) {
+        int no = 0;
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    }
+    sockaddr_storage any;
+    std::memset(&any, 0, sizeof any);
+    socklen_t length = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&any);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_addr = in6addr_any;
+        in6->sin6_port = htons(port);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&any);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = htonl(INADDR_ANY);
+        in->sin_port = htons(port);
+        length = sizeof(sockaddr_in);
+    }
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&any), length) != 0 || flags < 0 ||
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    sockaddr_storage bound;
+    socklen_t boundLength = sizeof bound;
+    NetAddress self;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0 ||
+        !FromSockaddr(reinterpret_cast<sockaddr*>(&bound), self)) {
+        close(fd);
+        return nullptr;
+    }
+    auto* s = new UdpSocket;
+    s->fd = fd;
+    s->family = v6 ? 6 : 4;
+    s->port = self.port;
+    return s;
+}
+
+void CloseUdpSocket(UdpSocket* s) {
+    if (s) {
+        close(s->fd);
+        delete s;
+    }
+}
+
+uint16_t LocalPort(const UdpSocket* s) {
+    return s ? s->port : 0;
+}
+
+bool SendDatagram(UdpSocket* s, const NetAddress& to, const uint8_t* data, size_t size) {
+    sockaddr_storage sa;
+    const socklen_t length = s ? ToSockaddr(to, s->family, sa) : 0;
+    if (length == 0) {
+        return false;
+    }
+    return sendto(s->fd, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), length) ==
+           static_cast<ssize_t>(size);
+}
+
+bool ReceiveDatagram(UdpSocket* s, NetAddress& from, uint8_t* data, size_t capacity, size_t* size) {
+    if (!s) {
+        return false;
+    }
+    for (;;) {
+        sockaddr_storage sa;
+        socklen_t length = sizeof sa;
+        // MSG_TRUNC: the datagram's whole length, so that one too long is seen and dropped.
+        const ssize_t n =
+            recvfrom(s->fd, data, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sa), &length);
+        if (n < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(n) > capacity ||
+            !FromSockaddr(reinterpret_cast<sockaddr*>(&sa), from)) {
+            continue;
+        }
+        *size = static_cast<size_t>(n);
+        return true;
+    }
+}
+
+bool WaitForDatagram(UdpSocket* s, uint32_t milliseconds) {
+    if (!s) {
+        return false;
+    }
+    pollfd p{s->fd, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(milliseconds)) > 0;
+}
+
+bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out) {
+    char host[256];
+    uint16_t port = 0;
+    if (!text || !SplitHostPort(text, host, sizeof host, defaultPort, port)) {
+        return false;
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
+        return false;
+    }
+    const bool ok = FromSockaddr(found->ai_addr, out);
+    freeaddrinfo(found);
+    out.port = port;
+    return ok;
+}
+
+int ListLocalAddresses(NetAddress* out, int capacity) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return 0;
+    }
+    int n = 0;
+    for (ifaddrs* i = list; i && n < capacity; i = i->ifa_next) {
+        if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP)) {
+            continue;
+        }
+        if (FromSockaddr(i->ifa_addr, out[n])) {
+            ++n;
+        }
+    }
+    freeifaddrs(list);
+    return n;
+}
+
+} // namespace plat

@@ -1,0 +1,250 @@
+// Datagram sockets on Winsock 2: one non-blocking UDP socket, IPv6 with IPv4 mapped into it
+// where the system allows, plain IPv4 otherwise.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+#include "platform/net.h"
+
+namespace plat {
+
+struct UdpSocket {
+    SOCKET handle = INVALID_SOCKET;
+    int family = 4;
+    uint16_t port = 0;
+};
+
+namespace {
+
+constexpr uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+
+bool Started() {
+    static bool tried = false, started = false;
+    if (!tried) {
+        tried = true;
+        WSADATA data;
+        started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    return started;
+}
+
+bool FromSockaddr(const sockaddr* sa, NetAddress& out) {
+    out = NetAddress{};
+    if (sa->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+        out.family = 4;
+        std::memcpy(out.bytes, &in->sin_addr, 4);
+        out.port = ntohs(in->sin_port);
+        return true;
+    }
+    if (sa->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
+        out.port = ntohs(in6->sin6_port);
+        if (std::memcmp(&in6->sin6_addr, kMappedPrefix, 12) == 0) {
+            out.family = 4;
+            std::memcpy(out.bytes, reinterpret_cast<const uint8_t*>(&in6->sin6_addr) + 12, 4);
+        } else {
+            out.family = 6;
+            std::memcpy(out.bytes, &in6->sin6_addr, 16);
+            out.scope = in6->sin6_scope_id;
+        }
+        return true;
+    }
+    return false;
+}
+
+int ToSockaddr(const NetAddress& a, int socketFamily, sockaddr_storage& out) {
+    std::memset(&out, 0, sizeof out);
+    if (socketFamily == 4) {
+        if (a.family != 4) {
+            return 0;
+        }
+        auto* in = reinterpret_cast<sockaddr_in*>(&out);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(a.port);
+        std::memcpy(&in->sin_addr, a.bytes, 4);
+        return sizeof(sockaddr_in);
+    }
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&out);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(a.port);
+    if (a.family == 4) {
+        uint8_t mapped[16];
+        std::memcpy(mapped, kMappedPrefix, 12);
+        std::memcpy(mapped + 12, a.bytes, 4);
+        std::memcpy(&in6->sin6_addr, mapped, 16);
+    } else if (a.family == 6) {
+        std::memcpy(&in6->sin6_addr, a.bytes, 16);
+        in6->sin6_scope_id = a.scope;
+    } else {
+        return 0;
+    }
+    return sizeof(sockaddr_in6);
+}
+
+} // namespace
+
+UdpSocket* OpenUdpSocket(uint16_t port, int family) {
+    if (!Started()) {
+        return nullptr;
+    }
+    const bool v6 = family == 6;
+    SOCKET h = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (h == INVALID_SOCKET) {
+        return nullptr;
+    }
+    if (v6) {
+        DWORD no = 0;
+        setsockopt(h, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&no), sizeof no);
+    }
+    sockaddr_storage any;
+    std::memset(&any, 0, sizeof any);
+    int length = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&any);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_addr = in6addr_any;
+        in6->sin6_port = htons(port);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&any);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = htonl(INADDR_ANY);
+        in->sin_port = htons(port);
+        length = sizeof(sockaddr_in);
+    }
+    u_long nonBlocking = 1;
+    if (bind(h, reinterpret_cast<sockaddr*>(&any), length) != 0 ||
+        ioctlsocket(h, FIONBIO, &nonBlocking) != 0) {
+        closesocket(h);
+        return nullptr;
+    }
+    // A datagram refused at the far end must not fail the next receive.
+    DWORD off = 0;
+    DWORD unused = 0;
+    WSAIoctl(h, _WSAIOW(IOC_VENDOR, 12), &off, sizeof off, nullptr, 0, &unused, nullptr, nullptr);
+    sockaddr_storage bound;
+    int boundLength = sizeof bound;
+    NetAddress self;
+    if (getsockname(h, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0 ||
+        !FromSockaddr(reinterpret_cast<sockaddr*>(&bound), self)) {
+        closesocket(h);
+        return nullptr;
+    }
+    auto* s = new UdpSocket;
+    s->handle = h;
+    s->family = v6 ? 6 : 4;
+    s->port = self.port;
+    return s;
+}
+
+void CloseUdpSocket(UdpSocket* s) {
+    if (s) {
+        closesocket(s->handle);
+        delete s;
+    }
+}
+
+uint16_t LocalPort(const UdpSocket* s) {
+    return s ? s->port : 0;
+}
+
+bool SendDatagram(UdpSocket* s, const NetAddress& to, const uint8_t* data, size_t size) {
+    sockaddr_storage sa;
+    const int length = s ? ToSockaddr(to, s->family, sa) : 0;
+    if (length == 0 || size > 65507) {
+        return false;
+    }
+    return sendto(s->handle, reinterpret_cast<const char*>(data), static_cast<int>(size), 0,
+                  reinterpret_cast<sockaddr*>(&sa), length) == static_cast<int>(size);
+}
+
+bool ReceiveDatagram(UdpSocket* s, NetAddress& from, uint8_t* data, size_t capacity, size_t* size) {
+    if (!s) {
+        return false;
+    }
+    for (;;) {
+        sockaddr_storage sa;
+        int length = sizeof sa;
+        const int n = recvfrom(s->handle, reinterpret_cast<char*>(data), static_cast<int>(capacity),
+                               0, reinterpret_cast<sockaddr*>(&sa), &length);
+        if (n == SOCKET_ERROR) {
+            const int error = WSAGetLastError();
+            // Too long, or a refusal from an earlier send: that datagram only.
+            if (error == WSAEMSGSIZE || error == WSAECONNRESET) {
+                continue;
+            }
+            return false;
+        }
+        if (!FromSockaddr(reinterpret_cast<sockaddr*>(&sa), from)) {
+            continue;
+        }
+        *size = static_cast<size_t>(n);
+        return true;
+    }
+}
+
+bool WaitForDatagram(UdpSocket* s, uint32_t milliseconds) {
+    if (!s) {
+        return false;
+    }
+    fd_set read;
+    FD_ZERO(&read);
+    FD_SET(s->handle, &read);
+    timeval wait;
+    wait.tv_sec = static_cast<long>(milliseconds / 1000);
+    wait.tv_usec = static_cast<long>((milliseconds % 1000) * 1000);
+    return select(0, &read, nullptr, nullptr, &wait) > 0;
+}
+
+bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out) {
+    char host[256];
+    uint16_t port = 0;
+    if (!text || !SplitHostPort(text, host, sizeof host, defaultPort, port) || !Started()) {
+        return false;
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
+        return false;
+    }
+    const bool ok = FromSockaddr(found->ai_addr, out);
+    freeaddrinfo(found);
+    out.port = port;
+    return ok;
+}
+
+int ListLocalAddresses(NetAddress* out, int capacity) {
+    char name[256];
+    if (!Started() || gethostname(name, sizeof name) != 0) {
+        return 0;
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0) {
+        return 0;
+    }
+    int n = 0;
+    for (addrinfo* i = found; i && n < capacity; i = i->ai_next) {
+        if (FromSockaddr(i->ai_addr, out[n])) {
+            const bool loopback =
+                (out[n].family == 4 && out[n].bytes[0] == 127) ||
+                (out[n].family == 6 && out[n].bytes[15] == 1 &&
+                 std::memcmp(out[n].bytes, kMappedPrefix, 10) == 0 && out[n].bytes[10] == 0);
+            if (!loopback) {
+                ++n;
+            }
+        }
+    }
+    freeaddrinfo(found);
+    return n;
+}
+
+} // namespace plat

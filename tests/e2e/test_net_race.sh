@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Network races on this machine's loopback addresses, a frame due every 5 ms so that a whole
+# race takes under a minute:
+#   direct: a Linux host and a Windows guest under Wine (IPv4) race to the finish with the same
+#           winner, time and final digest, and each build's trolvan-replay prints the same lines
+#           for both players' replays;
+#   relay:  the same through a relay that drops 10 % and delays 60 +- 20 ms (IPv6), while it
+#           sends the host a damaged copy of every datagram and random bytes from a stranger's
+#           address: the host drops them all and the race still agrees;
+#   vanish: of a host and two Linux guests, one quits without a word; the computer takes its
+#           van over and the others race on to the same finish.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+
+FRAME_MS=5
+# Ports of this run only: other runs may race on this machine at the same time.
+base=$((40000 + ($$ % 2000) * 10))
+
+declare -A dir
+for build in linux windows; do
+    if [ "$build" = linux ]; then exe=trolvan_netrace; replay=trolvan-replay; else
+        exe=trolvan_netrace.exe; replay=trolvan-replay.exe; fi
+    dir[$build]=$(copy_of_build "$build" net-race "$exe" "network race player") || exit 1
+    cp "$(build_dir "$build")/$replay" "${dir[$build]}/" || die "$build: no $replay"
+done
+relay=$LINUX_BUILD/trolvan_netrelay
+[ -x "$relay" ] || die "no $relay (build the native build first)"
+
+player() { # player BUILD NAME ARGS...: one player in the build's folder, its output in NAME.out
+    local build=$1 name=$2
+    shift 2
+    if [ "$build" = linux ]; then
+        (cd "${dir[$build]}" && timeout -k 5 100 ./trolvan_netrace "$@") >"${dir[$build]}/$name.out" 2>&1
+    else
+        (cd "${dir[$build]}" && timeout -k 5 100 bash "$E2E_ROOT/tests/e2e/wine-env.sh" \
+            wine trolvan_netrace.exe "$@") >"${dir[$build]}/$name.out" 2>&1
+    fi
+}
+
+start=$SECONDS
+pids=()
+# direct
+player linux host-direct --host $((base)) --frame-ms $FRAME_MS --replay host-direct.trr &
+pids+=($!)
+player windows guest-direct --join 127.0.0.1:$((base)) --frame-ms $FRAME_MS \
+    --replay guest-direct.trr &
+pids+=($!)
+# relay, with fuzz into the host
+player linux host-relay --host $((base + 1)) --frame-ms $FRAME_MS &
+pids+=($!)
+"$relay" $((base + 2)) "[::1]:$((base + 1))" --drop 10 --delay 60 --jitter 20 --fuzz \
+    --seconds 100 >"${dir[linux]}/relay.out" 2>&1 &
+relay_pid=$!
+player windows guest-relay --join "[::1]:$((base + 2))" --frame-ms $FRAME_MS &
+pids+=($!)
+# vanish
+player linux host-vanish --host $((base + 3)) --start-when 3 --frame-ms $FRAME_MS &
+pids+=($!)
+player linux guest-stays --join 127.0.0.1:$((base + 3)) --frame-ms $FRAME_MS &
+pids+=($!)
+player linux guest-vanishes --join 127.0.0.1:$((base + 3)) --frame-ms $FRAME_MS --vanish-at 600 &
+pids+=($!)
+
+failed=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+done
+wait "$relay_pid"
+note "the three races took $((SECONDS - start)) s"
+if [ "$failed" = 1 ]; then
+    for f in "${dir[linux]}"/*.out "${dir[windows]}"/*.out; do
+        echo "--- $f"
+        tail -5 "$f"
+    done
+    die "a player did not finish its race"
+fi
+
+result_of() { tr -d '\r' <"$1" | grep '^result '; }
+same_result() { # same_result WHAT FILE FILE
+    local a b
+    a=$(result_of "$2")
+    b=$(result_of "$3")
+    [ -n "$a" ] || die "$1: no result in $2"
+    case "$a" in "result none"*) die "$1: nobody won in $2" ;; esac
+    [ "$a" = "$b" ] || die "$1: the players' races differ: '$a' against '$b'"
+    note "$1: both players: $a"
+}
+
+L=${dir[linux]}
+W=${dir[windows]}
+same_result "direct, Linux host and Windows guest" "$L/host-direct.out" "$W/guest-direct.out"
+tr -d '\r' <"$L/host-direct.out" | grep -q '^players 3 ' || die "direct: the guest drove no van"
+same_result "relay, Linux host and Windows guest" "$L/host-relay.out" "$W/guest-relay.out"
+same_result "vanish, the host and the guest that stayed" "$L/host-vanish.out" "$L/guest-stays.out"
+
+# The relay's damage: every datagram of its stranger dropped by the host, none of them used.
+fuzz=$(awk '$1 == "relay" { print $7 }' "$L/relay.out")
+lost=$(awk '$1 == "relay" { print $5 }' "$L/relay.out")
+dropped=$(awk '$1 == "sent" { print $NF }' "$L/host-relay.out")
+note "relay: $lost datagrams dropped on the way, $fuzz sent as fuzz, the host dropped $dropped"
+[ "${fuzz:-0}" -gt 1000 ] || die "relay: only ${fuzz:-no} fuzz datagrams sent"
+[ "$dropped" -le "$fuzz" ] && [ $((dropped * 100)) -ge $((fuzz * 95)) ] ||
+    die "relay: the host dropped $dropped of $fuzz fuzz datagrams"
+[ "${lost:-0}" -gt 100 ] || die "relay: it lost only ${lost:-no} datagrams"
+
+# The vanished guest: taken over, and the race went on with the computer in its van.
+grep -q '^vanished at frame' "$L/guest-vanishes.out" || die "vanish: the guest did not vanish"
+grep -q '^notice .*the computer drives van' "$L/host-vanish.out" ||
+    die "vanish: the host took no van over: $(cat "$L/host-vanish.out")"
+note "vanish: $(grep '^notice' "$L/host-vanish.out")"
+
+# Both players' replays, checked by each build's trolvan-replay: the same lines.
+cp "$L/host-direct.trr" "$W/"
+cp "$W/guest-direct.trr" "$L/"
+lines=""
+for build in linux windows; do
+    for file in host-direct.trr guest-direct.trr; do
+        if [ "$build" = linux ]; then
+            out=$(cd "$L" && ./trolvan-replay "$file") || die "linux: trolvan-replay $file failed"
+        else
+            out=$(cd "$W" && bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan-replay.exe \
+                "$file" | tr -d '\r') || die "windows: trolvan-replay $file failed"
+        fi
+        if [ -z "$lines" ]; then
+            lines=$out
+            echo "$out" | sed 's/^/  trolvan-replay: /'
+        fi
+        [ "$out" = "$lines" ] || die "$build: trolvan-replay $file prints other lines: $out"
+    done
+done
+echo "$lines" | grep -q '^players blue green$' || die "the replays name no second player"
+echo "network races on both builds: ok ($((SECONDS - start)) s)"

@@ -1,0 +1,258 @@
+// trolvan_netrace: one player of a network race without a window, for the end-to-end tests
+// of both builds. It runs the game's own session and race, drives its van with a scripted
+// driver, and prints what the race came to.
+//
+//   trolvan_netrace --host PORT [--start-when N] [OPTIONS]
+//   trolvan_netrace --join ADDRESS:PORT [OPTIONS]
+// OPTIONS:
+//   --seed N          the race's seed (host; 4242)
+//   --frame-ms N      a frame is due every N ms instead of 30 (all players the same)
+//   --replay FILE     writes this machine's replay of the race
+//   --vanish-at N     quits without a word once frame N is stepped
+//   --ipv4            an IPv4 socket (otherwise IPv6, which takes IPv4 too)
+//   --limit S         gives up after S seconds (120)
+//   --frames N        stops after frame N as if the race had been won there (figures)
+// Exit codes: 0 the race was raced to its winner; 3 the race ended before (the reason on
+// standard error); 2 the command line or the village.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/maths.h"
+#include "core/media.h"
+#include "core/random.h"
+#include "core/villages.h"
+#include "game/assets.h"
+#include "net/autopilot.h"
+#include "net/session.h"
+#include "platform/net.h"
+#include "render/bmp.h"
+#include "replay/replay.h"
+
+namespace {
+
+constexpr const char* kColours[kVehicleCount] = {"blue", "green", "yellow", "purple"};
+
+struct SocketSender : NetSender {
+    plat::UdpSocket* socket = nullptr;
+    void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
+        plat::SendDatagram(socket, to, data, size);
+    }
+};
+
+bool FindMap(uint64_t digest, RgbImage& map) {
+    GameFolders folders;
+    if (!CurrentGameFolders(folders)) {
+        return false;
+    }
+    for (const ShippedVillage& village : kShippedVillages) {
+        char path[kPathCapacity];
+        if (ShippedVillagePath(folders, village, path) && ReadBmpFile(path, map) == BmpResult::Ok &&
+            MapDigest(map) == digest) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: trolvan_netrace --host PORT [--start-when N] | --join ADDRESS:PORT "
+                 "[--seed N] [--frame-ms N] [--replay FILE] [--vanish-at N] [--ipv4] "
+                 "[--limit S]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long hostPort = -1;
+    const char* joinAddress = nullptr;
+    long startWhen = 2, seed = 4242, frameMs = kNetFrameMs, vanishAt = -1, limit = 120;
+    long stopAt = -1;
+    const char* replayPath = nullptr;
+    int family = 6;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--host") && more) {
+            hostPort = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--join") && more) {
+            joinAddress = argv[++i];
+        } else if (!std::strcmp(argv[i], "--start-when") && more) {
+            startWhen = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--seed") && more) {
+            seed = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--frame-ms") && more) {
+            frameMs = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--replay") && more) {
+            replayPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--vanish-at") && more) {
+            vanishAt = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--limit") && more) {
+            limit = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--frames") && more) {
+            stopAt = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--ipv4")) {
+            family = 4;
+        } else {
+            return Usage();
+        }
+    }
+    if ((hostPort < 0) == (joinAddress == nullptr) || hostPort > 65535 || frameMs < 1 ||
+        startWhen < 1 || startWhen > kVehicleCount) {
+        return Usage();
+    }
+    plat::UdpSocket* socket =
+        plat::OpenUdpSocket(static_cast<uint16_t>(hostPort < 0 ? 0 : hostPort), family);
+    if (!socket) {
+        std::fprintf(stderr, "trolvan_netrace: no UDP socket on port %ld\n", hostPort);
+        return 2;
+    }
+    SocketSender sender;
+    sender.socket = socket;
+    auto session = std::make_unique<NetSession>();
+    session->SetFramePeriod(static_cast<uint32_t>(frameMs));
+    const auto race = std::make_unique<Race>();
+    const auto result = std::make_unique<FrameResult>();
+    ReplayRecorder recorder;
+    recorder.Open();
+    ReplayHeader header;
+    RgbImage map;
+
+    const uint32_t began = ClockMilliseconds();
+    if (hostPort >= 0) {
+        char path[kPathCapacity];
+        if (!MakeMediaPath(path, kMapFile) || ReadBmpFile(path, map) != BmpResult::Ok) {
+            std::fprintf(stderr, "trolvan_netrace: no map in the media folder\n");
+            return 2;
+        }
+        NetRaceSetup setup;
+        setup.mapDigest = MapDigest(map);
+        setup.seed = static_cast<uint32_t>(seed);
+        session->Host(setup, "host", began);
+    } else {
+        plat::NetAddress host;
+        if (!plat::ResolveAddress(joinAddress, 0, host)) {
+            std::fprintf(stderr, "trolvan_netrace: cannot resolve %s\n", joinAddress);
+            return 2;
+        }
+        session->Join(host, "guest", began);
+    }
+
+    NetAutopilot pilot;
+    bool setUp = false, finished = false;
+    int winner = -1;
+    float finishTime = 0;
+    uint32_t finishedAt = 0, raceBegan = 0;
+    uint8_t players = 0;
+    uint8_t buffer[2048];
+    for (;;) {
+        const uint32_t now = ClockMilliseconds();
+        if (now - began > static_cast<uint32_t>(limit) * 1000u) {
+            std::fprintf(stderr, "trolvan_netrace: no finish within %ld s\n", limit);
+            return 3;
+        }
+        plat::NetAddress from;
+        size_t size = 0;
+        while (plat::ReceiveDatagram(socket, from, buffer, sizeof buffer, &size)) {
+            session->Receive(from, buffer, size, now);
+        }
+        if (session->hosting() && session->state() == NetState::Lobby &&
+            __builtin_popcount(session->vansTaken()) >= startWhen) {
+            session->Start(now);
+        }
+        if (session->state() == NetState::Racing && !setUp) {
+            if (!session->hosting() && !FindMap(session->setup().mapDigest, map)) {
+                session->End("This machine does not have the host's village.");
+            } else {
+                SeedRandom(session->setup().seed);
+                LoadRaceShapes(*race);
+                race->DrawDriverRanges();
+                race->BuildTrackFromImage(&map);
+                ApplyRaceOptions(session->setup().options, *race);
+                race->Reset(NetStartNow());
+                header.mapDigest = MapDigest(map);
+                header.seed = session->setup().seed;
+                recorder.Begin(header, *race);
+                setUp = true;
+                raceBegan = now;
+                std::printf("van %d players %u\n", session->localVan(), session->vansTaken());
+            }
+        }
+        if (session->state() == NetState::Ended) {
+            std::fprintf(stderr, "trolvan_netrace: %s\n", session->message());
+            for (int i = 0; i < 3; ++i) {
+                session->Flush(now, sender);
+            }
+            return 3;
+        }
+        const NetControls controls =
+            setUp ? pilot.Drive(*race, session->localVan()) : NetControls{};
+        session->Update(now, controls);
+        FrameInputs in;
+        for (int k = 0; !finished && k < 32 && session->NextFrame(now, in); ++k) {
+            race->Step(in, *result);
+            session->Stepped(RaceDigest(*race));
+            recorder.Record(in, *race);
+            players |= in.playerVans;
+            for (int e = 0; e < result->eventCount; ++e) {
+                if (result->events[e].kind == RaceEventKind::Won) {
+                    winner = result->events[e].van;
+                    finishTime = result->events[e].seconds;
+                    finished = true;
+                    finishedAt = now;
+                }
+            }
+            if (stopAt >= 0 && session->nextFrame() >= static_cast<uint32_t>(stopAt)) {
+                finished = true;
+                finishedAt = now;
+            }
+            if (vanishAt >= 0 && session->nextFrame() >= static_cast<uint32_t>(vanishAt)) {
+                std::printf("vanished at frame %u\n", session->nextFrame());
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+        }
+        session->Flush(now, sender);
+        if (finished) {
+            // The host waits until every guest has the last frame; a guest acknowledges it.
+            const bool done = session->hosting() ? session->PeersHaveFrames(session->nextFrame())
+                                                 : now - finishedAt > 300;
+            if (done || now - finishedAt > 3000) {
+                break;
+            }
+        }
+        plat::WaitForDatagram(socket, 1);
+    }
+    const uint32_t ended = ClockMilliseconds();
+    std::printf("result %s %.2f frame %u digest %016" PRIx64 "\n",
+                winner >= 0 ? kColours[winner] : "none", finishTime, session->nextFrame(),
+                RaceDigest(*race));
+    std::printf("players %u delay %u frames round-trip %u ms\n", players | 1u,
+                session->inputDelay(), session->roundTripMs());
+    const NetStats& stats = session->stats();
+    const double seconds = (ended - raceBegan) / 1000.0;
+    std::printf("sent %u packets %u bytes in %.1f s received %u dropped %u\n", stats.packetsSent,
+                stats.bytesSent, seconds, stats.packetsReceived, stats.packetsDropped);
+    if (session->notice()[0]) {
+        std::printf("notice %s\n", session->notice());
+    }
+    if (replayPath) {
+        Replay replay;
+        recorder.Finish(replay);
+        const std::vector<uint8_t> bytes = EncodeReplay(replay);
+        std::FILE* file = std::fopen(replayPath, "wb");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "trolvan_netrace: cannot write %s\n", replayPath);
+        }
+    }
+    std::fflush(stdout);
+    plat::CloseUdpSocket(socket);
+    return 0;
+}

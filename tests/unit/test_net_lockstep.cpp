@@ -1,0 +1,292 @@
+// Lockstep over a simulated link, in-process and deterministic: a host and its guests race the
+// same race frame for frame through loss and delay, the input delay follows the round trip, a
+// silent guest is taken over on every machine at the same frame, and a race that goes out of
+// step ends on both with the frame named.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/random.h"
+#include "game/assets.h"
+#include "net/session.h"
+#include "render/bmp.h"
+#include "replay/replay.h"
+
+namespace {
+
+plat::NetAddress AddressOf(int n) {
+    plat::NetAddress a;
+    a.family = 4;
+    a.bytes[0] = 127;
+    a.bytes[3] = static_cast<uint8_t>(n + 1);
+    a.port = static_cast<uint16_t>(4000 + n);
+    return a;
+}
+
+// Datagrams in flight between the nodes, dropped and delayed by a generator of its own.
+struct Link {
+    struct Datagram {
+        uint32_t due;
+        plat::NetAddress from, to;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Datagram> flying;
+    uint32_t random = 12345;
+    int lossPercent = 0;
+    uint32_t delayMs = 0, jitterMs = 0;
+    uint32_t now = 0;
+    uint32_t Next() {
+        random = random * 1103515245u + 12345u;
+        return random >> 16;
+    }
+};
+
+struct LinkSender : NetSender {
+    Link* link;
+    plat::NetAddress self;
+    bool silent = false; // a machine that vanished
+    void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
+        if (silent || static_cast<int>(link->Next() % 100) < link->lossPercent) {
+            return;
+        }
+        uint32_t delay = link->delayMs;
+        if (link->jitterMs > 0) {
+            delay = delay - link->jitterMs + link->Next() % (2 * link->jitterMs + 1);
+        }
+        link->flying.push_back({link->now + delay, self, to, {data, data + size}});
+    }
+};
+
+RgbImage GameMap() {
+    RgbImage map;
+    EXPECT_EQ(ReadBmpFile("game-media/map.bmp", map), BmpResult::Ok);
+    return map;
+}
+
+struct Node {
+    NetSession session;
+    LinkSender sender;
+    Race race;
+    FrameResult result;
+    bool raceSetUp = false;
+    uint32_t frames = 0;
+    uint8_t playerVansSeen = 0;
+    std::vector<uint64_t> digests; // after every frame
+    std::vector<uint8_t> vansByFrame;
+
+    void SetUpRace(const RgbImage& map) {
+        SeedRandom(session.setup().seed);
+        LoadRaceShapes(race);
+        race.DrawDriverRanges();
+        race.BuildTrackFromImage(&map);
+        ApplyRaceOptions(session.setup().options, race);
+        race.Reset(NetStartNow());
+        raceSetUp = true;
+    }
+};
+
+// Runs the nodes (node 0 hosts) on the link for ms of simulated time, 5 ms a tick.
+void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& map,
+             uint32_t startAt = 200) {
+    const uint32_t end = link.now + ms;
+    for (; link.now < end; link.now += 5) {
+        for (size_t i = 0; i < link.flying.size();) {
+            if (link.flying[i].due <= link.now) {
+                const Link::Datagram d = link.flying[i];
+                link.flying.erase(link.flying.begin() + static_cast<long>(i));
+                for (Node& n : nodes) {
+                    if (plat::SameAddress(n.sender.self, d.to) && !n.sender.silent) {
+                        n.session.Receive(d.from, d.bytes.data(), d.bytes.size(), link.now);
+                    }
+                }
+            } else {
+                ++i;
+            }
+        }
+        if (link.now >= startAt && nodes[0].session.state() == NetState::Lobby) {
+            nodes[0].session.Start(link.now);
+        }
+        for (Node& n : nodes) {
+            if (n.sender.silent) {
+                continue;
+            }
+            // Each player's own controls, from its own frame count: what varies is enough.
+            const float t = static_cast<float>(n.session.nextFrame()) * 0.05f +
+                            static_cast<float>(n.session.localVan());
+            n.session.Update(link.now, {std::sin(t), 0.6f + 0.4f * std::cos(t)});
+            if (n.session.state() == NetState::Racing && !n.raceSetUp) {
+                n.SetUpRace(map);
+            }
+            FrameInputs in;
+            for (int k = 0; k < 8 && n.session.NextFrame(link.now, in); ++k) {
+                n.race.Step(in, n.result);
+                n.session.Stepped(RaceDigest(n.race));
+                n.digests.push_back(RaceDigest(n.race));
+                n.vansByFrame.push_back(static_cast<uint8_t>(in.playerVans | 1));
+                n.playerVansSeen |= in.playerVans;
+                ++n.frames;
+            }
+            n.session.Flush(link.now, n.sender);
+        }
+    }
+}
+
+std::vector<Node> MakeNodes(Link& link, int count) {
+    std::vector<Node> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        nodes[i].sender.link = &link;
+        nodes[i].sender.self = AddressOf(i);
+    }
+    NetRaceSetup setup;
+    setup.seed = 4242;
+    nodes[0].session.Host(setup, "host", 0);
+    for (int i = 1; i < count; ++i) {
+        nodes[i].session.Join(AddressOf(0), "guest", 0);
+    }
+    return nodes;
+}
+
+// The frames every node stepped agree digest for digest.
+void ExpectSameRace(const std::vector<Node>& nodes) {
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const size_t n = std::min(nodes[0].digests.size(), nodes[i].digests.size());
+        ASSERT_GT(n, 0u);
+        for (size_t f = 0; f < n; ++f) {
+            ASSERT_EQ(nodes[0].digests[f], nodes[i].digests[f]) << "node " << i << " frame " << f;
+            ASSERT_EQ(nodes[0].vansByFrame[f], nodes[i].vansByFrame[f]) << "frame " << f;
+        }
+    }
+}
+
+TEST(NetLockstep, GuestsRaceTheHostsRaceThroughLossAndDelay) {
+    const RgbImage map = GameMap();
+    struct Case {
+        int loss;
+        uint32_t delay, jitter;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{10, 30, 10}, Case{30, 75, 20}}) {
+        Link link;
+        link.lossPercent = c.loss;
+        link.delayMs = c.delay;
+        link.jitterMs = c.jitter;
+        std::vector<Node> nodes = MakeNodes(link, 3);
+        RunLink(link, nodes, 12000, map);
+        SCOPED_TRACE(c.loss);
+        for (const Node& n : nodes) {
+            EXPECT_EQ(n.session.state(), NetState::Racing) << n.session.message();
+        }
+        // The guests' vans in the order their joins arrived.
+        EXPECT_EQ(nodes[1].session.localVan() + nodes[2].session.localVan(), 3);
+        // Most of the 12 s raced (the start waits for the guests), on every machine.
+        EXPECT_GT(nodes[0].frames, 250u);
+        EXPECT_GT(nodes[2].frames, nodes[0].frames - 20);
+        EXPECT_EQ(nodes[0].playerVansSeen, 0x06);
+        ExpectSameRace(nodes);
+        // The players' own controls moved their vans: they are not the computer's.
+        EXPECT_NE(nodes[0].race.steerInput[1], nodes[0].race.steerInput[2]);
+    }
+}
+
+TEST(NetLockstep, InputDelayFollowsTheRoundTrip) {
+    const RgbImage map = GameMap();
+    struct Case {
+        uint32_t oneWayMs;
+        uint32_t fewest, most;
+    };
+    // Two frames, and one per 30 ms there and back.
+    for (const Case c : {Case{0, 2, 3}, Case{30, 4, 5}, Case{75, 7, 8}}) {
+        Link link;
+        link.delayMs = c.oneWayMs;
+        std::vector<Node> nodes = MakeNodes(link, 2);
+        RunLink(link, nodes, 4000, map);
+        const NetSession& guest = nodes[1].session;
+        EXPECT_GE(guest.inputDelay(), c.fewest) << c.oneWayMs;
+        EXPECT_LE(guest.inputDelay(), c.most) << c.oneWayMs;
+        EXPECT_NEAR(static_cast<double>(guest.roundTripMs()), 2.0 * c.oneWayMs, 12.0);
+        EXPECT_EQ(nodes[0].session.inputDelay(), NetSession::kHostDelayFrames);
+    }
+}
+
+TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachine) {
+    const RgbImage map = GameMap();
+    Link link;
+    link.delayMs = 20;
+    std::vector<Node> nodes = MakeNodes(link, 3);
+    RunLink(link, nodes, 3000, map);
+    ASSERT_EQ(nodes[0].session.playerVans(), 0x07);
+    nodes[2].sender.silent = true; // vanishes without a word
+    RunLink(link, nodes, 4000, map);
+    EXPECT_EQ(nodes[0].session.playerVans(), 0x07); // 5 s have not passed
+    RunLink(link, nodes, 3000, map);
+    EXPECT_EQ(nodes[0].session.playerVans(), 0x03);
+    EXPECT_EQ(nodes[1].session.playerVans(), 0x03);
+    EXPECT_NE(std::strstr(nodes[0].session.notice(), "van 3"), nullptr);
+    EXPECT_EQ(nodes[1].session.state(), NetState::Racing);
+    // The race waited 5 s for the silent one, then went on, the same on the other guest.
+    EXPECT_GT(nodes[0].frames, 140u);
+    const size_t n = std::min(nodes[0].digests.size(), nodes[1].digests.size());
+    for (size_t f = 0; f < n; ++f) {
+        ASSERT_EQ(nodes[0].digests[f], nodes[1].digests[f]) << f;
+    }
+    // The computer drives van 3 from the frame the host stopped waiting.
+    EXPECT_EQ(nodes[1].vansByFrame.back(), 0x03);
+
+    // A guest that says it leaves is taken over at once.
+    nodes[1].session.Leave(nodes[1].sender, link.now);
+    RunLink(link, nodes, 300, map);
+    EXPECT_EQ(nodes[0].session.playerVans(), 0x01);
+}
+
+TEST(NetLockstep, ARaceOutOfStepEndsOnBothNamingTheFrame) {
+    const RgbImage map = GameMap();
+    Link link;
+    link.delayMs = 10;
+    std::vector<Node> nodes = MakeNodes(link, 2);
+    RunLink(link, nodes, 2000, map);
+    ASSERT_EQ(nodes[1].session.state(), NetState::Racing);
+    nodes[1].race.vehiclePosition[3].x += 0.5f; // what a different build would do
+    RunLink(link, nodes, 3000, map);
+    for (const Node& n : nodes) {
+        EXPECT_EQ(n.session.state(), NetState::Ended);
+        EXPECT_NE(std::strstr(n.session.message(), "out of step"), nullptr) << n.session.message();
+    }
+    const uint32_t frame = nodes[0].session.desyncFrame();
+    EXPECT_EQ(frame % kNetDigestEvery, 0u);
+    EXPECT_EQ(nodes[1].session.desyncFrame(), frame);
+    char named[32];
+    std::snprintf(named, sizeof named, "frame %u", frame);
+    EXPECT_NE(std::strstr(nodes[0].session.message(), named), nullptr);
+}
+
+TEST(NetLockstep, StrangersAndLateComersChangeNothing) {
+    const RgbImage map = GameMap();
+    Link link;
+    std::vector<Node> nodes = MakeNodes(link, 2);
+    RunLink(link, nodes, 1500, map);
+    const NetStats before = nodes[0].session.stats();
+    // A stranger sends a real guest's packets and noise; a late guest asks to join.
+    LinkSender stranger;
+    stranger.link = &link;
+    stranger.self = AddressOf(9);
+    NetPacket p;
+    p.header.kind = NetKind::Inputs;
+    p.inputs.count = 1;
+    p.inputs.controls[0] = {1, 1};
+    uint8_t bytes[kNetMaxPacket];
+    const size_t n = EncodeNetPacket(p, bytes, sizeof bytes);
+    stranger.Send(AddressOf(0), bytes, n);
+    const uint8_t noise[] = {'T', 'V', 1, 5, 0, 0, 0};
+    stranger.Send(AddressOf(0), noise, sizeof noise);
+    NetSession late;
+    late.Join(AddressOf(0), "late", link.now);
+    late.Flush(link.now, stranger);
+    RunLink(link, nodes, 300, map);
+    EXPECT_EQ(nodes[0].session.stats().packetsDropped, before.packetsDropped + 2);
+    EXPECT_EQ(nodes[0].session.vansTaken(), 0x03);
+    EXPECT_EQ(nodes[0].session.playerVans(), 0x03);
+    ExpectSameRace(nodes);
+}
+
+} // namespace
