@@ -1,4 +1,5 @@
-// The game window: each failing step of opening and closing it named in its own message.
+// The game window: each failing step of opening it, and of undoing a failed opening, named
+// in its own message.
 #include "app/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -63,12 +64,15 @@ bool CreateGameWindow(const char* title, int width, int height, int bits, bool f
         error = plat::OpenGameWindow(config, &shell.mainWindow);
     }
     shell.fullscreen = config.fullscreen;
-    if (error != plat::GameWindowError::Ok) {
-        plat::ShowMessageBox(CreationErrorText(error), kErrorCaption,
-                             plat::kMbOk | plat::kMbIconExclamation);
-        return false;
+    if (error == plat::GameWindowError::Ok) {
+        return true;
     }
-    return true;
+    if (error != plat::GameWindowError::WindowClass) {
+        DestroyGameWindow(); // what was made goes before the message says what failed
+    }
+    plat::ShowMessageBox(CreationErrorText(error), kErrorCaption,
+                         plat::kMbOk | plat::kMbIconExclamation);
+    return false;
 }
 
 void DestroyGameWindow() {

@@ -136,10 +136,11 @@ enum class GameWindowError : uint8_t {
 
 // Switches the display in fullscreen (hiding the cursor), makes the window and its current
 // OpenGL context (RGBA, double buffer, 16-bit depth) and shows it with the keyboard focus.
-// On failure everything made is undone again and *window is nullptr.
+// On failure *window is nullptr and what was made stays for CloseGameWindow, except that a
+// refused mode or window class leaves nothing to close.
 GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window);
 
-// Steps of closing that can fail, as bits of CloseGameWindow's result.
+// Undoes whatever OpenGameWindow made, also after a failure; the steps that failed, as bits.
 constexpr uint32_t kCloseReleaseContext = 1;
 constexpr uint32_t kCloseDeleteContext = 2;
 constexpr uint32_t kCloseReleaseDeviceContext = 4;

@@ -104,10 +104,6 @@ const SdlKeyCode kSdlKeyCodes[] = {
 // Shifted characters of a US keyboard, in pairs.
 const char kUsShifted[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\"`~,<.>/?";
 
-void Undo() {
-    CloseGameWindow(&gameWindow);
-}
-
 } // namespace
 
 namespace linux_backend {
@@ -252,7 +248,6 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
         SDL_CreateWindow(config.title ? config.title : "", SDL_WINDOWPOS_UNDEFINED,
                          SDL_WINDOWPOS_UNDEFINED, config.width, config.height, flags);
     if (!sdlWindow) {
-        Undo();
         return GameWindowError::Window;
     }
     if (config.fullscreen) {
@@ -264,11 +259,9 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     NoteSdlConnection(sdlWindow);
     glContext = SDL_GL_CreateContext(sdlWindow);
     if (!glContext) {
-        Undo();
         return GameWindowError::CreateContext;
     }
     if (SDL_GL_MakeCurrent(sdlWindow, glContext) != 0) {
-        Undo();
         return GameWindowError::MakeCurrent;
     }
     SDL_GL_SetSwapInterval(0); // frames are paced by the game, not by the display

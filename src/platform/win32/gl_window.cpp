@@ -64,11 +64,6 @@ void RestoreDisplayMode() {
     }
 }
 
-plat::GameWindowError Fail(plat::GameWindowError error) {
-    plat::CloseGameWindow(FromHwnd(gameWindow));
-    return error;
-}
-
 } // namespace
 
 namespace plat {
@@ -88,7 +83,7 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.lpszClassName = win32::kWindowClassName;
     if (!RegisterClassA(&wc)) {
-        return Fail(GameWindowError::WindowClass);
+        return GameWindowError::WindowClass;
     }
     if (config.fullscreen) {
         ShowCursor(FALSE);
@@ -108,26 +103,26 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
                         nullptr, ModuleInstance(), reinterpret_cast<void*>(config.handler)),
         config.title);
     if (!gameWindow) {
-        return Fail(GameWindowError::Window);
+        return GameWindowError::Window;
     }
     glDeviceContext = GetDC(gameWindow);
     if (!glDeviceContext) {
-        return Fail(GameWindowError::DeviceContext);
+        return GameWindowError::DeviceContext;
     }
     PIXELFORMATDESCRIPTOR pfd = PixelFormatRequest(config.bits);
     const int format = ChoosePixelFormat(glDeviceContext, &pfd);
     if (format == 0) {
-        return Fail(GameWindowError::ChoosePixelFormat);
+        return GameWindowError::ChoosePixelFormat;
     }
     if (!SetPixelFormat(glDeviceContext, format, &pfd)) {
-        return Fail(GameWindowError::SetPixelFormat);
+        return GameWindowError::SetPixelFormat;
     }
     glRenderContext = wglCreateContext(glDeviceContext);
     if (!glRenderContext) {
-        return Fail(GameWindowError::CreateContext);
+        return GameWindowError::CreateContext;
     }
     if (!wglMakeCurrent(glDeviceContext, glRenderContext)) {
-        return Fail(GameWindowError::MakeCurrent);
+        return GameWindowError::MakeCurrent;
     }
     ShowWindow(gameWindow, SW_SHOW);
     SetForegroundWindow(gameWindow);
