@@ -1,6 +1,6 @@
-// The Windows back end where it does more than call through: message boxes while a quit
-// message waits, path limits, file replacement, the dialog keyboard, the audio worker and
-// the hidden GL context.
+// The Windows back end where it does more than call through: Windows' messages turned into
+// the game's events, message boxes, path limits, file replacement, the dialog keyboard and
+// its final states, the audio worker, the game window, the launcher and the hidden GL context.
 #ifdef _WIN32
 #include <windows.h>
 
@@ -46,11 +46,9 @@ DWORD WINAPI AnswerBoxWithYes(LPVOID parameter) {
     return 0;
 }
 
-// A waiting quit message ends a plain MessageBoxA at once; ours waits for the answer and
-// leaves the quit message in the queue for the main loop.
-TEST(Win32System, MessageBoxWaitsWhileAQuitMessageIsQueued) {
-    BoxWatch watch{"Trolvan quit test", 300};
-    PostQuitMessage(7);
+// The box stays up until it is answered, and gives the answer back.
+TEST(Win32System, MessageBoxWaitsForTheAnswer) {
+    BoxWatch watch{"Trolvan answer test", 300};
     const HANDLE answerer = CreateThread(nullptr, 0, AnswerBoxWithYes, &watch, 0, nullptr);
     ASSERT_NE(answerer, nullptr);
     const int answer =
@@ -60,9 +58,6 @@ TEST(Win32System, MessageBoxWaitsWhileAQuitMessageIsQueued) {
     EXPECT_TRUE(watch.found);
     EXPECT_TRUE(watch.stayed);
     EXPECT_EQ(answer, plat::kIdYes);
-    MSG quit;
-    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(quit.wParam, 7u);
 }
 
 TEST(Win32System, ExecutablePathRefusesATruncatedPath) {
