@@ -301,7 +301,9 @@ bool SomethingWaits() {
         return false;
     }
     SDL_PumpEvents();
-    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    // Only what the game window hears wakes the game; the rest is taken with the next event.
+    return SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) || SDL_HasEvent(SDL_MOUSEMOTION) ||
+           SDL_HasEvent(SDL_WINDOWEVENT);
 }
 
 } // namespace
