@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr int kCommandCancel = 2;
-
 PlayerSettings pending;
-
-int CommandId(uintptr_t wParam) {
-    return static_cast<int>(wParam & 0xFFFF);
-}
 
 int& ValueOf(int row) {
     switch (row) {
@@ -59,49 +53,46 @@ void ShowChoices(plat::Dialog* dialog) {
 
 } // namespace
 
-intptr_t ControlsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == plat::kMsgInitDialog) {
+void ControlsDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id) {
+    if (kind == plat::DialogEventKind::Init) {
         pending = CurrentPlayerSettings();
         ShowValues(dialog);
         ShowChoices(dialog);
-        return 1;
+        return;
     }
-    if (message != plat::kMsgCommand)
-        return 0;
-    const int id = CommandId(wParam);
     if (id >= kControlControlsLess && id < kControlControlsLess + kControlsValueRows) {
         const int row = id - kControlControlsLess;
         ValueOf(row) = StepSetting(ValueOf(row), -1, RangeOf(row));
         ShowValues(dialog);
-        return 0;
+        return;
     }
     if (id >= kControlControlsMore && id < kControlControlsMore + kControlsValueRows) {
         const int row = id - kControlControlsMore;
         ValueOf(row) = StepSetting(ValueOf(row), 1, RangeOf(row));
         ShowValues(dialog);
-        return 0;
+        return;
     }
     if (id >= kControlSkillEasy && id <= kControlSkillHard) {
         pending.skill = static_cast<DriverSkill>(id - kControlSkillEasy);
         ShowChoices(dialog);
-        return 0;
+        return;
     }
     if (id >= kControlHudAsDrawn && id <= kControlHudFit) {
         pending.hudSize = static_cast<HudSize>(id - kControlHudAsDrawn);
         ShowChoices(dialog);
-        return 0;
+        return;
     }
     switch (id) {
     case kControlControlsOk:
         plat::EndDialog(dialog, kControlControlsOk);
         CurrentPlayerSettings() = pending;
         SavePlayerSettings();
-        return 1;
+        return;
     case kControlControlsCancel:
-    case kCommandCancel: // Escape and the close box
+    case plat::kDialogCancel: // Escape and the close box
         plat::EndDialog(dialog, kControlControlsCancel);
-        return 1;
+        return;
     default:
-        return 0;
+        return;
     }
 }

@@ -1,28 +1,14 @@
-// The About and Options dialog procedures.
+// The About and Options dialogs.
 #include <initializer_list>
 
 #include "app/options.h"
-#include "resources/resources.h"
 #include "app/shell.h"
-
-Options pendingOptions;
+#include "resources/resources.h"
 
 namespace {
-constexpr int kCommandOk = 1;
-constexpr int kCommandCancel = 2;
-
-int CommandId(uintptr_t wParam) {
-    return static_cast<int>(wParam & 0xFFFF);
-}
-
-void Toggle(int32_t& value) {
-    value = value == 0 ? 1 : 0;
-}
-
-void SelectWidth(plat::Dialog* dialog, int32_t width, int keep) {
-    pendingOptions.width = width;
-    // Each radio button starts its own group, so the other two are unchecked here.
-    for (int id : {kControl640, kControl800, kControl1024}) {
+void Uncheck(plat::Dialog* dialog, std::initializer_list<int> controls, int keep) {
+    // Each radio button starts its own group, so the others are unchecked here.
+    for (int id : controls) {
         if (id != keep) {
             plat::CheckDialogButton(dialog, id, false);
         }
@@ -30,72 +16,58 @@ void SelectWidth(plat::Dialog* dialog, int32_t width, int keep) {
 }
 } // namespace
 
-intptr_t AboutDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == plat::kMsgInitDialog) {
-        return 1;
+void AboutDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
+    if (kind == plat::DialogEventKind::Command &&
+        (control == plat::kDialogOk || control == plat::kDialogCancel)) {
+        plat::EndDialog(dialog, control);
     }
-    if (message == plat::kMsgCommand) {
-        int id = CommandId(wParam);
-        if (id == kCommandOk || id == kCommandCancel) {
-            plat::EndDialog(dialog, id);
-            return 1;
-        }
-    }
-    return 0;
 }
 
-intptr_t OptionsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == plat::kMsgInitDialog) {
-        pendingOptions = shell.options;
-        plat::CheckDialogButton(dialog, kControlWindowed, shell.options.windowed != 0);
-        plat::CheckDialogButton(dialog, kControlMusic, shell.options.backgroundMusic != 0);
-        plat::CheckDialogButton(dialog, kControlLights, shell.options.lights != 0);
-        plat::CheckDialogButton(dialog, kControlJoystick, shell.options.useJoystick != 0);
-        plat::CheckDialogButton(dialog, kControlTextures, shell.options.highQualityTextures != 0);
-        plat::CheckDialogButton(dialog, kControl640, shell.options.width == 640);
-        plat::CheckDialogButton(dialog, kControl800, shell.options.width == 800);
-        plat::CheckDialogButton(dialog, kControl1024, shell.options.width == 1024);
-        return 1;
+void OptionsDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
+    if (kind == plat::DialogEventKind::Init) {
+        const Options& now = shell.options;
+        plat::CheckDialogButton(dialog, kControlWindowed, now.windowed != 0);
+        plat::CheckDialogButton(dialog, kControlMusic, now.backgroundMusic != 0);
+        plat::CheckDialogButton(dialog, kControlLights, now.lights != 0);
+        plat::CheckDialogButton(dialog, kControlJoystick, now.useJoystick != 0);
+        plat::CheckDialogButton(dialog, kControlTextures, now.highQualityTextures != 0);
+        plat::CheckDialogButton(dialog, kControl640, now.width == 640);
+        plat::CheckDialogButton(dialog, kControl800, now.width == 800);
+        plat::CheckDialogButton(dialog, kControl1024, now.width == 1024);
+        return;
     }
-    if (message != plat::kMsgCommand) {
-        return 0;
-    }
-    switch (CommandId(wParam)) {
-    case kControlWindowed:
-        Toggle(pendingOptions.windowed);
-        return 0;
-    case kControlMusic:
-        Toggle(pendingOptions.backgroundMusic);
-        return 0;
-    case kControlLights:
-        Toggle(pendingOptions.lights);
-        return 0;
-    case kControlJoystick:
-        Toggle(pendingOptions.useJoystick);
-        return 0;
-    case kControlTextures:
-        Toggle(pendingOptions.highQualityTextures);
-        return 0;
+    switch (control) {
     case kControl640:
-        SelectWidth(dialog, 640, kControl640);
-        return 0;
     case kControl800:
-        SelectWidth(dialog, 800, kControl800);
-        return 0;
     case kControl1024:
-        SelectWidth(dialog, 1024, kControl1024);
-        return 0;
+        Uncheck(dialog, {kControl640, kControl800, kControl1024}, control);
+        break;
     case kControlOk:
         plat::EndDialog(dialog, kControlOk);
-        shell.options = pendingOptions;
-        ApplyDisplayOptions();
-        SaveOptions(shell.options);
-        return 1;
+        break;
     case kControlCancel:
-    case kCommandCancel: // Escape and the close box act as Cancel
+    case plat::kDialogCancel: // Escape and the close box act as Cancel
         plat::EndDialog(dialog, kControlCancel);
-        return 1;
+        break;
     default:
-        return 0;
+        break;
     }
+}
+
+bool TakeOptionsDialogResult(const plat::DialogResult& result, Options& options) {
+    if (result.endedWith != kControlOk) {
+        return false;
+    }
+    options.windowed = result.Checked(kControlWindowed) ? 1 : 0;
+    options.backgroundMusic = result.Checked(kControlMusic) ? 1 : 0;
+    options.lights = result.Checked(kControlLights) ? 1 : 0;
+    options.useJoystick = result.Checked(kControlJoystick) ? 1 : 0;
+    options.highQualityTextures = result.Checked(kControlTextures) ? 1 : 0;
+    for (int width : {640, 800, 1024}) {
+        const int id = width == 640 ? kControl640 : (width == 800 ? kControl800 : kControl1024);
+        if (result.Checked(id)) {
+            options.width = width;
+        }
+    }
+    return true;
 }

@@ -1,35 +1,57 @@
-// The game window: display mode, window, pixel format and rendering context, each failing
-// step named in its own message.
+// The game window: each failing step of opening it, and of undoing a failed opening, named
+// in its own message.
 #include "app/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
-bool glDeviceContext = false;
-bool glRenderContext = false;
-
 constexpr const char* kErrorCaption = "ERROR";
 constexpr const char* kShutdownCaption = "SHUTDOWN ERROR";
 
-void CreationError(const char* text) {
-    plat::ShowMessageBox(text, kErrorCaption, plat::kMbOk | plat::kMbIconExclamation);
+const char* CreationErrorText(plat::GameWindowError error) {
+    switch (error) {
+    case plat::GameWindowError::WindowClass:
+        return "Failed To Register The Window Class.";
+    case plat::GameWindowError::Window:
+        return "Window Creation Error.";
+    case plat::GameWindowError::DeviceContext:
+        return "Can't Create A GL Device Context.";
+    case plat::GameWindowError::ChoosePixelFormat:
+        return "Can't Find A Suitable PixelFormat.";
+    case plat::GameWindowError::SetPixelFormat:
+        return "Can't Set The PixelFormat.";
+    case plat::GameWindowError::CreateContext:
+        return "Can't Create A GL Rendering Context.";
+    case plat::GameWindowError::MakeCurrent:
+        return "Can't Activate The GL Rendering Context.";
+    default:
+        return nullptr;
+    }
 }
 
-void ShutdownError(const char* text) {
-    plat::ShowMessageBox(text, kShutdownCaption, plat::kMbOk | plat::kMbIconInformation);
-}
-
-bool FailCreation(const char* text) {
-    DestroyGameWindow();
-    CreationError(text);
-    return false;
-}
+struct ShutdownStep {
+    uint32_t bit;
+    const char* text;
+};
+constexpr ShutdownStep kShutdownSteps[] = {
+    {plat::kCloseReleaseContext, "Release Of DC And RC Failed."},
+    {plat::kCloseDeleteContext, "Release Rendering Context Failed."},
+    {plat::kCloseReleaseDeviceContext, "Release Device Context Failed."},
+    {plat::kCloseDestroyWindow, "Could Not Release hWnd."},
+    {plat::kCloseUnregisterClass, "Could Not Unregister Class."},
+};
 } // namespace
 
 bool CreateGameWindow(const char* title, int width, int height, int bits, bool fullscreen) {
-    shell.fullscreen = fullscreen;
-    plat::SaveDisplayMode();
-    if (shell.fullscreen && !plat::ChangeToFullscreenMode(width, height, bits)) {
+    plat::GameWindowConfig config;
+    config.title = title;
+    config.width = width;
+    config.height = height;
+    config.bits = bits;
+    config.fullscreen = fullscreen;
+    config.handler = HandleEvent;
+    plat::GameWindowError error = plat::OpenGameWindow(config, &shell.mainWindow);
+    if (error == plat::GameWindowError::FullscreenMode) {
         int answer = plat::ShowMessageBox("The Requested Fullscreen Mode Is Not Supported By\n"
                                           "Your Video Card. Use Windowed Mode Instead?",
                                           "Vexo GL", plat::kMbYesNo | plat::kMbIconWarning);
@@ -38,69 +60,28 @@ bool CreateGameWindow(const char* title, int width, int height, int bits, bool f
                                  plat::kMbOk | plat::kMbIconStop);
             return false;
         }
-        shell.fullscreen = 0;
+        config.fullscreen = false;
+        error = plat::OpenGameWindow(config, &shell.mainWindow);
     }
-    if (!plat::RegisterGameClass(shell.windowClassName, WindowProc)) {
-        CreationError("Failed To Register The Window Class.");
-        return false;
+    shell.fullscreen = config.fullscreen;
+    if (error == plat::GameWindowError::Ok) {
+        return true;
     }
-    if (shell.fullscreen) {
-        plat::ShowCursor(false);
+    if (error != plat::GameWindowError::WindowClass) {
+        DestroyGameWindow(); // what was made goes before the message says what failed
     }
-    shell.mainWindow =
-        plat::CreateGameWindow(shell.windowClassName, title, width, height, shell.fullscreen);
-    if (!shell.mainWindow) {
-        return FailCreation("Window Creation Error.");
-    }
-    glDeviceContext = plat::GetGLDeviceContext(shell.mainWindow);
-    if (!glDeviceContext) {
-        return FailCreation("Can't Create A GL Device Context.");
-    }
-    int format = plat::ChooseGLPixelFormat(bits);
-    if (format == 0) {
-        return FailCreation("Can't Find A Suitable PixelFormat.");
-    }
-    if (!plat::SetGLPixelFormat(format)) {
-        return FailCreation("Can't Set The PixelFormat.");
-    }
-    glRenderContext = plat::CreateGLContext();
-    if (!glRenderContext) {
-        return FailCreation("Can't Create A GL Rendering Context.");
-    }
-    if (!plat::MakeGLContextCurrent()) {
-        return FailCreation("Can't Activate The GL Rendering Context.");
-    }
-    plat::ShowGameWindow(shell.mainWindow);
-    return true;
+    plat::ShowMessageBox(CreationErrorText(error), kErrorCaption,
+                         plat::kMbOk | plat::kMbIconExclamation);
+    return false;
 }
 
 void DestroyGameWindow() {
-    if (shell.fullscreen) {
-        plat::RestoreDisplayMode();
-        plat::ShowCursor(true);
-    }
-    if (glRenderContext) {
-        if (!plat::ReleaseGLContextCurrent()) {
-            ShutdownError("Release Of DC And RC Failed.");
+    const uint32_t failed = plat::CloseGameWindow(shell.mainWindow);
+    shell.mainWindow = nullptr;
+    for (const ShutdownStep& step : kShutdownSteps) {
+        if (failed & step.bit) {
+            plat::ShowMessageBox(step.text, kShutdownCaption,
+                                 plat::kMbOk | plat::kMbIconInformation);
         }
-        if (!plat::DeleteGLContext()) {
-            ShutdownError("Release Rendering Context Failed.");
-        }
-        glRenderContext = false;
-    }
-    if (glDeviceContext) {
-        if (!plat::ReleaseGLDeviceContext(shell.mainWindow)) {
-            ShutdownError("Release Device Context Failed.");
-        }
-        glDeviceContext = false;
-    }
-    if (shell.mainWindow) {
-        if (!plat::DestroyWindow(shell.mainWindow)) {
-            ShutdownError("Could Not Release hWnd.");
-        }
-        shell.mainWindow = nullptr;
-    }
-    if (!plat::UnregisterWindowClass(shell.windowClassName)) {
-        ShutdownError("Could Not Unregister Class.");
     }
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kCommandCancel = 2; // Escape and the close box
-
 NetPlayOptions asked;
 bool askedForRace = false;
 
@@ -98,16 +96,12 @@ bool AskToHostNetworkRace(plat::Window*) {
 
 namespace {
 
-intptr_t JoinDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == plat::kMsgInitDialog) {
+void JoinDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
+    if (kind == plat::DialogEventKind::Init) {
         plat::SetDialogItemText(dialog, kControlJoinAddress, asked.address);
-        return 1;
+        return;
     }
-    if (message != plat::kMsgCommand) {
-        return 0;
-    }
-    const int id = static_cast<int>(wParam & 0xFFFF);
-    if (id == kControlJoinOk) {
+    if (control == kControlJoinOk) {
         char text[sizeof asked.address];
         plat::GetDialogItemText(dialog, kControlJoinAddress, text, sizeof text);
         plat::NetAddress host;
@@ -117,23 +111,19 @@ intptr_t JoinDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam
                                "192.168.1.20:25252 or [2001:db8::1]:25252.";
             plat::ShowMessageBox(line.c_str(), "Trolvan Races - join a network race",
                                  plat::kMbOk | plat::kMbIconExclamation);
-            return 1;
+            return;
         }
         std::snprintf(asked.address, sizeof asked.address, "%s", text);
-        plat::EndDialog(dialog, 1);
-        return 1;
+        plat::EndDialog(dialog, kControlJoinOk);
+    } else if (control == kControlJoinCancel || control == plat::kDialogCancel) {
+        plat::EndDialog(dialog, kControlJoinCancel);
     }
-    if (id == kControlJoinCancel || id == kCommandCancel) {
-        plat::EndDialog(dialog, 0);
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace
 
 bool AskToJoinNetworkRace(plat::Window* launcher) {
-    if (plat::RunModalDialog(kDialogJoin, launcher, JoinDialogProc) != 1) {
+    if (plat::RunModalDialog(kDialogJoin, launcher, JoinDialogProc).endedWith != kControlJoinOk) {
         return false;
     }
     asked.host = false;

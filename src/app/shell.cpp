@@ -1,5 +1,5 @@
-// Start-up, the one message loop, the launcher window and the window procedure that serves
-// both the launcher and the game window.
+// Start-up, the one event loop, the launcher and the handling of every event of the launcher
+// and the game window.
 #include "app/shell.h"
 
 #include <cstring>
@@ -21,20 +21,17 @@ constexpr int kTitlePictureHeight = 139;
 constexpr int kGameWindowBits = 16;
 bool fineTimerRaised = false;
 
-void StartRace(plat::Window* launcher, bool timeTrial = false) {
+void StartRace(bool timeTrial = false) {
     if (game.active) {
         return;
     }
     game.timeTrial = timeTrial ? 1 : 0;
     CheckChosenVillageBeforeRace();
-    plat::DestroyWindow(launcher); // posts a quit message
+    plat::CloseLauncher(shell.mainWindow);
     shell.mainWindow = nullptr;
-    shell.skipNextQuit = 1;
-    plat::UnregisterWindowClass(shell.windowClassName);
-    if (!CreateGameWindow(shell.windowClassName, shell.windowWidth, shell.windowHeight,
-                          kGameWindowBits, shell.fullscreen != 0)) {
-        // The waiting quit message now ends the program.
-        shell.skipNextQuit = 0;
+    if (!CreateGameWindow(shell.windowTitle, shell.windowWidth, shell.windowHeight, kGameWindowBits,
+                          shell.fullscreen != 0)) {
+        shell.quitRequested = 1; // the launcher is gone: nothing is left to do
         return;
     }
     ApplyPlayerSettings(shell.windowWidth);
@@ -46,6 +43,10 @@ void StartRace(plat::Window* launcher, bool timeTrial = false) {
         plat::BeginFineTimer();
         fineTimerRaised = true;
     }
+}
+
+void ReleaseHeldKeys() {
+    std::memset(game.keys, 0, sizeof(game.keys));
 }
 } // namespace
 
@@ -73,174 +74,153 @@ void MouseToInputs(int x, int y, int windowWidth, int windowHeight, float& steer
     throttle = -(2.0f * static_cast<float>(y) / static_cast<float>(windowHeight) - 1.0f);
 }
 
-bool RegisterLauncherClass() {
-    return plat::RegisterLauncherClass(shell.windowClassName, WindowProc);
-}
-
-bool CreateLauncherWindow(int showCommand) {
-    shell.mainWindow = plat::CreateLauncherWindow(shell.windowClassName, shell.windowTitle,
-                                                  shell.windowWidth, shell.windowHeight);
-    if (!shell.mainWindow) {
-        return false;
-    }
+bool OpenLauncher() {
     RgbImage picture;
     if (ReadBmpFile(shell.titlePicturePath, picture) == BmpResult::Ok) {
         shell.titlePicture =
             plat::CreateTitlePicture(picture.rgb.data(), picture.width, picture.height);
     }
-    plat::ShowWindow(shell.mainWindow, showCommand);
-    plat::UpdateWindow(shell.mainWindow);
-    return true;
+    plat::LauncherConfig config;
+    config.title = shell.windowTitle;
+    config.outerWidth = shell.windowWidth;
+    config.outerHeight = shell.windowHeight;
+    config.handler = HandleEvent;
+    shell.mainWindow = plat::OpenLauncher(config);
+    return shell.mainWindow != nullptr;
 }
 
-intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    switch (message) {
-    case plat::kMsgDestroy:
-        plat::PostQuitMessage(0);
-        return 0;
-    case plat::kMsgPaint: {
-        plat::PaintContext* paint = plat::BeginPaint(window);
-        if (!game.active && paint && shell.titlePicture) {
-            plat::StretchTitlePicture(paint, shell.titlePicture, kTitlePictureWidth,
-                                      kTitlePictureHeight, shell.windowWidth, shell.windowHeight);
+void RunCommand(int command) {
+    plat::Window* window = shell.mainWindow;
+    switch (command) {
+    case kCommandAbout:
+        plat::RunModalDialog(kDialogAbout, window, AboutDialogProc);
+        break;
+    case kCommandExit:
+        if (!game.active) {
+            plat::CloseLauncher(window);
+            shell.mainWindow = nullptr;
         }
-        plat::EndPaint(window, paint);
-        return 0;
-    }
-    case plat::kMsgKeyDown: {
-        if (wParam < sizeof(game.keys)) {
-            game.keys[wParam] = 1;
+        shell.quitRequested = 1;
+        break;
+    case kCommandStart:
+        StartRace();
+        break;
+    case kCommandTimeTrial:
+        StartRace(true);
+        break;
+    case kCommandHostNetworkRace:
+        if (AskToHostNetworkRace(window)) {
+            StartRace();
         }
-        if (game.active && (wParam == kKeyQ || wParam == kKeyEscape)) {
-            shell.quitRequested = 1;
+        break;
+    case kCommandJoinNetworkRace:
+        if (AskToJoinNetworkRace(window)) {
+            StartRace();
         }
-        if (!game.active && wParam == kKeyEnter) {
-            plat::SendWindowMessage(window, plat::kMsgCommand, kCommandStart, 0);
+        break;
+    case kCommandOptions:
+        if (TakeOptionsDialogResult(plat::RunModalDialog(kDialogOptions, window, OptionsDialogProc),
+                                    shell.options)) {
+            ApplyDisplayOptions();
+            SaveOptions(shell.options);
         }
-        return 0;
-    }
-    case plat::kMsgKeyUp:
-        if (wParam < sizeof(game.keys)) {
-            game.keys[wParam] = 0;
-        }
-        return 0;
-    case plat::kMsgSize:
-        return 0; // the GL viewport stays as it was set
-    case plat::kMsgMouseMove: {
-        int x = 0;
-        int y = 0;
-        plat::GetCursorClientPosition(window, &x, &y);
-        MouseToInputs(x, y, shell.windowWidth, shell.windowHeight, game.playerSteer,
-                      game.playerThrottle);
-        return 0;
-    }
-    case plat::kMsgCommand:
-        switch (static_cast<int>(wParam & 0xFFFF)) {
-        case kCommandAbout:
-            plat::RunModalDialog(kDialogAbout, window, AboutDialogProc);
-            return 0;
-        case kCommandExit:
-            plat::DestroyWindow(window);
-            return 0;
-        case kCommandStart:
-            StartRace(window);
-            return 0;
-        case kCommandTimeTrial:
-            StartRace(window, true);
-            return 0;
-        case kCommandOptions:
-            plat::RunModalDialog(kDialogOptions, window, OptionsDialogProc);
-            return 0;
-        case kCommandVillage:
-            plat::RunModalDialog(kDialogVillage, window, VillageDialogProc);
-            return 0;
-        case kCommandControls:
-            plat::RunModalDialog(kDialogControls, window, ControlsDialogProc);
-            return 0;
-        case kCommandHelp:
-            plat::OpenDocument(window, shell.helpPath);
-            return 0;
-        case kCommandHostNetworkRace:
-            if (AskToHostNetworkRace(window)) {
-                StartRace(window);
-            }
-            return 0;
-        case kCommandJoinNetworkRace:
-            if (AskToJoinNetworkRace(window)) {
-                StartRace(window);
-            }
-            return 0;
-        default:
-            break;
-        }
+        break;
+    case kCommandVillage:
+        plat::RunModalDialog(kDialogVillage, window, VillageDialogProc);
+        break;
+    case kCommandControls:
+        plat::RunModalDialog(kDialogControls, window, ControlsDialogProc);
+        break;
+    case kCommandHelp:
+        plat::OpenDocument(window, shell.helpPath);
         break;
     default:
         break;
     }
-    return plat::DefaultWindowProc(window, message, wParam, lParam);
 }
 
-bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, int& exitCode) {
-    plat::Message message;
-    if (plat::PeekQueuedMessage(&message, true)) {
-        if (message.message == plat::kMsgQuit) {
-            if (shell.skipNextQuit) {
-                shell.skipNextQuit = 0;
-                return true;
-            }
+void HandleEvent(const plat::Event& event) {
+    switch (event.kind) {
+    case plat::EventKind::Paint:
+        if (!game.active && shell.titlePicture) {
+            plat::DrawTitlePicture(event.window, shell.titlePicture, kTitlePictureWidth,
+                                   kTitlePictureHeight, shell.windowWidth, shell.windowHeight);
+        }
+        break;
+    case plat::EventKind::KeyDown:
+        if (event.key < sizeof(game.keys)) {
+            game.keys[event.key] = 1;
+        }
+        if (game.active && (event.key == kKeyQ || event.key == kKeyEscape)) {
             shell.quitRequested = 1;
-            exitCode = static_cast<int>(message.wParam);
-            return false;
         }
-        if (!plat::TranslateAcceleratorKey(message.window, accelerators, &message)) {
-            plat::TranslateKeyMessage(&message);
-            plat::DispatchQueuedMessage(&message);
+        if (!game.active && event.key == kKeyEnter) {
+            RunCommand(kCommandStart);
         }
+        break;
+    case plat::EventKind::KeyUp:
+        if (event.key < sizeof(game.keys)) {
+            game.keys[event.key] = 0;
+        }
+        break;
+    case plat::EventKind::FocusLost:
+        ReleaseHeldKeys();
+        break;
+    case plat::EventKind::MouseMove:
+        MouseToInputs(event.x, event.y, shell.windowWidth, shell.windowHeight, game.playerSteer,
+                      game.playerThrottle);
+        break;
+    case plat::EventKind::Command:
+        RunCommand(event.command);
+        break;
+    case plat::EventKind::Close:
+        // The launcher's close box is Exit; the race window's ends the program as Q does.
+        RunCommand(kCommandExit);
+        break;
+    case plat::EventKind::Size:
+        break; // the GL viewport stays as it was set
+    }
+}
+
+bool RunEventLoopOnce() {
+    if (plat::DispatchNextEvent()) {
         return !shell.quitRequested;
     }
     if (game.active) {
         game.Frame();
-        // Sleep until a message arrives or the next frame is due, instead of spinning.
-        plat::WaitForMessage(game.MillisecondsUntilFrame());
+        if (game.endWithCode >= 0) {
+            shell.quitRequested = 1;
+            return false;
+        }
+        // Sleep until an event arrives or the next frame is due, instead of spinning.
+        plat::WaitForEvent(game.MillisecondsUntilFrame());
     } else {
-        plat::WaitForMessage(plat::kWaitForever);
+        plat::WaitForEvent(plat::kWaitForever);
     }
     return !shell.quitRequested;
 }
 
-int AppMain(int showCommand) {
+int AppMain() {
     LoadOptions(shell.options);
     ApplyDisplayOptions();
     LoadPlayerSettings();
     plat::LoadGameString(kStringWindowTitle, shell.windowTitle, 100);
-    plat::LoadGameString(kStringClassName, shell.windowClassName, 100);
     plat::LoadGameString(kStringTitlePicture, shell.titlePicturePath, 100);
     MakeMediaPathInPlace(shell.titlePicturePath);
     plat::LoadGameString(kStringHelpPage, shell.helpPath, 100);
     MakeMediaPathInPlace(shell.helpPath);
 
-    RegisterLauncherClass();
-    if (!CreateLauncherWindow(showCommand)) {
+    if (!OpenLauncher()) {
         return 0;
     }
-    plat::AcceleratorTable* accelerators = plat::LoadAcceleratorTable(kAcceleratorTable);
     if (NetworkRaceAsked()) {
-        // --host or --join: straight to the lobby in the game window.
-        plat::SendWindowMessage(shell.mainWindow, plat::kMsgCommand, kCommandStart, 0);
+        RunCommand(kCommandStart); // --host or --join: straight to the lobby in the game window
     }
-
-    plat::Message first;
-    plat::PeekQueuedMessage(&first, false);
-    // The quit message carries the exit code. Q and Escape end a race normally, with 0 (not
-    // with the key's code, which was the last message the loop took).
-    int exitCode = 0;
-    while (!shell.quitRequested && RunMessageLoopOnce(accelerators, exitCode)) {
+    while (!shell.quitRequested && RunEventLoopOnce()) {
     }
-
-    plat::DestroyAcceleratorTable(accelerators);
     if (fineTimerRaised) {
         plat::EndFineTimer();
         fineTimerRaised = false;
     }
-    return exitCode;
+    return game.endWithCode > 0 ? game.endWithCode : 0;
 }

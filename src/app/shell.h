@@ -1,5 +1,5 @@
-// Shell state: the settings, the window size, the texts and paths, the main window and the
-// two flags of the message loop.
+// Shell state: the settings, the window size, the texts and paths, the window that is open
+// and whether the program is ending.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,11 @@ struct Shell {
     int32_t windowHeight = 480;
     uint8_t fullscreen = 0;
     char windowTitle[101] = {};
-    char windowClassName[101] = {};
     char titlePicturePath[kPathBytes] = {};
     char helpPath[kPathBytes] = {};
-    plat::Window* mainWindow = nullptr;
+    plat::Window* mainWindow = nullptr; // the launcher, then the game window
     plat::TitlePicture* titlePicture = nullptr;
     uint8_t quitRequested = 0;
-    uint8_t skipNextQuit = 0;
 };
 
 extern Shell shell;
@@ -30,23 +28,25 @@ void ApplyDisplayOptions();
 // Mouse position in client coordinates to the player's steering and throttle.
 void MouseToInputs(int x, int y, int windowWidth, int windowHeight, float& steer, float& throttle);
 
-bool RegisterLauncherClass();
-bool CreateLauncherWindow(int showCommand);
-intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-intptr_t AboutDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
-intptr_t OptionsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
-                           intptr_t lParam);
-extern Options pendingOptions;
-intptr_t ControlsDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
-                            intptr_t lParam);
-intptr_t VillageDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam,
-                           intptr_t lParam);
+bool OpenLauncher();
+// Every event of the launcher and the game window.
+void HandleEvent(const plat::Event& event);
+// What a menu item or an accelerator asks for.
+void RunCommand(int command);
+
+void AboutDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control);
+void OptionsDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control);
+// The options a finished Options dialog leaves: OK takes its controls' states, anything else
+// keeps them as they were. True when they were taken.
+bool TakeOptionsDialogResult(const plat::DialogResult& result, Options& options);
+void ControlsDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control);
+void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control);
 
 bool CreateGameWindow(const char* title, int width, int height, int bits, bool fullscreen);
 void DestroyGameWindow();
 
-// Start-up, the message loop and shutdown; returns the program's exit code.
-int AppMain(int showCommand);
+// Start-up, the event loop and shutdown; returns the program's exit code.
+int AppMain();
 // The command line (UTF-8, without the program's name), before any window system starts:
 // --list-villages prints the list and ends the program (true, with its exit code);
 // --village NAME|FILE chooses the village for this run over the settings' (false: go on).
@@ -58,5 +58,6 @@ const char* ChosenVillageName();
 void SetChosenVillage(const struct VillageEntry& village, bool remember);
 // A chosen map that has gone or broken since it was chosen: says so and races today's village.
 void CheckChosenVillageBeforeRace();
-// One pass of the message loop's body; false when the loop ends.
-bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, int& exitCode);
+// One pass of the event loop's body: one event, or else a frame and a wait; false when the
+// loop ends.
+bool RunEventLoopOnce();

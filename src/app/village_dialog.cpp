@@ -10,15 +10,9 @@
 
 namespace {
 
-constexpr int kCommandCancel = 2;
-
 std::vector<VillageEntry> villages;
 int firstRow = 0;
 int selected = -1;
-
-int CommandId(uintptr_t wParam) {
-    return static_cast<int>(wParam & 0xFFFF);
-}
 
 void ShowPage(plat::Dialog* dialog) {
     const int count = static_cast<int>(villages.size());
@@ -72,8 +66,8 @@ void Close(plat::Dialog* dialog, int result) {
 
 } // namespace
 
-intptr_t VillageDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == plat::kMsgInitDialog) {
+void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id) {
+    if (kind == plat::DialogEventKind::Init) {
         GameFolders folders;
         CurrentGameFolders(folders);
         villages = ListVillages(folders, true);
@@ -85,38 +79,35 @@ intptr_t VillageDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wPa
             }
         firstRow = selected < 0 ? 0 : selected / kVillageRows * kVillageRows;
         ShowPage(dialog);
-        return 1;
+        return;
     }
-    if (message != plat::kMsgCommand)
-        return 0;
-    const int id = CommandId(wParam);
     if (id >= kControlVillageChoice && id < kControlVillageChoice + kVillageRows) {
         const int i = firstRow + id - kControlVillageChoice;
         if (i < static_cast<int>(villages.size()) && villages[static_cast<size_t>(i)].ok)
             selected = i;
         ShowPage(dialog); // each choice is a group of its own: the others are unchecked here
-        return 0;
+        return;
     }
     switch (id) {
     case kControlVillagePrevious:
         firstRow = firstRow >= kVillageRows ? firstRow - kVillageRows : 0;
         ShowPage(dialog);
-        return 0;
+        return;
     case kControlVillageNext:
         if (firstRow + kVillageRows < static_cast<int>(villages.size()))
             firstRow += kVillageRows;
         ShowPage(dialog);
-        return 0;
+        return;
     case kControlVillageOk:
         if (selected >= 0 && selected < static_cast<int>(villages.size()))
             SetChosenVillage(villages[static_cast<size_t>(selected)], true);
         Close(dialog, kControlVillageOk);
-        return 1;
+        return;
     case kControlVillageCancel:
-    case kCommandCancel: // Escape and the close box
+    case plat::kDialogCancel: // Escape and the close box
         Close(dialog, kControlVillageCancel);
-        return 1;
+        return;
     default:
-        return 0;
+        return;
     }
 }

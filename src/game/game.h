@@ -132,6 +132,9 @@ struct Game {
     // and the HUD follow this machine's van.
     struct NetPlay* netPlay = nullptr;
     int followedVan = 0;
+    // Set when the game itself ends the program (a network race that went out of step ends
+    // with 3); the shell's loop stops after the frame.
+    int16_t endWithCode = -1;
     void NetworkFrame();
 
     // replays

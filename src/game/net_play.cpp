@@ -238,7 +238,7 @@ void Game::NetworkFrame() {
         }
         FinishReplay();
         replayRecorder.Stop();
-        plat::PostQuitMessage(session.desyncFrame() != 0 ? 3 : 0);
+        endWithCode = session.desyncFrame() != 0 ? 3 : 0;
         CloseNetPlay(netPlay);
         netPlay = nullptr;
         return;

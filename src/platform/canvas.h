@@ -2,7 +2,7 @@
 //
 // The drawing follows Win32's shape on purpose: GDI's memory context with selected objects,
 // its calls and its pixel rules. Windows draws with GDI itself; Linux with the portable
-// rasteriser of the same rules (hud/gdi_raster.h) and cairo's glyphs.
+// rasteriser of the same rules (raster/gdi_raster.h) and cairo's glyphs.
 //
 // A memory drawing context holds one selected bitmap, pen, brush and font, a text colour and
 // an opaque black text background. Coordinates are pixels with the origin at the top-left and

@@ -75,7 +75,7 @@ constexpr uint32_t kMbIconInformation = 0x40;
 constexpr int kIdOk = 1;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
-// Shows the box and waits for the answer, also while a quit request waits in the queue.
+// Shows the box and waits for the answer; the game hears no event meanwhile.
 int ShowMessageBox(const char* text, const char* caption, uint32_t flags);
 
 } // namespace plat

@@ -1,15 +1,6 @@
-// Platform contract: windows and their messages, menus, accelerators, dialogs, painting of
-// the launcher picture, and the game window with its OpenGL context.
-//
-// The messages follow Win32's shape on purpose: window and dialog procedures that take
-// (message, wParam, lParam), Windows' message numbers, dialogs built from templates in dialog
-// units. The Linux back end translates its events into them.
-//
-// Messages use Windows' numbers and parameter layouts on every system, so the window and
-// dialog procedures are written once in the core. Key codes are Windows virtual-key codes;
-// kMsgMouseMove carries the client position as lParam = (y << 16) | (x & 0xFFFF); kMsgCommand
-// carries the command or control id in the low 16 bits of wParam.
-// Function names avoid the Win32 ones so that the Windows back end can include windows.h.
+// Platform contract: the launcher and the game window, the events the game hears from them,
+// modal dialogs built from the game's dialog tables, the launcher picture and the OpenGL
+// buffer swap. Each back end turns its own window system's events into these.
 #pragma once
 
 #include <cstddef>
@@ -17,147 +8,149 @@
 
 namespace plat {
 
-struct Window; // a top-level window (HWND on Windows)
-struct Dialog; // a modal dialog (its HWND on Windows)
-struct PaintContext;
+struct Window; // the launcher or the game window
+struct Dialog; // a modal dialog while it runs
 struct TitlePicture;
-struct AcceleratorTable;
 
-constexpr uint32_t kMsgDestroy = 0x0002;
-constexpr uint32_t kMsgSize = 0x0005;
-constexpr uint32_t kMsgPaint = 0x000F;
-constexpr uint32_t kMsgClose = 0x0010;
-constexpr uint32_t kMsgQuit = 0x0012;
-constexpr uint32_t kMsgKeyDown = 0x0100;
-constexpr uint32_t kMsgKeyUp = 0x0101;
-constexpr uint32_t kMsgChar = 0x0102;
-constexpr uint32_t kMsgSysKeyDown = 0x0104;
-constexpr uint32_t kMsgSysKeyUp = 0x0105;
-constexpr uint32_t kMsgSysChar = 0x0106;
-constexpr uint32_t kMsgInitDialog = 0x0110;
-constexpr uint32_t kMsgCommand = 0x0111;
-constexpr uint32_t kMsgMouseMove = 0x0200;
-
-// A message as the queue hands it out.
-struct Message {
-    Window* window = nullptr;
-    uint32_t message = 0;
-    uintptr_t wParam = 0;
-    intptr_t lParam = 0;
-    uint32_t time = 0;
-    int32_t x = 0, y = 0; // cursor position in screen coordinates when it was posted
+enum class EventKind : uint8_t {
+    KeyDown,   // key: the game's key code (core/types.h); Alt combinations are accelerators
+    KeyUp,     // key
+    MouseMove, // x, y: the pointer in the window's client area
+    Command,   // command: a menu item or an accelerator of the game's tables
+    Close,     // the close box: the window stays until the game closes it
+    Paint,     // the launcher's client area wants drawing: DrawTitlePicture, now
+    Size,      // x, y: the new client size
+    FocusLost, // the keyboard went elsewhere: no key is held any more
 };
 
-using WindowProcFn = intptr_t (*)(Window* window, uint32_t message, uintptr_t wParam,
-                                  intptr_t lParam);
-// Returns nonzero when the dialog procedure handled the message.
-using DialogProcFn = intptr_t (*)(Dialog* dialog, uint32_t message, uintptr_t wParam,
-                                  intptr_t lParam);
+struct Event {
+    EventKind kind = EventKind::Paint;
+    Window* window = nullptr;
+    uint32_t key = 0;
+    int32_t x = 0, y = 0;
+    int command = 0;
+};
 
-// Show commands for the launcher.
-constexpr int kShowNormal = 1;
+// Called for every event, in the order they happen, on the main thread.
+using EventHandlerFn = void (*)(const Event& event);
 
-// --- Message queue of the main thread -------------------------------------------------
-
-// Looks at the next message of any window of the thread; with remove, takes it out.
-bool PeekQueuedMessage(Message* out, bool remove);
-// Blocks until a message arrives or timeoutMs passes (kWaitForever: no timeout).
+// Hands the next waiting event to its window's handler; false when none waited. The window
+// system's own work (a menu in use, drawing) is done on the way.
+bool DispatchNextEvent();
+// Sleeps until something waits or timeoutMs passes (kWaitForever: no limit).
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
-void WaitForMessage(uint32_t timeoutMs);
-void TranslateKeyMessage(const Message* message);
-void DispatchQueuedMessage(const Message* message);
-void PostQuitMessage(int exitCode);
-// Sends a message straight to the window's procedure and returns its result.
-intptr_t SendWindowMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-
-AcceleratorTable* LoadAcceleratorTable(int tableId);
-// True when the message was an accelerator and its command was sent.
-bool TranslateAcceleratorKey(Window* window, AcceleratorTable* table, const Message* message);
-void DestroyAcceleratorTable(AcceleratorTable* table);
+void WaitForEvent(uint32_t timeoutMs);
 
 // Loads a string of the game's string table into out (capacity bytes). Returns its length.
 int LoadGameString(int id, char* out, int capacity);
 
-// --- The launcher window ----------------------------------------------------------------
+// --- The launcher ------------------------------------------------------------------------
 
-// Registers the launcher class: redraw on size change, icons 107 and 108, arrow cursor,
-// window colour background, menu 109. The procedure serves every window of the class.
-bool RegisterLauncherClass(const char* className, WindowProcFn procedure);
-// Visible + caption + system menu + minimise box, default position, outer size w x h.
-Window* CreateLauncherWindow(const char* className, const char* title, int outerWidth,
-                             int outerHeight);
-void ShowWindow(Window* window, int showCommand);
-void UpdateWindow(Window* window); // forces a paint now
-bool DestroyWindow(Window* window);
-bool UnregisterWindowClass(const char* className);
+struct LauncherConfig {
+    const char* title = "";
+    int outerWidth = 640; // the whole window, frame and menu bar included
+    int outerHeight = 480;
+    EventHandlerFn handler = nullptr;
+};
 
-// The launcher picture from 8-bit R, G, B pixels, top row first (the game reads the file);
-// nullptr when it cannot be made.
+// The launcher picture from 8-bit R, G, B pixels, top row first; nullptr when it cannot be
+// made. Made before the launcher opens, which paints at once.
 TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height);
-PaintContext* BeginPaint(Window* window);
-void EndPaint(Window* window, PaintContext* paint);
-// Stretches the source rectangle (0, 0, srcWidth, srcHeight) of the picture onto the client
-// rectangle (0, 0, dstWidth, dstHeight) with a plain copy.
-void StretchTitlePicture(PaintContext* paint, TitlePicture* picture, int srcWidth, int srcHeight,
-                         int dstWidth, int dstHeight);
+// Opens the launcher with the game's menu, shows it and paints it; nullptr when it cannot.
+Window* OpenLauncher(const LauncherConfig& config);
+void CloseLauncher(Window* launcher);
+// During a Paint event: the source rectangle (0, 0, srcWidth, srcHeight) of the picture
+// stretched onto the client rectangle (0, 0, dstWidth, dstHeight) with a plain copy.
+void DrawTitlePicture(Window* window, TitlePicture* picture, int srcWidth, int srcHeight,
+                      int dstWidth, int dstHeight);
 
-// Cursor position in the window's client coordinates.
-void GetCursorClientPosition(Window* window, int* x, int* y);
-void ShowCursor(bool show);
-
-// Opens a document with the desktop's handler ("open"); the result is not reported.
+// Opens a document with the desktop's handler; the result is not reported.
 void OpenDocument(Window* owner, const char* path);
 
-// --- Modal dialogs ----------------------------------------------------------------------
+// --- Modal dialogs -----------------------------------------------------------------------
 
-// Runs dialog `dialogId` of the game's dialog definitions modally over owner; returns the
-// value given to EndDialog. The procedure receives kMsgInitDialog first, then kMsgCommand
-// with the control id in the low 16 bits of wParam for every click. Escape and the close
-// box send command 2.
-intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure);
-void EndDialog(Dialog* dialog, intptr_t result);
-void CheckDialogButton(Dialog* dialog, int controlId, bool checked);
-bool IsDialogButtonChecked(Dialog* dialog, int controlId);
-// What the program changes while a dialog is open: a control's text (UTF-8), whether it can
-// be used, whether it is shown, and a picture control's picture (width x height x 3 bytes of
-// R, G, B, the top row first; nullptr takes it away and frees it).
-void SetDialogItemText(Dialog* dialog, int controlId, const char* text);
+enum class DialogEventKind : uint8_t {
+    Init,    // before the dialog shows: set the controls
+    Command, // control: a button was clicked; Escape and the close box give kDialogCancel
+};
+constexpr int kDialogOk = 1;
+constexpr int kDialogCancel = 2;
+
+using DialogHandlerFn = void (*)(Dialog* dialog, DialogEventKind kind, int control);
+
+// What a dialog ended with, and which of its check boxes and radio buttons were checked then.
+struct DialogResult {
+    static constexpr int kMaxChecked = 32;
+    int endedWith = -1; // -1: the dialog could not be made
+    int checked[kMaxChecked] = {};
+    int checkedCount = 0;
+    bool Checked(int control) const {
+        for (int i = 0; i < checkedCount; ++i) {
+            if (checked[i] == control) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Runs dialog `dialogId` of the game's dialog tables modally over owner until the handler
+// calls EndDialog. The game's loop stands still meanwhile.
+DialogResult RunModalDialog(int dialogId, Window* owner, DialogHandlerFn handler);
+void EndDialog(Dialog* dialog, int result);
+// What the program changes while a dialog is open: a button's check, a control's text
+// (UTF-8), whether it can be used, whether it is shown, and a picture control's picture
+// (width x height x 3 bytes of R, G, B, the top row first; nullptr takes it away).
+void CheckDialogButton(Dialog* dialog, int control, bool checked);
+void SetDialogItemText(Dialog* dialog, int control, const char* text);
 // An edit field's text, UTF-8, cut to capacity.
-void GetDialogItemText(Dialog* dialog, int controlId, char* text, size_t capacity);
-void EnableDialogItem(Dialog* dialog, int controlId, bool enabled);
-void ShowDialogItem(Dialog* dialog, int controlId, bool shown);
-void SetDialogItemPicture(Dialog* dialog, int controlId, const uint8_t* rgb, int width, int height);
+void GetDialogItemText(Dialog* dialog, int control, char* text, size_t capacity);
+void EnableDialogItem(Dialog* dialog, int control, bool enabled);
+void ShowDialogItem(Dialog* dialog, int control, bool shown);
+void SetDialogItemPicture(Dialog* dialog, int control, const uint8_t* rgb, int width, int height);
 
-// --- The game window and its OpenGL context -------------------------------------------
+// --- The game window and its OpenGL context ----------------------------------------------
 
 // Settings the renderer reads once, when it is loaded: called first in main, before any
 // window system starts.
 void PrepareRenderer();
 
-void SaveDisplayMode();
-// A temporary fullscreen switch to exactly width x height x bits. True on success.
-bool ChangeToFullscreenMode(int width, int height, int bits);
-// Undoes the switch: the registry's default mode, then the saved one.
-void RestoreDisplayMode();
-// Own device context per window, redraw on size change, no background, no menu.
-bool RegisterGameClass(const char* className, WindowProcFn procedure);
-// Creates the game window with a client area of width x height: popup in fullscreen,
-// otherwise caption + system menu + minimise box (not resizable). Not shown yet.
-Window* CreateGameWindow(const char* className, const char* title, int width, int height,
-                         bool fullscreen);
-bool GetGLDeviceContext(Window* window);
-// Chooses the pixel format that best matches RGBA, double buffer, `bits` colour bits and a
-// 16-bit depth buffer; returns 0 when there is none.
-int ChooseGLPixelFormat(int bits);
-bool SetGLPixelFormat(int format);
-bool CreateGLContext();
-bool MakeGLContextCurrent();
-bool ReleaseGLContextCurrent();
-bool DeleteGLContext();
-bool ReleaseGLDeviceContext(Window* window);
-// Shows the window, brings it to the foreground and gives it the keyboard focus.
-void ShowGameWindow(Window* window);
+struct GameWindowConfig {
+    const char* title = "";
+    int width = 640; // the client area
+    int height = 480;
+    int bits = 16; // colour bits of the display mode and of the pixel format
+    bool fullscreen = false;
+    EventHandlerFn handler = nullptr;
+};
+
+// Each step of opening that can fail, in the order they are taken.
+enum class GameWindowError : uint8_t {
+    Ok,
+    FullscreenMode, // the display has no such mode: nothing was changed
+    WindowClass,
+    Window,
+    DeviceContext,
+    ChoosePixelFormat,
+    SetPixelFormat,
+    CreateContext,
+    MakeCurrent,
+};
+
+// Switches the display in fullscreen (hiding the cursor), makes the window and its current
+// OpenGL context (RGBA, double buffer, 16-bit depth) and shows it with the keyboard focus.
+// On failure *window is nullptr and what was made stays for CloseGameWindow, except that a
+// refused mode or window class leaves nothing to close.
+GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window);
+
+// Undoes whatever OpenGameWindow made, also after a failure; the steps that failed, as bits.
+constexpr uint32_t kCloseReleaseContext = 1;
+constexpr uint32_t kCloseDeleteContext = 2;
+constexpr uint32_t kCloseReleaseDeviceContext = 4;
+constexpr uint32_t kCloseDestroyWindow = 8;
+constexpr uint32_t kCloseUnregisterClass = 16;
+uint32_t CloseGameWindow(Window* window);
+
 void SwapGLBuffers();
 
 // A hidden window with a current OpenGL context of width x height, for tests and tools

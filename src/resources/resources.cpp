@@ -4,7 +4,6 @@ const StringResource kStrings[] = {
     {kStringWindowTitle, "Trolvan Races"},
     {kStringTitlePicture, "main.bmp"},
     {kStringHelpPage, "help.htm"},
-    {kStringClassName, "Trolvan Races"},
 };
 const int kStringCount = sizeof(kStrings) / sizeof(kStrings[0]);
 

@@ -8,7 +8,6 @@
 constexpr int kStringWindowTitle = 103;
 constexpr int kStringTitlePicture = 104;
 constexpr int kStringHelpPage = 105;
-constexpr int kStringClassName = 109;
 
 constexpr int kMenuLauncher = 109;
 constexpr int kAcceleratorTable = 109;

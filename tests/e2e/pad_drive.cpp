@@ -75,11 +75,7 @@ void Check(bool ok, const char* what) {
 void Frames(int count) {
     for (int i = 0; i < count; ++i) {
         gClock->Advance(33);
-        plat::Message message;
-        while (plat::PeekQueuedMessage(&message, true)) {
-            if (message.message != plat::kMsgQuit) {
-                plat::DispatchQueuedMessage(&message);
-            }
+        while (plat::DispatchNextEvent()) {
         }
         game.Frame();
     }
@@ -137,11 +133,9 @@ int main() {
 
     gClock = std::make_unique<ScriptedClock>(1000);
     plat::LoadGameString(kStringWindowTitle, shell.windowTitle, 100);
-    plat::LoadGameString(kStringClassName, shell.windowClassName, 100);
     shell.options = Options{640, 1, 1, 0, 0, 1};
     ApplyDisplayOptions();
-    if (!CreateGameWindow(shell.windowClassName, shell.windowWidth, shell.windowHeight, 16,
-                          false)) {
+    if (!CreateGameWindow(shell.windowTitle, shell.windowWidth, shell.windowHeight, 16, false)) {
         std::printf("FAIL no game window\n");
         return 2;
     }

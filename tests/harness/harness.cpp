@@ -90,7 +90,6 @@ float InputRandom() {
 
 bool OpenWindow() {
     plat::LoadGameString(kStringWindowTitle, shell.windowTitle, 100);
-    plat::LoadGameString(kStringClassName, shell.windowClassName, 100);
     shell.options = Options{640, 1, 1, 0, 0, 1};
     if (readOptionsFile) {
         LoadOptions(shell.options);
@@ -100,8 +99,7 @@ bool OpenWindow() {
         LoadPlayerSettings();
     }
     ApplyDisplayOptions();
-    if (!CreateGameWindow(shell.windowClassName, shell.windowWidth, shell.windowHeight, 16,
-                          false)) {
+    if (!CreateGameWindow(shell.windowTitle, shell.windowWidth, shell.windowHeight, 16, false)) {
         return false;
     }
     return true;
@@ -122,12 +120,7 @@ void InitGame() {
 }
 
 void PumpMessages() {
-    plat::Message message;
-    while (plat::PeekQueuedMessage(&message, true)) {
-        if (message.message != plat::kMsgQuit) {
-            plat::TranslateKeyMessage(&message);
-            plat::DispatchQueuedMessage(&message);
-        }
+    while (plat::DispatchNextEvent()) {
     }
 }
 
@@ -502,9 +495,8 @@ int RunLoopBench(int seconds, const char* outPath) {
     double cpuStart = plat::ProcessCpuSeconds();
     float start = ClockSeconds();
     float lastFrame = game.race.frameTime;
-    int exitCode = 0;
     while (ClockSeconds() - start < static_cast<float>(seconds)) {
-        RunMessageLoopOnce(nullptr, exitCode);
+        RunEventLoopOnce();
         if (game.race.frameTime != lastFrame) {
             lateness.push_back((game.race.frameTime - lastFrame - 0.03f) * 1000.0f);
             lastFrame = game.race.frameTime;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "hud/gdi_raster.h"
+#include "raster/gdi_raster.h"
 #include "platform/canvas.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// The Linux back end's shell: key codes, the queue's order, accelerators, modal dialogs,
-// message boxes and waiting. Tests that need windows skip without an X display.
+// The Linux back end's shell: the translation of GTK's and SDL's keys and events into the
+// game's events, modal dialogs, message boxes, waiting, the launcher and the game window.
+// Tests that need windows skip without an X display.
 #ifndef _WIN32
 
 #include <SDL.h>
@@ -15,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "resources/resources.h"
 #include "platform/gl.h"
-#include "platform/linux/shell_backend.h"
+#include "platform/linux/module.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "resources/resources.h"
 #include "test_file_support.h"
 
 namespace {
@@ -41,45 +42,17 @@ bool DisplayReady() {
         }                                                                                          \
     } while (0)
 
-struct Received {
-    Window* window;
-    uint32_t message;
-    uintptr_t wParam;
-};
-std::vector<Received> received;
-
-intptr_t RecordingProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    received.push_back({window, message, wParam});
-    return DefaultWindowProc(window, message, wParam, lParam);
+std::vector<Event> received;
+void Record(const Event& event) {
+    received.push_back(event);
 }
 
-int CountOf(uint32_t message) {
-    int n = 0;
-    for (const Received& r : received) {
-        n += r.message == message;
+void TakeEverything() {
+    for (int i = 0; i < 10000 && DispatchNextEvent(); ++i) {
     }
-    return n;
 }
 
-// A window of the queue's own, without any widgets, so the queue is tested without a display.
-class QueueTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lb::ClearQueue();
-        received.clear();
-        ASSERT_TRUE(lb::RegisterClass("queue-test", WindowKind::Game, RecordingProc));
-        window = lb::CreateWindowOfClass("queue-test", WindowKind::Game);
-        ASSERT_NE(window, nullptr);
-    }
-    void TearDown() override {
-        DestroyWindow(window);
-        EXPECT_TRUE(UnregisterWindowClass("queue-test"));
-        lb::ClearQueue();
-    }
-    Window* window = nullptr;
-};
-
-TEST(LinuxKeys, VirtualKeyCodes) {
+TEST(LinuxKeys, KeyCodes) {
     struct Case {
         uint32_t keyval;
         int32_t sdl;
@@ -108,11 +81,11 @@ TEST(LinuxKeys, VirtualKeyCodes) {
         {GDK_KEY_KP_5, SDLK_KP_5, 0x65},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lb::VirtualKeyFromKeyval(c.keyval), c.code) << "keyval " << c.keyval;
-        EXPECT_EQ(lb::VirtualKeyFromSdlKey(c.sdl), c.code) << "SDL key " << c.sdl;
+        EXPECT_EQ(lb::KeyCodeFromKeyval(c.keyval), c.code) << "keyval " << c.keyval;
+        EXPECT_EQ(lb::KeyCodeFromSdlKey(c.sdl), c.code) << "SDL key " << c.sdl;
     }
-    EXPECT_EQ(lb::VirtualKeyFromKeyval(GDK_KEY_A), 'A'); // Shift does not change the code
-    EXPECT_EQ(lb::VirtualKeyFromSdlKey(SDLK_UNKNOWN), 0u);
+    EXPECT_EQ(lb::KeyCodeFromKeyval(GDK_KEY_A), 'A'); // Shift does not change the code
+    EXPECT_EQ(lb::KeyCodeFromSdlKey(SDLK_UNKNOWN), 0u);
 }
 
 TEST(LinuxKeys, CharactersOfSdlKeys) {
@@ -135,104 +108,114 @@ TEST(LinuxKeys, CharactersOfSdlKeys) {
     }
 }
 
-TEST_F(QueueTest, PostedBeforeInputBeforeQuitAndPeekKeeps) {
-    PostQuitMessage(4);
-    PostQuitMessage(5); // one quit waits, with the last code, as on Windows
-    ASSERT_TRUE(lb::PostInputMessage(window, kMsgKeyDown, 'A', 0, 'a'));
-    ASSERT_TRUE(lb::PostInputMessage(window, kMsgKeyUp, 'A', 0, 0));
-    ASSERT_TRUE(lb::PostWindowMessage(window, kMsgCommand, kCommandOptions, 0));
-
-    Message m;
-    ASSERT_TRUE(PeekQueuedMessage(&m, false));
-    EXPECT_EQ(m.message, kMsgCommand);
-    ASSERT_TRUE(PeekQueuedMessage(&m, false)); // still there
-    EXPECT_EQ(m.message, kMsgCommand);
-
-    const uint32_t expected[] = {kMsgCommand, kMsgKeyDown, kMsgKeyUp, kMsgQuit};
-    for (uint32_t message : expected) {
-        ASSERT_TRUE(PeekQueuedMessage(&m, true));
-        EXPECT_EQ(m.message, message);
-    }
-    EXPECT_EQ(m.wParam, 5u);
-    EXPECT_EQ(m.window, nullptr);
-    EXPECT_FALSE(PeekQueuedMessage(&m, true));
-}
-
-TEST_F(QueueTest, CharacterComesBeforeTheWaitingKeyUp) {
-    ASSERT_TRUE(lb::PostInputMessage(window, kMsgKeyDown, 'Q',
-                                     lb::KeyMessageLParam(false, false, false), 'q'));
-    ASSERT_TRUE(
-        lb::PostInputMessage(window, kMsgKeyUp, 'Q', lb::KeyMessageLParam(false, true, true), 0));
-    std::vector<uint32_t> order;
-    Message m;
-    while (PeekQueuedMessage(&m, true)) {
-        order.push_back(m.message);
-        if (m.message == kMsgChar) {
-            EXPECT_EQ(m.wParam, static_cast<uintptr_t>('q'));
-        }
-        TranslateKeyMessage(&m);
-        DispatchQueuedMessage(&m);
-    }
-    EXPECT_EQ(order, (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
-    EXPECT_EQ(CountOf(kMsgChar), 1); // dispatched to the window's procedure too
-}
-
-TEST_F(QueueTest, MouseMovesMergeAndDestroyDropsTheWindowsMessages) {
-    lb::PostInputMessage(window, kMsgMouseMove, 0, (10 << 16) | 5, 0);
-    lb::PostInputMessage(window, kMsgMouseMove, 0, (20 << 16) | 7, 0);
-    Message m;
-    ASSERT_TRUE(PeekQueuedMessage(&m, true));
-    EXPECT_EQ(m.message, kMsgMouseMove);
-    EXPECT_EQ(m.lParam, (20 << 16) | 7); // the newest position
-    EXPECT_FALSE(PeekQueuedMessage(&m, true));
-
-    lb::PostInputMessage(window, kMsgKeyDown, 'P', 0, 'p');
-    lb::PostWindowMessage(window, kMsgCommand, kCommandStart, 0);
-    // Close goes through the default procedure, which destroys the window.
-    EXPECT_EQ(SendWindowMessage(window, kMsgClose, 0, 0), 0);
-    EXPECT_EQ(CountOf(kMsgDestroy), 1);
-    EXPECT_FALSE(PeekQueuedMessage(&m, true)); // nothing left for the dead window
-    EXPECT_FALSE(DestroyWindow(window));
-    EXPECT_EQ(SendWindowMessage(window, kMsgCommand, kCommandStart, 0), 0);
-    EXPECT_EQ(CountOf(kMsgCommand), 0);
-    window = nullptr;
-}
-
-TEST_F(QueueTest, AltQuestionMarkAndAltSlashOpenAbout) {
-    AcceleratorTable* table = LoadAcceleratorTable(kAcceleratorTable);
-    ASSERT_NE(table, nullptr);
+// What a key does, from either toolkit: the game's code, an accelerator's command with Alt,
+// or nothing for the toolkit's own keys.
+TEST(LinuxEvents, KeyTranslationTable) {
     struct Case {
-        uint32_t message;
+        bool down;
+        uint32_t code;
+        bool alt;
         uint32_t character;
-        bool accelerator;
+        bool heard;
+        EventKind kind;
+        uint32_t key;
+        int command;
     };
     const Case cases[] = {
-        {kMsgSysKeyDown, '?', true},
-        {kMsgSysKeyDown, '/', true},
-        {kMsgSysKeyDown, 'f', false}, // Alt+F belongs to the menu bar
-        {kMsgKeyDown, '?', false},    // without Alt it is only a character
+        {true, 'Q', false, 'q', true, EventKind::KeyDown, 'Q', 0},
+        {false, 'Q', false, 0, true, EventKind::KeyUp, 'Q', 0},
+        {true, 0x0D, false, 13, true, EventKind::KeyDown, 0x0D, 0},
+        {true, 0xBF, true, '?', true, EventKind::Command, 0, kCommandAbout}, // Alt+?
+        {true, 0xBF, true, '/', true, EventKind::Command, 0, kCommandAbout}, // Alt+/
+        {false, 0xBF, true, 0, false, EventKind::KeyUp, 0, 0},               // its release
+        {true, 'F', true, 'f', false, EventKind::KeyUp, 0, 0},       // Alt+F is the menu bar's
+        {true, 0x12, false, 0, false, EventKind::KeyUp, 0, 0},       // Alt itself
+        {true, 0x79, false, 0, false, EventKind::KeyUp, 0, 0},       // F10
+        {true, 0xBF, false, '?', true, EventKind::KeyDown, 0xBF, 0}, // without Alt: a key
+        {true, 0, false, 'x', false, EventKind::KeyUp, 0, 0},        // a key without a code
+        {true, 300, false, 0, false, EventKind::KeyUp, 0, 0},
     };
     for (const Case& c : cases) {
-        received.clear();
-        lb::PostInputMessage(window, c.message, 0xBF, lb::KeyMessageLParam(true, false, false),
-                             c.character);
-        bool took = false;
-        Message m;
-        while (PeekQueuedMessage(&m, true)) {
-            if (TranslateAcceleratorKey(m.window, table, &m)) {
-                took = true;
-                continue;
-            }
-            TranslateKeyMessage(&m);
-            DispatchQueuedMessage(&m);
+        lb::KeyChange key;
+        key.down = c.down;
+        key.code = c.code;
+        key.alt = c.alt;
+        key.character = c.character;
+        Event event;
+        ASSERT_EQ(lb::EventFromKey(key, &event), c.heard) << c.code << " " << c.character;
+        if (c.heard) {
+            EXPECT_EQ(event.kind, c.kind) << c.code;
+            EXPECT_EQ(event.key, c.key) << c.code;
+            EXPECT_EQ(event.command, c.command) << c.code;
         }
-        EXPECT_EQ(took, c.accelerator) << "character " << char(c.character);
-        const bool about =
-            CountOf(kMsgCommand) == 1 && received.back().wParam == ((1u << 16) | 104u);
-        EXPECT_EQ(about, c.accelerator) << "character " << char(c.character);
     }
-    DestroyAcceleratorTable(table);
-    EXPECT_EQ(LoadAcceleratorTable(7), nullptr);
+}
+
+SDL_Event SdlKey(uint32_t type, SDL_Keycode sym, uint16_t mod) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event SdlWindowEvent(uint8_t which, int32_t data1 = 0, int32_t data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = which;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    return event;
+}
+
+TEST(LinuxEvents, SdlTranslationTable) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 320;
+    motion.motion.y = -4;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    struct Case {
+        SDL_Event sdl;
+        uint32_t keyText;
+        bool heard;
+        EventKind kind;
+        uint32_t key;
+        int command;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {SdlKey(SDL_KEYDOWN, SDLK_q, 0), 0, true, EventKind::KeyDown, 'Q', 0, 0, 0},
+        {SdlKey(SDL_KEYUP, SDLK_ESCAPE, 0), 0, true, EventKind::KeyUp, 0x1B, 0, 0, 0},
+        // Alt+Shift+/ on a US layout, and Alt with the key whose text is "?" on another.
+        {SdlKey(SDL_KEYDOWN, SDLK_SLASH, KMOD_LALT | KMOD_LSHIFT), 0, true, EventKind::Command, 0,
+         kCommandAbout, 0, 0},
+        {SdlKey(SDL_KEYDOWN, SDLK_MINUS, KMOD_LALT), '?', true, EventKind::Command, 0,
+         kCommandAbout, 0, 0},
+        {SdlKey(SDL_KEYDOWN, SDLK_x, KMOD_LALT), 0, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {SdlKey(SDL_KEYDOWN, SDLK_LALT, 0), 0, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {motion, 0, true, EventKind::MouseMove, 0, 0, 320, -4},
+        {SdlWindowEvent(SDL_WINDOWEVENT_CLOSE), 0, true, EventKind::Close, 0, 0, 0, 0},
+        {SdlWindowEvent(SDL_WINDOWEVENT_EXPOSED), 0, true, EventKind::Paint, 0, 0, 0, 0},
+        {SdlWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600), 0, true, EventKind::Size, 0, 0,
+         800, 600},
+        {SdlWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), 0, true, EventKind::FocusLost, 0, 0, 0, 0},
+        {SdlWindowEvent(SDL_WINDOWEVENT_MOVED), 0, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {quit, 0, false, EventKind::KeyUp, 0, 0, 0, 0}, // each window's close box is its own
+    };
+    Window window;
+    for (const Case& c : cases) {
+        Event event;
+        ASSERT_EQ(lb::EventFromSdl(c.sdl, &window, c.keyText, &event), c.heard) << c.sdl.type;
+        if (c.heard) {
+            EXPECT_EQ(event.window, &window);
+            EXPECT_EQ(event.kind, c.kind) << c.sdl.type;
+            EXPECT_EQ(event.key, c.key) << c.sdl.type;
+            EXPECT_EQ(event.command, c.command) << c.sdl.type;
+            EXPECT_EQ(event.x, c.x) << c.sdl.type;
+            EXPECT_EQ(event.y, c.y) << c.sdl.type;
+        }
+    }
 }
 
 TEST(LinuxSystem, ExecutablePathRefusesWhatDoesNotFit) {
@@ -350,7 +333,7 @@ void SendKey(GtkWidget* toplevel, guint keyval, guint state) {
     }
 }
 
-// A dialog procedure with the Options dialog's rules, recording what it is told.
+// A dialog handler with the Options dialog's rules, recording what it is told.
 struct DialogRun {
     std::vector<int> commands;
     std::vector<bool> checkedAtCommand; // the control's state when its command arrived
@@ -385,20 +368,16 @@ gboolean DriveDialog(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-intptr_t OptionsLikeProc(Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == kMsgInitDialog) {
+void OptionsLikeHandler(Dialog* dialog, DialogEventKind kind, int id) {
+    if (kind == DialogEventKind::Init) {
         runningDialog = dialog;
         CheckDialogButton(dialog, kControlWindowed, true);
         CheckDialogButton(dialog, kControl640, true);
         g_idle_add(DriveDialog, nullptr);
-        return 1;
+        return;
     }
-    if (message != kMsgCommand) {
-        return 0;
-    }
-    const int id = static_cast<int>(wParam & 0xFFFF);
     run->commands.push_back(id);
-    run->checkedAtCommand.push_back(IsDialogButtonChecked(dialog, id));
+    run->checkedAtCommand.push_back(lb::IsDialogButtonChecked(dialog, id));
     if (id == kControl640 || id == kControl800 || id == kControl1024) {
         for (int other : {kControl640, kControl800, kControl1024}) {
             if (other != id) {
@@ -406,24 +385,27 @@ intptr_t OptionsLikeProc(Dialog* dialog, uint32_t message, uintptr_t wParam, int
             }
         }
     }
-    if (id == kControlOk || id == kControlCancel || id == 2) {
+    if (id == kControlOk || id == kControlCancel || id == kDialogCancel) {
         EndDialog(dialog, id);
-        return 1;
     }
-    return 0;
 }
 
-TEST(LinuxDialog, ClicksTogglesTabOrderAndEnter) {
+TEST(LinuxDialog, ClicksTogglesTabOrderEnterAndFinalStates) {
     REQUIRE_DISPLAY();
     DialogRun state;
     state.clicks = {kControl800, kControl800, kControlWindowed};
     state.keys = {GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_ISO_Left_Tab, GDK_KEY_ISO_Left_Tab,
                   GDK_KEY_Return};
     run = &state;
-    const intptr_t result = RunModalDialog(kDialogOptions, nullptr, OptionsLikeProc);
+    const DialogResult result = RunModalDialog(kDialogOptions, nullptr, OptionsLikeHandler);
     run = nullptr;
 
-    EXPECT_EQ(result, kControlOk); // Enter on a check box presses the default button
+    EXPECT_EQ(result.endedWith, kControlOk); // Enter on a check box presses the default button
+    // What the controls held as the dialog ended: Windowed was clicked off, 800 on.
+    EXPECT_TRUE(result.Checked(kControl800));
+    EXPECT_FALSE(result.Checked(kControl640));
+    EXPECT_FALSE(result.Checked(kControlWindowed));
+    EXPECT_FALSE(result.Checked(kControlOk)); // a push button has no state
     EXPECT_EQ(state.focusAtStart, kControlWindowed);
     // The checked radio button is a Tab stop, as Windows' buttons make it.
     EXPECT_EQ(state.focusAfterTabs,
@@ -445,11 +427,11 @@ TEST(LinuxDialog, EnterOnAFocusedButtonEscapeAndMnemonic) {
     REQUIRE_DISPLAY();
     struct Case {
         std::vector<guint> keys;
-        intptr_t result;
+        int result;
     };
     const Case cases[] = {
         {{GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Return}, kControlCancel}, // on Cancel
-        {{GDK_KEY_Escape}, 2},
+        {{GDK_KEY_Escape}, kDialogCancel},
         {{GDK_KEY_c}, kControlCancel}, // the mnemonic letter without Alt
     };
     for (const Case& c : cases) {
@@ -457,46 +439,43 @@ TEST(LinuxDialog, EnterOnAFocusedButtonEscapeAndMnemonic) {
         state.clicks = {kControl1024};
         state.keys = c.keys;
         run = &state;
-        EXPECT_EQ(RunModalDialog(kDialogOptions, nullptr, OptionsLikeProc), c.result);
+        EXPECT_EQ(RunModalDialog(kDialogOptions, nullptr, OptionsLikeHandler).endedWith, c.result);
         run = nullptr;
     }
-    EXPECT_EQ(RunModalDialog(4242, nullptr, OptionsLikeProc), -1);
+    EXPECT_EQ(RunModalDialog(4242, nullptr, OptionsLikeHandler).endedWith, -1);
 }
 
-// Radio buttons each in their own group: two may be checked at once, and the procedure's
+// Radio buttons each in their own group: two may be checked at once, and the handler's
 // unchecking sticks.
 bool bothCheckedAtStart = false;
 gboolean ClickRadio1024(gpointer) {
-    Dialog* dialog = runningDialog;
-    gtk_button_clicked(GTK_BUTTON(lb::DialogControlWidget(dialog, kControl1024)));
-    const bool only1024 = !IsDialogButtonChecked(dialog, kControl640) &&
-                          !IsDialogButtonChecked(dialog, kControl800) &&
-                          IsDialogButtonChecked(dialog, kControl1024);
-    EndDialog(dialog, only1024 ? 1 : 0);
+    gtk_button_clicked(GTK_BUTTON(lb::DialogControlWidget(runningDialog, kControl1024)));
+    EndDialog(runningDialog, kControlOk);
     return G_SOURCE_REMOVE;
 }
 
-intptr_t RadioProc(Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == kMsgInitDialog) {
+void RadioHandler(Dialog* dialog, DialogEventKind kind, int id) {
+    if (kind == DialogEventKind::Init) {
         runningDialog = dialog;
         CheckDialogButton(dialog, kControl640, true);
         CheckDialogButton(dialog, kControl800, true);
-        bothCheckedAtStart = IsDialogButtonChecked(dialog, kControl640) &&
-                             IsDialogButtonChecked(dialog, kControl800);
+        bothCheckedAtStart = lb::IsDialogButtonChecked(dialog, kControl640) &&
+                             lb::IsDialogButtonChecked(dialog, kControl800);
         g_idle_add(ClickRadio1024, nullptr);
-        return 1;
+        return;
     }
-    if (message == kMsgCommand && (wParam & 0xFFFF) == kControl1024) {
+    if (id == kControl1024) {
         CheckDialogButton(dialog, kControl640, false);
         CheckDialogButton(dialog, kControl800, false);
     }
-    return 0;
 }
 
 TEST(LinuxDialog, RadioButtonsKeepTheirOwnGroups) {
     REQUIRE_DISPLAY();
-    EXPECT_EQ(RunModalDialog(kDialogOptions, nullptr, RadioProc), 1);
+    const DialogResult result = RunModalDialog(kDialogOptions, nullptr, RadioHandler);
     EXPECT_TRUE(bothCheckedAtStart);
+    EXPECT_EQ(result.checkedCount, 1);
+    EXPECT_TRUE(result.Checked(kControl1024));
 }
 
 // Answers the message box that is up with a key.
@@ -514,10 +493,8 @@ gboolean AnswerMessageBox(gpointer) {
     return G_SOURCE_CONTINUE; // not up yet
 }
 
-TEST(LinuxMessageBox, AnswersWhileAQuitWaits) {
+TEST(LinuxMessageBox, AnswersWithTheKeysOfWindowsBoxes) {
     REQUIRE_DISPLAY();
-    lb::ClearQueue();
-    PostQuitMessage(0);
     struct Case {
         uint32_t flags;
         guint key;
@@ -537,14 +514,6 @@ TEST(LinuxMessageBox, AnswersWhileAQuitWaits) {
                                  "Vexo GL", c.flags),
                   c.answer);
     }
-    Message m;
-    ASSERT_TRUE(PeekQueuedMessage(&m, true)); // the quit is still there for the loop
-    EXPECT_EQ(m.message, kMsgQuit);
-}
-
-gboolean PostLater(gpointer) {
-    PostQuitMessage(0);
-    return G_SOURCE_REMOVE;
 }
 
 double ProcessorSeconds() {
@@ -554,9 +523,9 @@ double ProcessorSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-TEST(LinuxQueue, WaitSleepsUntilTheTimeoutOrAMessage) {
+TEST(LinuxLoop, WaitSleepsUntilTheTimeoutOrAnEvent) {
     REQUIRE_DISPLAY();
-    lb::ClearQueue();
+    TakeEverything();
     // Never early; and the shortest of five waits at most 5 ms late: a wait that is late by
     // design (a coarse tick, a frame's sleep added) is late every time, while a loaded machine
     // or a sanitizer delays only some.
@@ -564,7 +533,7 @@ TEST(LinuxQueue, WaitSleepsUntilTheTimeoutOrAMessage) {
     uint32_t shortest = UINT32_MAX, total = 0;
     for (int i = 0; i < 5; ++i) {
         const uint32_t start = MillisecondClock();
-        WaitForMessage(40);
+        WaitForEvent(40);
         const uint32_t waited = MillisecondClock() - start;
         EXPECT_GE(waited, 40u);
         shortest = std::min(shortest, waited);
@@ -574,59 +543,86 @@ TEST(LinuxQueue, WaitSleepsUntilTheTimeoutOrAMessage) {
     // It slept, it did not spin: a spinning wait costs all of the time it takes.
     EXPECT_LT(ProcessorSeconds() - cpuBefore, 0.25 * total / 1000.0);
 
-    g_timeout_add(15, PostLater, nullptr);
+    // A GTK signal that leaves an event for the game ends the wait; the event waits for the
+    // loop.
+    static Window window;
+    window.handler = Record;
+    received.clear();
+    g_timeout_add(
+        15,
+        [](gpointer) -> gboolean {
+            Event event;
+            event.kind = EventKind::Command;
+            event.window = &window;
+            lb::Deliver(event);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
     const uint32_t start = MillisecondClock();
-    WaitForMessage(kWaitForever);
+    WaitForEvent(kWaitForever);
     const uint32_t waited = MillisecondClock() - start;
     EXPECT_GE(waited, 14u);
     EXPECT_LE(waited, 100u);
-    Message m;
-    ASSERT_TRUE(PeekQueuedMessage(&m, true));
-    EXPECT_EQ(m.message, kMsgQuit);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(DispatchNextEvent());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].kind, EventKind::Command);
 }
 
-TEST(LinuxLauncher, KeysMenuPaintAndClose) {
+GtkWidget* ToplevelTitled(const char* title) {
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* item = toplevels; item; item = item->next) {
+        if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(item->data)), title) == 0) {
+            found = GTK_WIDGET(item->data);
+        }
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+TEST(LinuxLauncher, KeysMenuPaintFocusAndClose) {
     REQUIRE_DISPLAY();
-    lb::ClearQueue();
+    TakeEverything();
     received.clear();
-    ASSERT_TRUE(RegisterLauncherClass("launcher-test", RecordingProc));
-    EXPECT_FALSE(RegisterLauncherClass("launcher-test", RecordingProc)); // exists once
-    Window* launcher = CreateLauncherWindow("launcher-test", "Trolvan Races", 640, 480);
+    LauncherConfig config;
+    config.title = "launcher-test";
+    config.handler = Record;
+    Window* launcher = OpenLauncher(config);
     ASSERT_NE(launcher, nullptr);
-    ShowWindow(launcher, kShowNormal);
-    UpdateWindow(launcher);
-    EXPECT_EQ(CountOf(kMsgPaint), 1);                     // at once, not later
-    EXPECT_FALSE(UnregisterWindowClass("launcher-test")); // a window of it still exists
-
-    // Alt+? typed on the launcher reaches the procedure as the About command.
-    SendKey(launcher->gtkWindow, GDK_KEY_question, GDK_MOD1_MASK | GDK_SHIFT_MASK);
-    AcceleratorTable* table = LoadAcceleratorTable(kAcceleratorTable);
-    Message m;
-    std::vector<uint32_t> order;
-    while (PeekQueuedMessage(&m, true)) {
-        order.push_back(m.message);
-        if (m.message == kMsgSysChar) {
-            EXPECT_EQ(m.wParam, static_cast<uintptr_t>('?'));
-        }
-        if (!TranslateAcceleratorKey(m.window, table, &m)) {
-            TranslateKeyMessage(&m);
-            DispatchQueuedMessage(&m);
+    EXPECT_EQ(OpenLauncher(config), nullptr); // there is one launcher
+    GtkWidget* top = ToplevelTitled("launcher-test");
+    ASSERT_NE(top, nullptr);
+    bool painted = false;
+    const uint32_t start = MillisecondClock();
+    while (!painted && MillisecondClock() - start < 2000) {
+        WaitForEvent(10);
+        TakeEverything();
+        for (const Event& e : received) {
+            painted = painted || e.kind == EventKind::Paint;
         }
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{kMsgSysKeyDown, kMsgSysChar, kMsgSysKeyUp}));
-    ASSERT_EQ(CountOf(kMsgCommand), 1);
-    for (const Received& r : received) {
-        if (r.message == kMsgSysKeyDown) {
-            EXPECT_EQ(r.wParam, 0xBFu); // the key's own code, whatever Shift made of it
-        }
-        if (r.message == kMsgCommand) {
-            EXPECT_EQ(r.wParam & 0xFFFF, static_cast<uintptr_t>(kCommandAbout));
-        }
-    }
+    EXPECT_TRUE(painted);
 
-    // A menu item posts its command.
+    // Keys: Enter is a key; Alt+? (with the key's own code, whatever Shift made of it) is the
+    // About command and no key at all.
     received.clear();
-    GtkWidget* box = gtk_bin_get_child(GTK_BIN(launcher->gtkWindow));
+    SendKey(top, GDK_KEY_Return, 0);
+    SendKey(top, GDK_KEY_question, GDK_MOD1_MASK | GDK_SHIFT_MASK);
+    TakeEverything();
+    std::vector<EventKind> kinds;
+    for (const Event& e : received) {
+        if (e.kind != EventKind::Paint && e.kind != EventKind::MouseMove) {
+            kinds.push_back(e.kind);
+            EXPECT_EQ(e.window, launcher);
+        }
+    }
+    ASSERT_EQ(kinds,
+              (std::vector<EventKind>{EventKind::KeyDown, EventKind::KeyUp, EventKind::Command}));
+
+    // A menu item gives its command, once the loop takes it.
+    received.clear();
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(top));
     GList* children = gtk_container_get_children(GTK_CONTAINER(box));
     GtkWidget* bar = GTK_WIDGET(children->data);
     g_list_free(children);
@@ -644,21 +640,31 @@ TEST(LinuxLauncher, KeysMenuPaintAndClose) {
                  "E_xit");
     gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 1)));
     g_list_free(items);
-    ASSERT_TRUE(PeekQueuedMessage(&m, true));
-    EXPECT_EQ(m.message, kMsgCommand);
-    EXPECT_EQ(m.wParam, static_cast<uintptr_t>(kCommandOptions));
-    EXPECT_EQ(m.window, launcher);
+    EXPECT_TRUE(received.empty()); // not inside GTK's own signal
+    TakeEverything();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().kind, EventKind::Command);
+    EXPECT_EQ(received.back().command, kCommandOptions);
 
-    // The close box: kMsgClose, and the default procedure destroys the window.
+    // Losing the keyboard, then the close box: events, and the window stays until closed.
+    received.clear();
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+    focus->focus_change.in = FALSE;
+    gtk_main_do_event(focus);
+    gdk_event_free(focus);
     GdkEvent* close = gdk_event_new(GDK_DELETE);
-    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(launcher->gtkWindow)));
+    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
     gtk_main_do_event(close);
     gdk_event_free(close);
-    EXPECT_EQ(CountOf(kMsgClose), 1);
-    EXPECT_EQ(CountOf(kMsgDestroy), 1);
-    EXPECT_FALSE(DestroyWindow(launcher));
-    EXPECT_TRUE(UnregisterWindowClass("launcher-test"));
-    lb::ClearQueue();
+    TakeEverything();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].kind, EventKind::FocusLost);
+    EXPECT_EQ(received[1].kind, EventKind::Close);
+    EXPECT_EQ(ToplevelTitled("launcher-test"), top);
+    CloseLauncher(launcher);
+    TakeEverything();
+    EXPECT_EQ(ToplevelTitled("launcher-test"), nullptr);
 }
 
 TEST(LinuxGL, HiddenContextRendersAndReadsBack) {
@@ -678,21 +684,21 @@ TEST(LinuxGL, HiddenContextRendersAndReadsBack) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(LinuxGL, GameWindowLifecycle) {
+TEST(LinuxGL, GameWindowOpensClosesAndGoesFullscreen) {
     REQUIRE_DISPLAY();
-    lb::ClearQueue();
+    TakeEverything();
     received.clear();
-    ASSERT_TRUE(RegisterGameClass("game-test", RecordingProc));
-    SaveDisplayMode();
-    Window* window = CreateGameWindow("game-test", "Trolvan Races", 320, 200, false);
+    GameWindowConfig config;
+    config.title = "Trolvan Races";
+    config.width = 320;
+    config.height = 200;
+    config.handler = Record;
+    Window* window = nullptr;
+    ASSERT_EQ(OpenGameWindow(config, &window), GameWindowError::Ok) << SDL_GetError();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(GetGLDeviceContext(window));
-    const int format = ChooseGLPixelFormat(16);
-    ASSERT_NE(format, 0);
-    ASSERT_TRUE(SetGLPixelFormat(format));
-    ASSERT_TRUE(CreateGLContext());
-    ASSERT_TRUE(MakeGLContextCurrent());
-    ShowGameWindow(window);
+    Window* second = nullptr;
+    EXPECT_EQ(OpenGameWindow(config, &second), GameWindowError::Window); // one at a time
+    EXPECT_EQ(second, nullptr);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window->sdlWindow, &width, &height);
@@ -704,86 +710,57 @@ TEST(LinuxGL, GameWindowLifecycle) {
     EXPECT_GE(depth, 16);
     SwapGLBuffers();
 
-    ASSERT_TRUE(ReleaseGLContextCurrent());
-    ASSERT_TRUE(DeleteGLContext());
-    ASSERT_TRUE(ReleaseGLDeviceContext(window));
-
-    // SDL's events become the window's messages: Alt and the key whose text is "?" on this
-    // layout (the text wins over the US guess "/"), then the close box.
+    // SDL's events of this window reach its handler; another window's do not.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = SDL_GetWindowID(window->sdlWindow);
-    key.key.keysym.sym = SDLK_SLASH;
-    key.key.keysym.mod = KMOD_LALT;
+    const uint32_t id = SDL_GetWindowID(window->sdlWindow);
+    SDL_Event key = SdlKey(SDL_KEYDOWN, SDLK_SLASH, KMOD_LALT);
+    key.key.windowID = id;
     SDL_PushEvent(&key);
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
-    text.text.windowID = key.key.windowID;
-    text.text.text[0] = '?';
+    text.text.windowID = id;
+    text.text.text[0] = '?'; // the text wins over the US guess "/"
     SDL_PushEvent(&text);
-    key.type = SDL_KEYUP;
-    SDL_PushEvent(&key);
-    AcceleratorTable* table = LoadAcceleratorTable(kAcceleratorTable);
-    Message m;
-    std::vector<uint32_t> order;
-    while (PeekQueuedMessage(&m, true)) {
-        if (m.message == kMsgPaint || m.message == kMsgSize || m.message == kMsgMouseMove) {
-            continue; // the window system's own
-        }
-        order.push_back(m.message);
-        if (m.message == kMsgSysChar) {
-            EXPECT_EQ(m.wParam, static_cast<uintptr_t>('?'));
-        }
-        if (!TranslateAcceleratorKey(m.window, table, &m)) {
-            TranslateKeyMessage(&m);
-            DispatchQueuedMessage(&m);
+    SDL_Event other = SdlKey(SDL_KEYDOWN, SDLK_q, 0);
+    other.key.windowID = id + 100;
+    SDL_PushEvent(&other);
+    SDL_Event close = SdlWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    close.window.windowID = id;
+    SDL_PushEvent(&close);
+    TakeEverything();
+    std::vector<Event> heard;
+    for (const Event& e : received) {
+        if (e.kind == EventKind::Command || e.kind == EventKind::Close ||
+            e.kind == EventKind::KeyDown) {
+            heard.push_back(e);
         }
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{kMsgSysKeyDown, kMsgSysChar, kMsgSysKeyUp}));
-    ASSERT_EQ(CountOf(kMsgCommand), 1);
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.windowID = key.key.windowID;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&close);
-    EXPECT_FALSE(PeekQueuedMessage(&m, true));
-    EXPECT_EQ(CountOf(kMsgClose), 1);
-    EXPECT_EQ(CountOf(kMsgDestroy), 1); // the default procedure destroyed it
-    EXPECT_FALSE(DestroyWindow(window));
-    EXPECT_TRUE(UnregisterWindowClass("game-test"));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].kind, EventKind::Command);
+    EXPECT_EQ(heard[0].command, kCommandAbout);
+    EXPECT_EQ(heard[1].kind, EventKind::Close);
+    EXPECT_EQ(CloseGameWindow(window), 0u);
+    SwapGLBuffers(); // without a window: nothing
 
-    // A fullscreen switch is offered only for a mode the display has.
+    // A fullscreen window only in a mode the display has: the desktop's own, not one wider.
     SDL_DisplayMode desktop{};
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
-    EXPECT_TRUE(ChangeToFullscreenMode(desktop.w, desktop.h, 16));
-    bool has640 = false;
-    for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
-        SDL_DisplayMode mode{};
-        SDL_GetDisplayMode(0, i, &mode);
-        has640 = has640 || (mode.w == 640 && mode.h == 480);
-    }
-    EXPECT_EQ(ChangeToFullscreenMode(640, 480, 16), has640);
-    EXPECT_FALSE(ChangeToFullscreenMode(desktop.w + 1, desktop.h, 16));
-
-    // Fullscreen in the desktop's own mode, and back.
-    ASSERT_TRUE(ChangeToFullscreenMode(desktop.w, desktop.h, 16));
-    ASSERT_TRUE(RegisterGameClass("game-test", RecordingProc));
-    Window* fullscreen = CreateGameWindow("game-test", "Trolvan Races", desktop.w, desktop.h, true);
-    ASSERT_NE(fullscreen, nullptr);
-    ASSERT_TRUE(GetGLDeviceContext(fullscreen));
-    ShowGameWindow(fullscreen);
-    EXPECT_TRUE(SDL_GetWindowFlags(fullscreen->sdlWindow) & SDL_WINDOW_FULLSCREEN);
-    SDL_GetWindowSize(fullscreen->sdlWindow, &width, &height);
+    config.fullscreen = true;
+    config.width = desktop.w + 1;
+    config.height = desktop.h;
+    EXPECT_EQ(OpenGameWindow(config, &window), GameWindowError::FullscreenMode);
+    EXPECT_EQ(window, nullptr);
+    config.width = desktop.w;
+    ASSERT_EQ(OpenGameWindow(config, &window), GameWindowError::Ok) << SDL_GetError();
+    EXPECT_TRUE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN);
+    SDL_GetWindowSize(window->sdlWindow, &width, &height);
     EXPECT_EQ(width, desktop.w);
     EXPECT_EQ(height, desktop.h);
-    RestoreDisplayMode();
-    EXPECT_FALSE(SDL_GetWindowFlags(fullscreen->sdlWindow) & SDL_WINDOW_FULLSCREEN);
-    EXPECT_TRUE(ReleaseGLDeviceContext(fullscreen));
-    EXPECT_TRUE(DestroyWindow(fullscreen));
-    EXPECT_TRUE(UnregisterWindowClass("game-test"));
-    lb::ClearQueue();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(CloseGameWindow(window), 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    TakeEverything();
     // Leave the run's shared hidden context current for the render tests.
     EXPECT_TRUE(CreateHiddenGLContext(64, 64));
 }

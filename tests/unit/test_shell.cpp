@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -295,36 +296,55 @@ TEST(Input, MouseMapsToSteeringAndThrottle) {
     }
 }
 
-TEST(Input, KeysAndQuitKeys) {
+plat::Event Key(plat::EventKind kind, uint32_t key) {
+    plat::Event event;
+    event.kind = kind;
+    event.key = key;
+    return event;
+}
+
+TEST(Input, KeysQuitKeysAndFocus) {
     Shell savedShell = shell;
     uint8_t savedActive = game.active;
+    using plat::EventKind;
 
     game.active = 0;
-    WindowProc(nullptr, plat::kMsgKeyDown, kKeyQ, 0);
-    WindowProc(nullptr, plat::kMsgKeyDown, kKeyEscape, 0);
+    HandleEvent(Key(EventKind::KeyDown, kKeyQ));
+    HandleEvent(Key(EventKind::KeyDown, kKeyEscape));
     EXPECT_EQ(shell.quitRequested, 0) << "Q and Escape do nothing in the launcher";
     EXPECT_EQ(game.keys[kKeyQ], 1);
-    WindowProc(nullptr, plat::kMsgKeyUp, kKeyQ, 0);
+    HandleEvent(Key(EventKind::KeyUp, kKeyQ));
     EXPECT_EQ(game.keys[kKeyQ], 0);
 
     // A held key repeats its key-down; it stays set and a reader may clear it and see it again.
-    WindowProc(nullptr, plat::kMsgKeyDown, kKeyP, 0);
+    HandleEvent(Key(EventKind::KeyDown, kKeyP));
     game.keys[kKeyP] = 0;
-    WindowProc(nullptr, plat::kMsgKeyDown, kKeyP, 0);
+    HandleEvent(Key(EventKind::KeyDown, kKeyP));
     EXPECT_EQ(game.keys[kKeyP], 1);
 
     // Codes outside the array leave it untouched.
     uint8_t before[sizeof(game.keys)];
     std::memcpy(before, game.keys, sizeof(before));
-    WindowProc(nullptr, plat::kMsgKeyDown, 255, 0);
-    WindowProc(nullptr, plat::kMsgKeyDown, 70000, 0);
+    HandleEvent(Key(EventKind::KeyDown, 255));
+    HandleEvent(Key(EventKind::KeyDown, 70000));
     EXPECT_EQ(std::memcmp(before, game.keys, sizeof(before)), 0);
 
+    // Keys held when the window loses the keyboard are held no more: their key-ups go
+    // elsewhere.
+    HandleEvent(Key(EventKind::KeyDown, kKeyR));
+    HandleEvent(Key(EventKind::FocusLost, 0));
+    EXPECT_EQ(game.keys[kKeyR], 0);
+    EXPECT_EQ(game.keys[kKeyP], 0);
+
     game.active = 1;
-    WindowProc(nullptr, plat::kMsgKeyDown, kKeyEscape, 0);
+    HandleEvent(Key(EventKind::KeyDown, kKeyEscape));
     EXPECT_EQ(shell.quitRequested, 1);
     shell.quitRequested = 0;
-    WindowProc(nullptr, plat::kMsgKeyDown, kKeyQ, 0);
+    HandleEvent(Key(EventKind::KeyDown, kKeyQ));
+    EXPECT_EQ(shell.quitRequested, 1);
+    // The race window's close box ends the program too.
+    shell.quitRequested = 0;
+    HandleEvent(Key(EventKind::Close, 0));
     EXPECT_EQ(shell.quitRequested, 1);
 
     std::memset(game.keys, 0, sizeof(game.keys));
@@ -332,68 +352,37 @@ TEST(Input, KeysAndQuitKeys) {
     shell = savedShell;
 }
 
-TEST(MessageLoop, QuitRules) {
-    Shell saved = shell;
-    uint8_t savedActive = game.active;
-    game.active = 0;
-    plat::Message drain;
-    while (plat::PeekQueuedMessage(&drain, true)) {
+plat::DialogResult EndedWith(int control, std::initializer_list<int> checked) {
+    plat::DialogResult result;
+    result.endedWith = control;
+    for (int id : checked) {
+        result.checked[result.checkedCount++] = id;
     }
-
-    // Start skips exactly one quit message: the one the launcher's destruction posted.
-    shell.quitRequested = 0;
-    shell.skipNextQuit = 1;
-    int exitCode = -1;
-    plat::PostQuitMessage(0);
-    EXPECT_TRUE(RunMessageLoopOnce(nullptr, exitCode));
-    EXPECT_EQ(shell.skipNextQuit, 0);
-    EXPECT_EQ(shell.quitRequested, 0);
-
-    plat::PostQuitMessage(3);
-    EXPECT_FALSE(RunMessageLoopOnce(nullptr, exitCode));
-    EXPECT_EQ(shell.quitRequested, 1);
-    EXPECT_EQ(exitCode, 3);
-
-    game.active = savedActive;
-    shell = saved;
+    return result;
 }
 
-TEST(OptionsDialog, ProcedureTable) {
-    Shell saved = shell;
-    auto command = [](int id) { OptionsDialogProc(nullptr, plat::kMsgCommand, id, 0); };
-
-    // Windowed twice, then OK, stores the value it had.
-    shell.options = Options{800, 1, 0, 0, 0, 0};
-    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0), 1);
-    command(kControlWindowed);
-    EXPECT_EQ(pendingOptions.windowed, 0);
-    command(kControlWindowed);
-    command(kControlLights);
-    command(kControlTextures);
-    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgCommand, kControlOk, 0), 1);
-    EXPECT_TRUE(SameOptions(shell.options, Options{800, 1, 1, 0, 0, 1}));
-    EXPECT_EQ(shell.windowWidth, 800);
-    EXPECT_EQ(shell.fullscreen, 0);
-
-    // A radio button, then Cancel, changes nothing.
-    OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0);
-    command(kControl1024);
-    EXPECT_EQ(pendingOptions.width, 1024);
-    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgCommand, kControlCancel, 0), 1);
-    EXPECT_EQ(shell.options.width, 800);
-    // Escape and the close box (command 2) act as Cancel.
-    OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0);
-    command(kControl640);
-    EXPECT_EQ(OptionsDialogProc(nullptr, plat::kMsgCommand, 2, 0), 1);
-    EXPECT_EQ(shell.options.width, 800);
-
-    // "1024 x 768" stores 1024, which opens a 1024 x 720 client area.
-    OptionsDialogProc(nullptr, plat::kMsgInitDialog, 0, 0);
-    command(kControl1024);
-    OptionsDialogProc(nullptr, plat::kMsgCommand, kControlOk, 0);
-    EXPECT_EQ(shell.options.width, 1024);
-    EXPECT_EQ(shell.windowHeight, 720);
-
-    std::remove(MediaPath("options.opt").c_str());
-    shell = saved;
+TEST(OptionsDialog, OkTakesTheFinalStatesAndAnythingElseKeepsTheOptions) {
+    struct Case {
+        plat::DialogResult result;
+        bool taken;
+        Options after;
+    };
+    const Options before{800, 1, 0, 0, 0, 0};
+    const Case cases[] = {
+        {EndedWith(kControlOk, {kControlWindowed, kControlLights, kControlTextures, kControl800}),
+         true,
+         {800, 1, 1, 0, 0, 1}},
+        {EndedWith(kControlOk, {kControlMusic, kControlJoystick, kControl1024}),
+         true,
+         {1024, 0, 0, 1, 1, 0}},
+        // Every radio button unchecked: the size stays.
+        {EndedWith(kControlOk, {}), true, {800, 0, 0, 0, 0, 0}},
+        {EndedWith(kControlCancel, {kControl640}), false, before},
+        {EndedWith(-1, {kControl640}), false, before}, // the dialog could not be made
+    };
+    for (const Case& c : cases) {
+        Options options = before;
+        EXPECT_EQ(TakeOptionsDialogResult(c.result, options), c.taken);
+        EXPECT_TRUE(SameOptions(options, c.after)) << c.result.endedWith << " " << options.width;
+    }
 }

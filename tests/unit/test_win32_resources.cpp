@@ -168,65 +168,56 @@ TEST(Win32Resources, AcceleratorsAreAltCharactersOfTheTable) {
 }
 
 uint32_t commandsSeen = 0;
-WPARAM lastCommand = 0;
-
-intptr_t CommandRecorder(plat::Window* window, uint32_t message, uintptr_t wParam,
-                         intptr_t lParam) {
-    if (message == plat::kMsgCommand) {
+int lastCommand = 0;
+void CommandRecorder(const plat::Event& event) {
+    if (event.kind == plat::EventKind::Command) {
         ++commandsSeen;
-        lastCommand = wParam;
-        return 0;
+        lastCommand = event.command;
     }
-    return plat::DefaultWindowProc(window, message, wParam, lParam);
 }
 
-// Alt+? and Alt+/ reach the window as command 104 through the loaded table.
+// Alt+? and Alt+/ reach the game as the About command through the loop's accelerators.
 TEST(Win32Resources, AltCharacterTranslatesToTheAboutCommand) {
-    const char kClass[] = "TrolvanAcceleratorTest";
-    ASSERT_TRUE(plat::RegisterLauncherClass(kClass, CommandRecorder));
-    plat::Window* window = plat::CreateLauncherWindow(kClass, "accelerators", 200, 100);
+    plat::LauncherConfig config;
+    config.title = "accelerators";
+    config.handler = CommandRecorder;
+    plat::Window* window = plat::OpenLauncher(config);
     ASSERT_NE(window, nullptr);
-    plat::AcceleratorTable* table = plat::LoadAcceleratorTable(kAcceleratorTable);
-    ASSERT_NE(table, nullptr);
-
+    while (plat::DispatchNextEvent()) {
+    }
     const struct {
-        uint32_t message;
+        UINT message;
         char key;
         bool takes;
     } cases[] = {
-        {plat::kMsgSysChar, '?', true},
-        {plat::kMsgSysChar, '/', true},
-        {plat::kMsgChar, '?', false}, // without Alt
-        {plat::kMsgSysChar, 'x', false},
+        {WM_SYSCHAR, '?', true},
+        {WM_SYSCHAR, '/', true},
+        {WM_CHAR, '?', false}, // without Alt
+        {WM_SYSCHAR, 'x', false},
     };
     BYTE keyboard[256] = {};
     GetKeyboardState(keyboard);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(1, c.key) + (c.message == plat::kMsgSysChar ? " with Alt" : ""));
+        SCOPED_TRACE(std::string(1, c.key) + (c.message == WM_SYSCHAR ? " with Alt" : ""));
         // Alt is held for a system character, as it is when the user types one.
-        keyboard[VK_MENU] = c.message == plat::kMsgSysChar ? 0x80 : 0;
+        keyboard[VK_MENU] = c.message == WM_SYSCHAR ? 0x80 : 0;
         SetKeyboardState(keyboard);
         commandsSeen = 0;
         lastCommand = 0;
-        plat::Message message;
-        message.window = window;
-        message.message = c.message;
-        message.wParam = static_cast<uintptr_t>(c.key);
-        message.lParam = c.message == plat::kMsgSysChar ? 0x20000001 : 1; // Alt context bit
-        EXPECT_EQ(plat::TranslateAcceleratorKey(window, table, &message), c.takes);
+        PostMessageA(reinterpret_cast<HWND>(window), c.message, static_cast<WPARAM>(c.key),
+                     c.message == WM_SYSCHAR ? 0x20000001 : 1); // Alt context bit
+        while (plat::DispatchNextEvent()) {
+        }
         EXPECT_EQ(commandsSeen, c.takes ? 1u : 0u);
         if (c.takes) {
-            EXPECT_EQ(LOWORD(lastCommand), kCommandAbout);
+            EXPECT_EQ(lastCommand, kCommandAbout);
         }
     }
     keyboard[VK_MENU] = 0;
     SetKeyboardState(keyboard);
-    plat::DestroyAcceleratorTable(table);
-    EXPECT_TRUE(plat::DestroyWindow(window));
-    // The window's quit message must not leak into later tests.
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
+    plat::CloseLauncher(window);
+    while (plat::DispatchNextEvent()) {
+    }
 }
 
 class Win32DialogTemplate : public ::testing::TestWithParam<const DialogResource*> {};

@@ -1,6 +1,6 @@
-// The Windows back end where it does more than call through: message boxes while a quit
-// message waits, path limits, file replacement, the dialog keyboard, the audio worker and
-// the hidden GL context.
+// The Windows back end where it does more than call through: Windows' messages turned into
+// the game's events, message boxes, path limits, file replacement, the dialog keyboard and
+// its final states, the audio worker, the game window, the launcher and the hidden GL context.
 #ifdef _WIN32
 #include <windows.h>
 
@@ -17,6 +17,7 @@
 #include "platform/gl.h"
 #include "platform/joystick.h"
 #include "platform/system.h"
+#include "platform/win32/module.h"
 #include "platform/window.h"
 
 namespace {
@@ -45,11 +46,9 @@ DWORD WINAPI AnswerBoxWithYes(LPVOID parameter) {
     return 0;
 }
 
-// A waiting quit message ends a plain MessageBoxA at once; ours waits for the answer and
-// leaves the quit message in the queue for the main loop.
-TEST(Win32System, MessageBoxWaitsWhileAQuitMessageIsQueued) {
-    BoxWatch watch{"Trolvan quit test", 300};
-    plat::PostQuitMessage(7);
+// The box stays up until it is answered, and gives the answer back.
+TEST(Win32System, MessageBoxWaitsForTheAnswer) {
+    BoxWatch watch{"Trolvan answer test", 300};
     const HANDLE answerer = CreateThread(nullptr, 0, AnswerBoxWithYes, &watch, 0, nullptr);
     ASSERT_NE(answerer, nullptr);
     const int answer =
@@ -59,9 +58,6 @@ TEST(Win32System, MessageBoxWaitsWhileAQuitMessageIsQueued) {
     EXPECT_TRUE(watch.found);
     EXPECT_TRUE(watch.stayed);
     EXPECT_EQ(answer, plat::kIdYes);
-    MSG quit;
-    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(quit.wParam, 7u);
 }
 
 TEST(Win32System, ExecutablePathRefusesATruncatedPath) {
@@ -183,66 +179,110 @@ struct KeyboardRun {
 };
 KeyboardRun* run = nullptr;
 
-constexpr UINT kStepToggle = WM_APP + 1;
-constexpr UINT kStepTab = WM_APP + 2;
-constexpr UINT kStepFinish = WM_APP + 3;
-
 void PostKey(HWND target, WPARAM key) {
     PostMessageA(target, WM_KEYDOWN, key, 1);
     PostMessageA(target, WM_KEYUP, key, 0xC0000001);
 }
 
-intptr_t KeyboardDialogProc(plat::Dialog* dialog, uint32_t message, uintptr_t wParam, intptr_t) {
-    const HWND hwnd = reinterpret_cast<HWND>(dialog);
-    switch (message) {
-    case WM_INITDIALOG:
-        plat::CheckDialogButton(dialog, kControl800, true);
-        PostMessageA(hwnd, kStepToggle, 0, 0); // runs once the dialog manager set the focus
-        return TRUE;
-    case kStepToggle:
+// Windows' messages and the game's events, in the one place that turns them into each other.
+TEST(Win32System, MessageTranslationTable) {
+    using plat::EventKind;
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool heard;
+        EventKind kind;
+        uint32_t key;
+        int command;
+        int32_t x, y;
+    } cases[] = {
+        {WM_KEYDOWN, 'Q', 1, true, EventKind::KeyDown, 'Q', 0, 0, 0},
+        {WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001), true, EventKind::KeyUp, VK_ESCAPE, 0,
+         0, 0},
+        {WM_MOUSEMOVE, 0, MAKELPARAM(-5, 300), true, EventKind::MouseMove, 0, 0, -5, 300},
+        {WM_COMMAND, MAKEWPARAM(kCommandAbout, 1), 0, true, EventKind::Command, 0, kCommandAbout, 0,
+         0}, // from an accelerator
+        {WM_CLOSE, 0, 0, true, EventKind::Close, 0, 0, 0, 0},
+        {WM_PAINT, 0, 0, true, EventKind::Paint, 0, 0, 0, 0},
+        {WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600), true, EventKind::Size, 0, 0, 800, 600},
+        {WM_KILLFOCUS, 0, 0, true, EventKind::FocusLost, 0, 0, 0, 0},
+        // Alt combinations, characters and the rest are Windows' own.
+        {WM_SYSKEYDOWN, 'F', 0x20000001, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_SYSKEYUP, VK_MENU, static_cast<LPARAM>(0xC0000001), false, EventKind::KeyUp, 0, 0, 0,
+         0},
+        {WM_CHAR, 'q', 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_DESTROY, 0, 0, false, EventKind::KeyUp, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        plat::Event event;
+        ASSERT_EQ(win32::EventFromMessage(c.message, c.wParam, c.lParam, &event), c.heard);
+        if (c.heard) {
+            EXPECT_EQ(event.kind, c.kind);
+            EXPECT_EQ(event.key, c.key);
+            EXPECT_EQ(event.command, c.command);
+            EXPECT_EQ(event.x, c.x);
+            EXPECT_EQ(event.y, c.y);
+        }
+    }
+}
+
+// One step a tick: a timer's message comes only once the keys posted before are handled.
+void CALLBACK KeyboardStep(HWND hwnd, UINT, UINT_PTR timer, DWORD) {
+    switch (run->tabs++) {
+    case 0:
         run->focusAtStart = GetDlgCtrlID(GetFocus());
         PostKey(GetFocus(), VK_SPACE);
-        PostMessageA(hwnd, kStepTab, 0, 0);
-        return TRUE;
-    case kStepTab:
-        if (run->tabs == 0) {
-            run->windowedChecked = plat::IsDialogButtonChecked(dialog, kControlWindowed);
-        } else {
-            run->focusAfterTabs[run->tabs - 1] = GetDlgCtrlID(GetFocus());
+        break;
+    case 1:
+        run->windowedChecked = IsDlgButtonChecked(hwnd, kControlWindowed) == BST_CHECKED;
+        PostKey(GetFocus(), VK_TAB);
+        break;
+    case 2:
+    case 3:
+        run->focusAfterTabs[run->tabs - 3] = GetDlgCtrlID(GetFocus());
+        PostKey(GetFocus(), run->tabs == 3 ? VK_TAB : run->finalKey);
+        if (run->tabs == 4) {
+            KillTimer(hwnd, timer);
         }
-        if (run->tabs++ < 2) {
-            PostKey(GetFocus(), VK_TAB);
-            PostMessageA(hwnd, kStepTab, 0, 0);
-        } else {
-            PostMessageA(hwnd, kStepFinish, 0, 0);
-        }
-        return TRUE;
-    case kStepFinish:
-        PostKey(GetFocus(), run->finalKey);
-        return TRUE;
-    case WM_COMMAND:
-        if (run->commandCount < 8) {
-            run->commands[run->commandCount++] = LOWORD(wParam);
-        }
-        if (LOWORD(wParam) == kControlOk || LOWORD(wParam) == IDCANCEL) {
-            plat::EndDialog(dialog, LOWORD(wParam));
-        }
-        return TRUE;
+        break;
+    default:
+        break;
     }
-    return FALSE;
+}
+
+void KeyboardDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
+    if (kind == plat::DialogEventKind::Init) {
+        plat::CheckDialogButton(dialog, kControl800, true);
+        SetTimer(reinterpret_cast<HWND>(dialog), 1, 10, KeyboardStep);
+        return;
+    }
+    if (run->commandCount < 8) {
+        run->commands[run->commandCount++] = control;
+    }
+    if (control == kControlOk || control == IDCANCEL) {
+        plat::EndDialog(dialog, control);
+    }
 }
 
 TEST(Win32System, OptionsDialogKeyboard) {
     const struct {
         WPARAM finalKey;
-        intptr_t result;
+        int result;
     } cases[] = {{VK_RETURN, kControlOk}, {VK_ESCAPE, IDCANCEL}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.finalKey == VK_RETURN ? "Enter" : "Escape");
         KeyboardRun keyboard;
         keyboard.finalKey = c.finalKey;
         run = &keyboard;
-        EXPECT_EQ(plat::RunModalDialog(kDialogOptions, nullptr, KeyboardDialogProc), c.result);
+        const plat::DialogResult result =
+            plat::RunModalDialog(kDialogOptions, nullptr, KeyboardDialogProc);
+        EXPECT_EQ(result.endedWith, c.result);
+        // The states as the dialog ended, whichever way it ended.
+        EXPECT_TRUE(result.Checked(kControlWindowed));
+        EXPECT_TRUE(result.Checked(kControl800));
+        EXPECT_FALSE(result.Checked(kControl640));
         run = nullptr;
         EXPECT_EQ(keyboard.focusAtStart, kControlWindowed);
         EXPECT_TRUE(keyboard.windowedChecked);
@@ -314,21 +354,30 @@ TEST(Win32System, AudioReportsEachFinishedBufferOrFailsQuietly) {
     EXPECT_NE(plat::AudioPrepareBuffer(2, silence[0], 16), 0) << "only buffers 0 and 1 exist";
 }
 
-intptr_t PlainWindowProc(plat::Window* window, uint32_t message, uintptr_t wParam,
-                         intptr_t lParam) {
-    return plat::DefaultWindowProc(window, message, wParam, lParam);
+plat::Event lastEvent;
+void RecordEvent(const plat::Event& event) {
+    lastEvent = event;
 }
 
-// The game window through the whole creation and teardown sequence the shell runs: the
-// client area is exactly the size asked for, windowed it can be minimised but not resized or
-// maximised, fullscreen it is a bare popup shown only on request.
-TEST(Win32System, GameWindowLifecycle) {
-    const char kClass[] = "TrolvanGameWindowTest";
+// The game window as the shell opens and closes it: the client area is exactly the size
+// asked for, windowed it can be minimised but not resized or maximised, fullscreen it is a
+// bare popup, or refused when the display has no such mode.
+TEST(Win32System, GameWindowOpensAndCloses) {
     for (bool fullscreen : {false, true}) {
         SCOPED_TRACE(fullscreen ? "fullscreen" : "windowed");
-        ASSERT_TRUE(plat::RegisterGameClass(kClass, PlainWindowProc));
-        plat::SaveDisplayMode();
-        plat::Window* window = plat::CreateGameWindow(kClass, "game", 320, 200, fullscreen);
+        plat::GameWindowConfig config;
+        config.title = "game";
+        config.width = 320;
+        config.height = 200;
+        config.fullscreen = fullscreen;
+        config.handler = RecordEvent;
+        plat::Window* window = nullptr;
+        const plat::GameWindowError error = plat::OpenGameWindow(config, &window);
+        if (fullscreen && error == plat::GameWindowError::FullscreenMode) {
+            EXPECT_EQ(window, nullptr);
+            continue; // no 320 x 200 mode here: nothing was made
+        }
+        ASSERT_EQ(error, plat::GameWindowError::Ok);
         ASSERT_NE(window, nullptr);
         const HWND hwnd = reinterpret_cast<HWND>(window);
         RECT client = {};
@@ -340,37 +389,30 @@ TEST(Win32System, GameWindowLifecycle) {
         EXPECT_FALSE(style & WS_MAXIMIZEBOX);
         EXPECT_EQ((style & WS_POPUP) != 0, fullscreen);
         EXPECT_EQ((style & WS_MINIMIZEBOX) != 0, !fullscreen);
-        EXPECT_EQ(IsWindowVisible(hwnd) != 0, !fullscreen);
-
-        ASSERT_TRUE(plat::GetGLDeviceContext(window));
-        const int format = plat::ChooseGLPixelFormat(16);
-        ASSERT_NE(format, 0);
-        ASSERT_TRUE(plat::SetGLPixelFormat(format));
-        ASSERT_TRUE(plat::CreateGLContext());
-        ASSERT_TRUE(plat::MakeGLContextCurrent());
-        EXPECT_NE(glGetString(GL_VERSION), nullptr);
-        plat::ShowGameWindow(window);
         EXPECT_TRUE(IsWindowVisible(hwnd));
         EXPECT_EQ(GetFocus(), hwnd);
+        EXPECT_NE(glGetString(GL_VERSION), nullptr);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         plat::SwapGLBuffers();
-
-        if (fullscreen) {
-            plat::RestoreDisplayMode(); // nothing was switched: must leave the desktop as it is
-        }
-        EXPECT_TRUE(plat::ReleaseGLContextCurrent());
-        EXPECT_TRUE(plat::DeleteGLContext());
-        EXPECT_TRUE(plat::ReleaseGLDeviceContext(window));
-        EXPECT_TRUE(plat::DestroyWindow(window));
-        EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
+        // Its messages reach the handler as the game's events.
+        lastEvent = plat::Event{};
+        SendMessageA(hwnd, WM_KEYDOWN, 'Q', 1);
+        EXPECT_EQ(lastEvent.kind, plat::EventKind::KeyDown);
+        EXPECT_EQ(lastEvent.key, static_cast<uint32_t>('Q'));
+        EXPECT_EQ(lastEvent.window, window);
+        EXPECT_EQ(plat::CloseGameWindow(window), 0u);
+        EXPECT_FALSE(IsWindow(hwnd));
+    }
+    while (plat::DispatchNextEvent()) {
     }
 }
 
 // The launcher's size is its outer size: frame and menu bar come out of it.
-TEST(Win32System, LauncherWindowHasTheOuterSizeAndTheMenu) {
-    const char kClass[] = "TrolvanLauncherTest";
-    ASSERT_TRUE(plat::RegisterLauncherClass(kClass, PlainWindowProc));
-    plat::Window* window = plat::CreateLauncherWindow(kClass, "launcher", 640, 480);
+TEST(Win32System, LauncherHasTheOuterSizeAndTheMenu) {
+    plat::LauncherConfig config;
+    config.title = "launcher";
+    config.handler = RecordEvent;
+    plat::Window* window = plat::OpenLauncher(config);
     ASSERT_NE(window, nullptr);
     const HWND hwnd = reinterpret_cast<HWND>(window);
     RECT outer = {}, client = {};
@@ -383,18 +425,25 @@ TEST(Win32System, LauncherWindowHasTheOuterSizeAndTheMenu) {
     const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX));
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
-    EXPECT_TRUE(plat::DestroyWindow(window));
+    // The close box asks the game; the window stays until the game closes it.
+    lastEvent = plat::Event{};
+    SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(lastEvent.kind, plat::EventKind::Close);
+    EXPECT_TRUE(IsWindow(hwnd));
+    plat::CloseLauncher(window);
+    EXPECT_FALSE(IsWindow(hwnd));
 
     // A UTF-8 title with characters outside the code page reaches the title bar whole.
-    window = plat::CreateLauncherWindow(
-        kClass, "\xD0\x93\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8 \xE8\xB5\x9B", 640, 480);
+    config.title = "\xD0\x93\xD0\xBE\xD0\xBD\xD0\xBA\xD0\xB8 \xE8\xB5\x9B";
+    window = plat::OpenLauncher(config);
     ASSERT_NE(window, nullptr);
     // The text the title bar shows; GetWindowTextW would ask the narrow procedure again.
     wchar_t title[32] = {};
     InternalGetWindowText(reinterpret_cast<HWND>(window), title, 32);
     EXPECT_TRUE(std::wcscmp(title, L"\x0413\x043E\x043D\x043A\x0438 \x8D5B") == 0);
-    EXPECT_TRUE(plat::DestroyWindow(window));
-    EXPECT_TRUE(plat::UnregisterWindowClass(kClass));
+    plat::CloseLauncher(window);
+    while (plat::DispatchNextEvent()) {
+    }
 }
 
 TEST(Win32System, HiddenGLContextRendersAndReadsBack) {

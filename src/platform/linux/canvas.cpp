@@ -4,7 +4,7 @@
 // pixels directly between calls (the HUD restores its black background that way).
 #include "platform/canvas.h"
 
-#include "hud/gdi_raster.h"
+#include "raster/gdi_raster.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
-// Modal dialogs on GTK, built from the game's dialog templates: every control at its place in
+// Modal dialogs on GTK, built from the game's dialog tables: every control at its place in
 // dialog units, with the keyboard of a Windows dialog (Tab order, Enter for the default
-// button, Escape for command 2, mnemonic letters with or without Alt).
+// button, Escape for Cancel, mnemonic letters with or without Alt).
 #include <SDL.h>
 #include <gtk/gtk.h>
 
@@ -9,15 +9,13 @@
 
 #include "core/media.h"
 #include "resources/resources.h"
-#include "platform/linux/shell_backend.h"
+#include "platform/linux/module.h"
 
 namespace plat {
 
 namespace {
 
 constexpr int kMaxControls = 32;
-constexpr int kIdOkCommand = 1;
-constexpr int kIdCancelCommand = 2;
 constexpr int kIconSize = 32; // a static icon shows the icon at its own size, as on Windows
 
 struct DialogControl {
@@ -33,12 +31,12 @@ struct DialogControl {
 
 struct Dialog {
     const DialogResource* resource = nullptr;
-    DialogProcFn procedure = nullptr;
+    DialogHandlerFn handler = nullptr;
     GtkWidget* toplevel = nullptr;
     DialogControl controls[kMaxControls];
     int controlCount = 0;
     bool ended = false;
-    intptr_t result = 0;
+    DialogResult result;
     int quietDepth = 0; // changes made by the program send no commands
     linux_backend::DialogBaseUnits base;
 };
@@ -96,7 +94,7 @@ void SendCommand(Dialog* dialog, int id) {
     if (dialog->ended) {
         return;
     }
-    dialog->procedure(dialog, kMsgCommand, static_cast<uintptr_t>(id) & 0xFFFF, 0);
+    dialog->handler(dialog, DialogEventKind::Command, id);
 }
 
 void OnControlClicked(GtkButton* button, gpointer data) {
@@ -156,7 +154,7 @@ void PressEnter(Dialog* dialog) {
             return;
         }
     }
-    SendCommand(dialog, kIdOkCommand);
+    SendCommand(dialog, kDialogOk);
 }
 
 gboolean OnDialogKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -177,7 +175,7 @@ gboolean OnDialogKey(GtkWidget*, GdkEventKey* event, gpointer data) {
         PressEnter(dialog);
         return TRUE;
     case GDK_KEY_Escape:
-        SendCommand(dialog, kIdCancelCommand);
+        SendCommand(dialog, kDialogCancel);
         return TRUE;
     default:
         break;
@@ -210,7 +208,7 @@ gboolean OnDialogKey(GtkWidget*, GdkEventKey* event, gpointer data) {
 }
 
 gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data) {
-    SendCommand(static_cast<Dialog*>(data), kIdCancelCommand); // the close box
+    SendCommand(static_cast<Dialog*>(data), kDialogCancel); // the close box
     return TRUE;
 }
 
@@ -307,7 +305,7 @@ GtkWidget* MakeControlWidget(Dialog* dialog, const ControlResource& resource,
 void OwnerClientOrigin(Window* owner, int& x, int& y) {
     x = 0;
     y = 0;
-    if (!linux_backend::IsLiveWindow(owner)) {
+    if (!owner) {
         return;
     }
     if (owner->drawingArea && gtk_widget_get_window(owner->drawingArea)) {
@@ -326,7 +324,7 @@ void BuildDialog(Dialog* dialog, Window* owner) {
     gtk_window_set_modal(GTK_WINDOW(toplevel), TRUE);
     gtk_window_set_type_hint(GTK_WINDOW(toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(toplevel), TRUE);
-    if (linux_backend::IsLiveWindow(owner) && owner->gtkWindow) {
+    if (owner && owner->gtkWindow) {
         gtk_window_set_transient_for(GTK_WINDOW(toplevel), GTK_WINDOW(owner->gtkWindow));
     }
     gtk_style_context_add_class(gtk_widget_get_style_context(toplevel), "trolvan-dialog");
@@ -422,7 +420,7 @@ void DestroyDialog(Dialog* dialog) {
 }
 
 void GiveFocusBack(Window* owner) {
-    if (!linux_backend::IsLiveWindow(owner)) {
+    if (!owner) {
         return;
     }
     if (owner->gtkWindow) {
@@ -489,16 +487,22 @@ DialogBaseUnits DialogUnitsOf(Dialog* dialog) {
     return dialog ? dialog->base : DialogBaseUnits{};
 }
 
+bool IsDialogButtonChecked(Dialog* dialog, int controlId) {
+    DialogControl* control = FindControl(dialog, controlId);
+    return control && GTK_IS_TOGGLE_BUTTON(control->widget) &&
+           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control->widget));
+}
+
 } // namespace linux_backend
 
-intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure) {
+DialogResult RunModalDialog(int dialogId, Window* owner, DialogHandlerFn handler) {
     const DialogResource* resource = FindDialog(dialogId);
-    if (!resource || !procedure || !gdk_display_get_default()) {
-        return -1; // as DialogBox fails
+    if (!resource || !handler || !gdk_display_get_default()) {
+        return DialogResult{};
     }
     Dialog dialog;
     dialog.resource = resource;
-    dialog.procedure = procedure;
+    dialog.handler = handler;
     BuildDialog(&dialog, owner);
 
     uintptr_t firstTabStop = 0;
@@ -508,7 +512,7 @@ intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure) {
             break;
         }
     }
-    procedure(&dialog, kMsgInitDialog, firstTabStop, 0);
+    handler(&dialog, DialogEventKind::Init, 0);
     if (!dialog.ended) {
         gtk_widget_show_all(dialog.toplevel);
         // The focus starts on the first control of the Tab order.
@@ -526,12 +530,22 @@ intptr_t RunModalDialog(int dialogId, Window* owner, DialogProcFn procedure) {
     return dialog.result;
 }
 
-void EndDialog(Dialog* dialog, intptr_t result) {
-    if (!dialog) {
+void EndDialog(Dialog* dialog, int result) {
+    if (!dialog || dialog->ended) {
         return;
     }
     dialog->ended = true;
-    dialog->result = result;
+    DialogResult& out = dialog->result;
+    out.endedWith = result;
+    for (int i = 0; i < dialog->controlCount; ++i) {
+        const DialogControl& control = dialog->controls[i];
+        const bool checkable = control.kind == ControlKind::AutoCheckBox ||
+                               control.kind == ControlKind::AutoRadioButton;
+        if (checkable && out.checkedCount < DialogResult::kMaxChecked &&
+            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control.widget))) {
+            out.checked[out.checkedCount++] = control.id;
+        }
+    }
 }
 
 void CheckDialogButton(Dialog* dialog, int controlId, bool checked) {
@@ -548,12 +562,6 @@ void CheckDialogButton(Dialog* dialog, int controlId, bool checked) {
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(control->widget), FALSE);
     }
     --dialog->quietDepth;
-}
-
-bool IsDialogButtonChecked(Dialog* dialog, int controlId) {
-    DialogControl* control = FindControl(dialog, controlId);
-    return control && GTK_IS_TOGGLE_BUTTON(control->widget) &&
-           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(control->widget));
 }
 
 void GetDialogItemText(Dialog* dialog, int controlId, char* text, size_t capacity) {

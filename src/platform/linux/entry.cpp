@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     // SDL is not shut down: the game's resources are released at exit with the GL context
     // still current.
-    return AppMain(plat::kShowNormal);
+    return AppMain();
 }

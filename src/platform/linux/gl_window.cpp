@@ -1,15 +1,14 @@
-// The game window on SDL2: display modes, the OpenGL context, and the window's events
-// translated into the queue's messages.
+// The game window on SDL2: the display mode, the OpenGL context, and SDL's events turned into
+// the game's events; the hidden context of tests and tools.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/media.h"
+#include "platform/linux/module.h"
 #include "resources/resources.h"
-#include "platform/linux/shell_backend.h"
 
 namespace plat {
 
@@ -17,19 +16,14 @@ namespace {
 
 const char kRasteriserThreads[] = "2";
 
-SDL_DisplayMode savedMode{};
-SDL_DisplayMode fullscreenMode{};
-bool haveFullscreenMode = false;
-
-SDL_Window* glWindow = nullptr; // the window whose "device context" the GL calls use
+Window gameWindow;
 SDL_GLContext glContext = nullptr;
+bool cursorHidden = false;
 
 SDL_Window* hiddenWindow = nullptr;
 SDL_GLContext hiddenContext = nullptr;
 
 int sdlFd = -1;
-int cursorCount = 0; // Windows' display counter: the cursor shows while it is >= 0
-bool lastEventWasKeyDown = false;
 
 void SetGLAttributes(int bits) {
     const bool sixteen = bits <= 16;
@@ -70,18 +64,15 @@ void SetWindowIcon(SDL_Window* window) {
     g_object_unref(icon);
 }
 
-uint32_t FirstCodePoint(const char* text) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    if (s[0] < 0x80) {
-        return s[0];
+void NoteSdlConnection(SDL_Window* window) {
+    if (sdlFd >= 0) {
+        return;
     }
-    if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80) {
-        return ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        sdlFd = ConnectionNumber(info.info.x11.display);
     }
-    if ((s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
-        return ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-    }
-    return 0;
 }
 
 struct SdlKeyCode {
@@ -113,16 +104,11 @@ const SdlKeyCode kSdlKeyCodes[] = {
 // Shifted characters of a US keyboard, in pairs.
 const char kUsShifted[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\"`~,<.>/?";
 
-Window* LiveGameWindow(Window* window) {
-    return linux_backend::IsLiveWindow(window) && window->kind == WindowKind::Game ? window
-                                                                                   : nullptr;
-}
-
 } // namespace
 
 namespace linux_backend {
 
-uint32_t VirtualKeyFromSdlKey(int32_t sym) {
+uint32_t KeyCodeFromSdlKey(int32_t sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) {
         return static_cast<uint32_t>(sym - SDLK_a + 'A');
     }
@@ -176,265 +162,135 @@ uint32_t CharacterFromSdlKey(int32_t sym, bool shift, bool control) {
     return static_cast<uint32_t>(sym);
 }
 
+bool EventFromSdl(const SDL_Event& sdlEvent, Window* window, uint32_t keyText, Event* event) {
+    event->window = window;
+    switch (sdlEvent.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const SDL_Keysym& keysym = sdlEvent.key.keysym;
+        KeyChange key;
+        key.down = sdlEvent.type == SDL_KEYDOWN;
+        key.code = KeyCodeFromSdlKey(keysym.sym);
+        key.alt = (keysym.mod & KMOD_ALT) != 0;
+        // The text of the key, with the layout's shift levels, over the US guess.
+        key.character = keyText != 0
+                            ? keyText
+                            : CharacterFromSdlKey(keysym.sym, (keysym.mod & KMOD_SHIFT) != 0,
+                                                  (keysym.mod & KMOD_CTRL) != 0);
+        return EventFromKey(key, event);
+    }
+    case SDL_MOUSEMOTION:
+        event->kind = EventKind::MouseMove;
+        event->x = sdlEvent.motion.x;
+        event->y = sdlEvent.motion.y;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (sdlEvent.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            event->kind = EventKind::Close;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            event->kind = EventKind::Paint;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            event->kind = EventKind::Size;
+            event->x = sdlEvent.window.data1;
+            event->y = sdlEvent.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event->kind = EventKind::FocusLost;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false; // SDL_QUIT among them: the window's close box is its own event
+    }
+}
+
+Window* GameWindow() {
+    return gameWindow.sdlWindow ? &gameWindow : nullptr;
+}
+
 int SdlConnectionFd() {
     return sdlFd;
 }
 
-void NoteSdlConnection(SDL_Window* window) {
-    if (sdlFd >= 0) {
-        return;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        sdlFd = ConnectionNumber(info.info.x11.display);
-    }
-}
-
-void DestroyGameWindowWidgets(Window* window) {
-    if (window->sdlWindow == glWindow) {
-        glWindow = nullptr; // the context lives on, as a WGL context outlives its window
-    }
-    SDL_DestroyWindow(window->sdlWindow);
-    window->sdlWindow = nullptr;
-    window->sdlWindowId = 0;
-}
-
-void TranslateSdlEvent(const void* data) {
-    const SDL_Event& event = *static_cast<const SDL_Event*>(data);
-    const bool keyDownBefore = lastEventWasKeyDown;
-    lastEventWasKeyDown = false;
-    switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        Window* window = FindWindowBySdlId(event.key.windowID);
-        const uint32_t code = VirtualKeyFromSdlKey(event.key.keysym.sym);
-        if (!window || code == 0) {
-            return;
-        }
-        const bool down = event.type == SDL_KEYDOWN;
-        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        uint32_t message = down ? kMsgKeyDown : kMsgKeyUp;
-        if (alt || code == 0x12 || code == 0x79) { // Alt+key, Alt and F10 are system keys
-            message = down ? kMsgSysKeyDown : kMsgSysKeyUp;
-        }
-        const uint32_t character =
-            down ? CharacterFromSdlKey(event.key.keysym.sym,
-                                       (event.key.keysym.mod & KMOD_SHIFT) != 0,
-                                       (event.key.keysym.mod & KMOD_CTRL) != 0)
-                 : 0;
-        PostInputMessage(window, message, code,
-                         KeyMessageLParam(alt, down ? event.key.repeat != 0 : true, !down),
-                         character);
-        lastEventWasKeyDown = down;
-        return;
-    }
-    case SDL_TEXTINPUT: {
-        // The text of the key just pressed, with the layout's shift levels applied.
-        Window* window = FindWindowBySdlId(event.text.windowID);
-        const uint32_t character = FirstCodePoint(event.text.text);
-        if (window && keyDownBefore && character != 0) {
-            PatchLastInputCharacter(window, character);
-        }
-        return;
-    }
-    case SDL_MOUSEMOTION: {
-        Window* window = FindWindowBySdlId(event.motion.windowID);
-        if (!window) {
-            return;
-        }
-        uintptr_t buttons = 0;
-        if (event.motion.state & SDL_BUTTON_LMASK) {
-            buttons |= 0x01;
-        }
-        if (event.motion.state & SDL_BUTTON_RMASK) {
-            buttons |= 0x02;
-        }
-        const SDL_Keymod mod = SDL_GetModState();
-        if (mod & KMOD_SHIFT) {
-            buttons |= 0x04;
-        }
-        if (mod & KMOD_CTRL) {
-            buttons |= 0x08;
-        }
-        if (event.motion.state & SDL_BUTTON_MMASK) {
-            buttons |= 0x10;
-        }
-        PostInputMessage(window, kMsgMouseMove, buttons,
-                         static_cast<intptr_t>((static_cast<uint32_t>(event.motion.y) << 16) |
-                                               (static_cast<uint32_t>(event.motion.x) & 0xFFFF)),
-                         0);
-        return;
-    }
-    case SDL_WINDOWEVENT: {
-        Window* window = FindWindowBySdlId(event.window.windowID);
-        if (!window) {
-            return;
-        }
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            SendWindowMessage(window, kMsgClose, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            PostInputMessage(window, kMsgPaint, 0, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            PostInputMessage(
-                window, kMsgSize, 0,
-                static_cast<intptr_t>((static_cast<uint32_t>(event.window.data2) << 16) |
-                                      (static_cast<uint32_t>(event.window.data1) & 0xFFFF)),
-                0);
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    default:
-        return; // SDL_QUIT among them: each window's close box is its own message
-    }
-}
-
 } // namespace linux_backend
 
-void SaveDisplayMode() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_GetDesktopDisplayMode(0, &savedMode);
+GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) {
+    *window = nullptr;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || gameWindow.sdlWindow || config.width <= 0 ||
+        config.height <= 0) {
+        return GameWindowError::Window;
     }
-}
-
-bool ChangeToFullscreenMode(int width, int height, int) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        return false;
-    }
-    // The size decides; the colour depth is the display's, whatever `bits` asks for.
-    SDL_DisplayMode wanted{};
-    wanted.w = width;
-    wanted.h = height;
-    SDL_DisplayMode closest{};
-    // SDL only switches with a fullscreen window: the mode is kept for CreateGameWindow.
-    if (!SDL_GetClosestDisplayMode(0, &wanted, &closest) || closest.w != width ||
-        closest.h != height) {
-        return false;
-    }
-    fullscreenMode = closest;
-    haveFullscreenMode = true;
-    return true;
-}
-
-void RestoreDisplayMode() {
-    haveFullscreenMode = false;
-    if (glWindow && (SDL_GetWindowFlags(glWindow) & SDL_WINDOW_FULLSCREEN)) {
-        SDL_SetWindowFullscreen(glWindow, 0); // back to the desktop's mode
-    }
-}
-
-bool RegisterGameClass(const char* className, WindowProcFn procedure) {
-    return linux_backend::RegisterClass(className, WindowKind::Game, procedure);
-}
-
-Window* CreateGameWindow(const char* className, const char* title, int width, int height,
-                         bool fullscreen) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) || width <= 0 || height <= 0) {
-        return nullptr;
-    }
-    Window* window = linux_backend::CreateWindowOfClass(className, WindowKind::Game);
-    if (!window) {
-        return nullptr;
+    SDL_DisplayMode mode{};
+    if (config.fullscreen) {
+        // The size decides; the colour depth is the display's, whatever `bits` asks for.
+        SDL_DisplayMode wanted{};
+        wanted.w = config.width;
+        wanted.h = config.height;
+        if (!SDL_GetClosestDisplayMode(0, &wanted, &mode) || mode.w != config.width ||
+            mode.h != config.height) {
+            return GameWindowError::FullscreenMode;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        cursorHidden = true;
     }
     // The visual is chosen when the window is made, so the pixel format is asked for now.
-    SetGLAttributes(16);
+    SetGLAttributes(config.bits);
     KeepJoystickWithoutFocus();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullscreen) {
+    if (config.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN;
     }
-    SDL_Window* sdlWindow = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED,
-                                             SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(config.title ? config.title : "", SDL_WINDOWPOS_UNDEFINED,
+                         SDL_WINDOWPOS_UNDEFINED, config.width, config.height, flags);
     if (!sdlWindow) {
-        linux_backend::ReleaseWindow(window);
-        return nullptr;
+        return GameWindowError::Window;
     }
-    if (fullscreen && haveFullscreenMode) {
-        SDL_SetWindowDisplayMode(sdlWindow, &fullscreenMode);
+    if (config.fullscreen) {
+        SDL_SetWindowDisplayMode(sdlWindow, &mode);
     }
     SetWindowIcon(sdlWindow);
-    window->sdlWindow = sdlWindow;
-    window->sdlWindowId = SDL_GetWindowID(sdlWindow);
-    linux_backend::NoteSdlConnection(sdlWindow);
-    return window;
-}
-
-bool GetGLDeviceContext(Window* window) {
-    if (!LiveGameWindow(window) || !window->sdlWindow) {
-        return false;
+    gameWindow.handler = config.handler;
+    gameWindow.sdlWindow = sdlWindow;
+    NoteSdlConnection(sdlWindow);
+    glContext = SDL_GL_CreateContext(sdlWindow);
+    if (!glContext) {
+        return GameWindowError::CreateContext;
     }
-    glWindow = window->sdlWindow;
-    return true;
-}
-
-int ChooseGLPixelFormat(int bits) {
-    if (!glWindow) {
-        return 0;
-    }
-    SetGLAttributes(bits);
-    return 1; // SDL made the window with a visual that has these
-}
-
-bool SetGLPixelFormat(int format) {
-    return glWindow && format == 1;
-}
-
-bool CreateGLContext() {
-    if (!glWindow || glContext) {
-        return false;
-    }
-    // SDL makes a new context current; WGL does not, so the previous one is put back.
-    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previous = SDL_GL_GetCurrentContext();
-    glContext = SDL_GL_CreateContext(glWindow);
-    SDL_GL_MakeCurrent(previousWindow, previous);
-    return glContext != nullptr;
-}
-
-bool MakeGLContextCurrent() {
-    if (!glWindow || !glContext || SDL_GL_MakeCurrent(glWindow, glContext) != 0) {
-        return false;
+    if (SDL_GL_MakeCurrent(sdlWindow, glContext) != 0) {
+        return GameWindowError::MakeCurrent;
     }
     SDL_GL_SetSwapInterval(0); // frames are paced by the game, not by the display
-    return true;
+    SDL_ShowWindow(sdlWindow);
+    SDL_RaiseWindow(sdlWindow);
+    SDL_SetWindowInputFocus(sdlWindow);
+    *window = &gameWindow;
+    return GameWindowError::Ok;
 }
 
-bool ReleaseGLContextCurrent() {
-    return SDL_GL_MakeCurrent(glWindow, nullptr) == 0;
-}
-
-bool DeleteGLContext() {
-    if (!glContext) {
-        return false;
+uint32_t CloseGameWindow(Window*) {
+    uint32_t failed = 0;
+    if (cursorHidden) {
+        SDL_ShowCursor(SDL_ENABLE);
+        cursorHidden = false;
     }
-    SDL_GL_DeleteContext(glContext);
-    glContext = nullptr;
-    return true;
-}
-
-bool ReleaseGLDeviceContext(Window* window) {
-    if (!LiveGameWindow(window)) {
-        return false;
+    if (glContext) {
+        if (SDL_GL_MakeCurrent(gameWindow.sdlWindow, nullptr) != 0) {
+            failed |= kCloseReleaseContext;
+        }
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
     }
-    if (window->sdlWindow == glWindow) {
-        glWindow = nullptr;
+    if (gameWindow.sdlWindow) {
+        // Leaving fullscreen gives the desktop its own mode back.
+        SDL_DestroyWindow(gameWindow.sdlWindow);
     }
-    return true;
-}
-
-void ShowGameWindow(Window* window) {
-    if (!LiveGameWindow(window) || !window->sdlWindow) {
-        return;
-    }
-    SDL_ShowWindow(window->sdlWindow);
-    SDL_RaiseWindow(window->sdlWindow);
-    SDL_SetWindowInputFocus(window->sdlWindow);
+    gameWindow = Window{};
+    return failed;
 }
 
 void PrepareRenderer() {
@@ -447,15 +303,8 @@ void PrepareRenderer() {
 }
 
 void SwapGLBuffers() {
-    if (glWindow) {
-        SDL_GL_SwapWindow(glWindow);
-    }
-}
-
-void ShowCursor(bool show) {
-    cursorCount += show ? 1 : -1;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (gameWindow.sdlWindow) {
+        SDL_GL_SwapWindow(gameWindow.sdlWindow);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/linux/shell_backend.h"
+#include "platform/linux/module.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -87,8 +87,8 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
         return 0;
     }
     const bool yesNo = (flags & kMbTypeMask) == kMbYesNo;
-    // The box runs its own loop on GTK's events; the game's queue (and a quit waiting in it)
-    // is not touched until the user has answered.
+    // The box runs its own loop on GTK's events; the game hears of nothing else until the
+    // user has answered.
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeFor(flags),
                                             GTK_BUTTONS_NONE, "%s", text ? text : "");
     gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "Error");

@@ -32,7 +32,7 @@ std::vector<std::string> Arguments() {
     return out;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::SetModuleInstance(instance);
     plat::PrepareRenderer();
     const std::vector<std::string> arguments = Arguments();
@@ -45,5 +45,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (RunCommandLine(static_cast<int>(arguments.size()), argv.data(), exitCode)) {
         return exitCode;
     }
-    return AppMain(showCommand);
+    return AppMain();
 }

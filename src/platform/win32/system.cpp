@@ -51,20 +51,12 @@ void UseParentConsole() {
 }
 
 int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
-    // A waiting quit message would end the box's own loop at once: hold it back while the
-    // box is up and put it back afterwards.
-    MSG quit;
-    const bool quitWaiting = PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
     // The text may hold a path with any characters: show it as the UTF-8 it is.
     wchar_t wideText[win32::kWideTextCapacity];
     wchar_t wideCaption[256];
     win32::Utf8ToWide(text ? text : "", wideText, win32::kWideTextCapacity);
     win32::Utf8ToWide(caption ? caption : "", wideCaption, 256);
-    const int answer = MessageBoxW(nullptr, wideText, wideCaption, flags);
-    if (quitWaiting) {
-        ::PostQuitMessage(static_cast<int>(quit.wParam));
-    }
-    return answer;
+    return MessageBoxW(nullptr, wideText, wideCaption, flags);
 }
 
 } // namespace plat

@@ -2,7 +2,7 @@
 //
 // The ellipse outline is the integer midpoint ellipse GDI uses, lines follow its Bresenham
 // tie rules, polygon fills sample pixel corners with the top-left rule of GDI regions.
-#include "hud/gdi_raster.h"
+#include "raster/gdi_raster.h"
 
 #include <algorithm>
 #include <cstdlib>
