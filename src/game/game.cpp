@@ -10,6 +10,7 @@
 #include "core/media.h"
 #include "core/random.h"
 #include "core/villages.h"
+#include "game/scene.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -155,6 +156,8 @@ void Game::LoadAssets() {
             PlaceCameraAtStart();
         }
     }
+
+    BuildScenery(*this);
 
     PublishVanSounds(*this);
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -334,6 +337,7 @@ void Game::Shutdown() {
         for (int i = kVehicleCount - 1; i >= 0; --i) {
             vehicleModels[i].Release();
         }
+        scenery.Release();
     }
     hud.Destroy();
     particles.Free();

@@ -15,6 +15,7 @@
 #include "race/race.h"
 #include "render/model.h"
 #include "render/particles.h"
+#include "render/scenery.h"
 #include "replay/replay.h"
 
 // Virtual-key codes the game reads.
@@ -67,6 +68,7 @@ struct Game {
     Model carabaoModel;
     Model houseModel;
     Model waterTowerModel;
+    Scenery scenery; // the village's fixed pieces as world-space lists, built with the track
 
     // input
     uint8_t keys[255] = {};
