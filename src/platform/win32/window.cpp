@@ -99,6 +99,16 @@ HWND hiddenWindow = nullptr;
 HDC hiddenDeviceContext = nullptr;
 HGLRC hiddenRenderContext = nullptr;
 
+// The thread's processors before PrepareRenderer kept it on one; 0 when it did not.
+DWORD_PTR rendererAffinity = 0;
+
+void RestoreRendererAffinity() {
+    if (rendererAffinity != 0) {
+        SetThreadAffinityMask(GetCurrentThread(), rendererAffinity);
+        rendererAffinity = 0;
+    }
+}
+
 } // namespace
 
 namespace plat {
@@ -462,7 +472,9 @@ bool CreateGLContext() {
 }
 
 bool MakeGLContextCurrent() {
-    return wglMakeCurrent(glDeviceContext, glRenderContext) != 0;
+    const bool current = wglMakeCurrent(glDeviceContext, glRenderContext) != 0;
+    RestoreRendererAffinity();
+    return current;
 }
 
 bool ReleaseGLContextCurrent() {
@@ -493,8 +505,19 @@ void ShowGameWindow(Window* window) {
 }
 
 void PrepareRenderer() {
-    // Nothing to set: Windows' own software OpenGL draws on the calling thread. (Under Wine
-    // the host's driver reads its settings from the environment Wine was started with.)
+    // Windows' own software OpenGL draws on the calling thread. Under Wine the host's Mesa
+    // does the drawing, and llvmpipe starts one rasteriser thread per processor this thread
+    // may run on, counted when the first context is made: spread over every core, a frame
+    // costs far more processor time in hand-offs than it saves. The thread runs on one
+    // processor until its first context is current, so llvmpipe draws on the calling thread
+    // as on a one-core machine; then it may run anywhere again.
+    DWORD_PTR process = 0, system = 0;
+    if (rendererAffinity != 0 || !GetProcessAffinityMask(GetCurrentProcess(), &process, &system) ||
+        process == 0) {
+        return;
+    }
+    const DWORD_PTR one = process & (~process + 1); // the lowest processor it may use
+    rendererAffinity = SetThreadAffinityMask(GetCurrentThread(), one);
 }
 
 void SwapGLBuffers() {
@@ -523,7 +546,10 @@ bool CreateHiddenGLContext(int width, int height) {
     if (format != 0 && SetPixelFormat(hiddenDeviceContext, format, &pfd)) {
         hiddenRenderContext = wglCreateContext(hiddenDeviceContext);
     }
-    if (!hiddenRenderContext || !wglMakeCurrent(hiddenDeviceContext, hiddenRenderContext)) {
+    const bool current =
+        hiddenRenderContext && wglMakeCurrent(hiddenDeviceContext, hiddenRenderContext);
+    RestoreRendererAffinity();
+    if (!current) {
         DestroyHiddenGLContext();
         return false;
     }
