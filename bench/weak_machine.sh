@@ -62,6 +62,7 @@ capped_race() { # capped_race BUILD PERCENT
     from=$(wc -l <"$hud/fps" 2>/dev/null || echo 0)
     sleep "$WINDOW" # the measured span
     stop_game
+    wait_gone "$win" 10 # the next run must not find this window
     # Each line is one frame's rate: its interval is the reciprocal, its lateness that less
     # 30 ms (frames sorted by interval, so the percentiles are read off in place).
     tail -n +"$((from + 1))" "$hud/fps" 2>/dev/null | awk '$1 > 0 { print 1000 / $1 }' | sort -n |
