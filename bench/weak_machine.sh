@@ -56,6 +56,16 @@ capped_race() { # capped_race BUILD PERCENT
     launcher=$(wait_window "$TITLE" 120) || { echo "$build $cap %: no launcher" >&2; stop_game; return; }
     keys "$launcher" Return
     win=$(wait_window "$TITLE" 60 "$launcher") || { echo "$build $cap %: no race" >&2; stop_game; return; }
+    # The race has begun when Mesa writes its first figure; a Return the launcher missed is
+    # sent again.
+    local tries
+    for tries in $(seq 300); do
+        [ -s "$hud/fps" ] && break
+        [ "$tries" = 100 ] && keys "$launcher" Return 2>/dev/null
+        sleep 0.1
+    done
+    [ -s "$hud/fps" ] || { echo "$build $cap %: no frames drawn" >&2; stop_game; return; }
+    win=$(wait_window "$TITLE" 10 "$launcher") || { stop_game; return; }
     xdotool mousemove --window "$win" 512 200 # full throttle ahead
     sleep "$SETTLE"
     local from
