@@ -68,7 +68,7 @@ struct Game {
     Model carabaoModel;
     Model houseModel;
     Model waterTowerModel;
-    Scenery scenery; // the village's fixed pieces as world-space lists, built with the track
+    Scenery scenery; // the village's fixed pieces as lists by region, built with the track
 
     // input
     uint8_t keys[255] = {};

@@ -78,7 +78,7 @@ void GatherStraightPieces(const Game& game) {
                         kStraightStreetHeight, game.race.startPosition[1]);
 }
 
-// A kind of fixed piece drawn from its world-space lists when they are built: the lists that
+// A kind of fixed piece drawn from its region lists when they are built: the lists that
 // may show, with the model's texture and blending. The texture stays bound and the Model
 // holds its last placement, as drawing every copy would have left them.
 bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4* placements,
@@ -103,7 +103,6 @@ bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4
         if (!clip.showAll && !BoxMayShow(clip, identity, batch.low, batch.high))
             continue;
         if (!started) {
-            glLoadIdentity(); // the lists hold world positions
             if (model.blend)
                 glEnable(GL_BLEND);
             started = true;
@@ -321,22 +320,18 @@ void BuildScenery(Game& game) {
     struct Kind {
         SceneryKind kind;
         const Model& model;
-        ModelAsset asset;
         const Matrix4* placements;
         int count;
     };
     const Kind kinds[] = {
-        {SceneryKind::StraightStreets, game.straightStreetModel, ModelAsset::StraightStreet,
-         straightPieces, StraightPieces(game)},
-        {SceneryKind::CornerStreets, game.cornerStreetModel, ModelAsset::CornerStreet,
-         game.race.cornerStreets.items, UsedCount(game.race.cornerStreets)},
-        {SceneryKind::Fences, game.fenceModel, ModelAsset::Fence, fencePieces, FencePieces(game)},
-        {SceneryKind::Walls, game.wallModel, ModelAsset::Wall, game.race.walls.items,
-         UsedCount(game.race.walls)},
-        {SceneryKind::Huts, game.kuboModel, ModelAsset::Kubo, game.race.kubos.items,
-         UsedCount(game.race.kubos)},
-        {SceneryKind::Roofs, game.roofModel, ModelAsset::Roof, game.race.roofs.items,
-         UsedCount(game.race.roofs)},
+        {SceneryKind::StraightStreets, game.straightStreetModel, straightPieces,
+         StraightPieces(game)},
+        {SceneryKind::CornerStreets, game.cornerStreetModel, game.race.cornerStreets.items,
+         UsedCount(game.race.cornerStreets)},
+        {SceneryKind::Fences, game.fenceModel, fencePieces, FencePieces(game)},
+        {SceneryKind::Walls, game.wallModel, game.race.walls.items, UsedCount(game.race.walls)},
+        {SceneryKind::Huts, game.kuboModel, game.race.kubos.items, UsedCount(game.race.kubos)},
+        {SceneryKind::Roofs, game.roofModel, game.race.roofs.items, UsedCount(game.race.roofs)},
     };
     // The regions split the ground the pieces stand on.
     float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
@@ -351,12 +346,8 @@ void BuildScenery(Game& game) {
     }
     if (!(low[0] <= high[0]) || !scenery.Begin(low[0], low[1], high[0], high[1]))
         return;
-    for (const Kind& k : kinds) {
-        const char* file = nullptr;
-        for (const ModelFile& entry : kModelFiles)
-            file = entry.model == k.asset ? entry.file : file;
-        scenery.Add(k.kind, k.model, file, k.placements, k.count);
-    }
+    for (const Kind& k : kinds)
+        scenery.Add(k.kind, k.model, k.placements, k.count);
 }
 
 void Game::DrawScene() {

@@ -1,26 +1,10 @@
-// World-space lists of the village's fixed pieces.
+// Lists of the village's fixed pieces, by region.
 #include "render/scenery.h"
 
-#include "core/a3f.h"
 #include "core/matrix.h"
 #include "platform/gl.h"
 
 namespace {
-
-// The normal matrix of an affine placement: the transpose of the inverse of its 3 x 3 part,
-// as the renderer applies it to a placed model's normals (they are not normalised after).
-void NormalMatrix(const Matrix4& m, float out[9]) {
-    const double a = m[0], b = m[4], c = m[8];
-    const double d = m[1], e = m[5], f = m[9];
-    const double g = m[2], h = m[6], i = m[10];
-    const double co[9] = {e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g,
-                          b * g - a * h, b * f - c * e, c * d - a * f, a * e - b * d};
-    const double det = a * co[0] + b * co[1] + c * co[2];
-    const double s = det != 0 ? 1 / det : 0;
-    // Row r of the inverse's transpose is row r of the cofactors over the determinant.
-    for (int k = 0; k < 9; ++k)
-        out[k] = static_cast<float>(co[k] * s);
-}
 
 void Widen(Vec3& low, Vec3& high, const Vec3& p) {
     low.x = p.x < low.x ? p.x : low.x;
@@ -47,14 +31,12 @@ bool Scenery::Begin(float lowX, float lowZ, float highX, float highZ) {
     return true;
 }
 
-void Scenery::Add(SceneryKind kind, const Model& model, const char* fileName,
-                  const Matrix4* placements, int count) {
+void Scenery::Add(SceneryKind kind, const Model& model, const Matrix4* placements, int count) {
     const int k = static_cast<int>(kind);
     kindFirst[k] = batchCount;
     kindCount[k] = 0;
     models[k] = &model;
-    A3fFile file;
-    if (!built || model.loaded == 0 || count <= 0 || !ReadModelFile(fileName, file))
+    if (!built || model.loaded == 0 || model.displayList == 0 || count <= 0)
         return;
 
     auto regionOf = [&](const Matrix4& p) {
@@ -74,15 +56,15 @@ void Scenery::Add(SceneryKind kind, const Model& model, const char* fileName,
         batch.list = firstList + static_cast<uint32_t>(batchCount);
         batch.low = {1e30f, 1e30f, 1e30f};
         batch.high = {-1e30f, -1e30f, -1e30f};
+        // Each copy keeps its own placement and the model's own list, exactly as drawing
+        // it alone would: the renderer then computes every vertex, normal and light as before,
+        // to the last bit, where copies moved into world space by hand come out a rounding
+        // apart.
         glNewList(batch.list, GL_COMPILE);
-        glBegin(GL_TRIANGLES);
-        glColor3f(1, 1, 1);
         for (int n = 0; n < count; ++n) {
             const Matrix4& p = placements[n];
             if (regionOf(p) != region)
                 continue;
-            float nm[9];
-            NormalMatrix(p, nm);
             for (int corner = 0; corner < 8; ++corner) {
                 const Vec3 c{(corner & 1) ? model.boundsMax.x : model.boundsMin.x,
                              (corner & 2) ? model.boundsMax.y : model.boundsMin.y,
@@ -91,23 +73,9 @@ void Scenery::Add(SceneryKind kind, const Model& model, const char* fileName,
                 TransformPoint(w, p, c);
                 Widen(batch.low, batch.high, w);
             }
-            for (const A3fVertex& v : file.vertices) {
-                if (file.flags & kA3fColour)
-                    glColor4f(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
-                if (file.flags & kA3fTexCoord)
-                    glTexCoord2f(v.texCoord[0], v.texCoord[1]);
-                if (file.flags & kA3fNormal) {
-                    const float* q = v.normal;
-                    glNormal3f(nm[0] * q[0] + nm[1] * q[1] + nm[2] * q[2],
-                               nm[3] * q[0] + nm[4] * q[1] + nm[5] * q[2],
-                               nm[6] * q[0] + nm[7] * q[1] + nm[8] * q[2]);
-                }
-                Vec3 w;
-                TransformPoint(w, p, Vec3{v.position[0], v.position[1], v.position[2]});
-                glVertex3f(w.x, w.y, w.z);
-            }
+            glLoadMatrixf(p.m);
+            glCallList(model.displayList);
         }
-        glEnd();
         glEndList();
         ++batchCount;
         ++kindCount[k];

@@ -1,6 +1,6 @@
-// The village's fixed pieces merged into world-space display lists: one list per model and
-// region of the village, built once a race, each culled as a whole. A frame then draws a few
-// dozen lists instead of hundreds of placed copies.
+// The village's fixed pieces in display lists: one list per model and region of the village,
+// built once a race and culled as a whole by its world-space bounds. A frame then calls a
+// few dozen lists instead of drawing hundreds of placed copies one by one.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +37,8 @@ struct Scenery {
 
     // Makes room for every batch and sets the region grid from the extent of the placements.
     bool Begin(float lowX, float lowZ, float highX, float highZ);
-    // Builds the kind's batches from the model file, its copies in the given order. A file
-    // that cannot be read leaves the kind empty.
-    void Add(SceneryKind kind, const Model& model, const char* fileName, const Matrix4* placements,
-             int count);
+    // Builds the kind's batches from the model's list, its copies in the given order. A model
+    // without a list leaves the kind empty.
+    void Add(SceneryKind kind, const Model& model, const Matrix4* placements, int count);
     void Release();
 };

@@ -1,5 +1,5 @@
-// The fixed pieces' world-space lists: the same lit triangles as the placed copies, split by
-// region, with bounds that hold every copy.
+// The fixed pieces' lists: the same lit triangles as the placed copies, split by region, with
+// bounds that hold every copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +94,7 @@ protected:
     }
     void Build(int count) {
         ASSERT_TRUE(scenery.Begin(-20, -75, 20, -30));
-        scenery.Add(SceneryKind::Huts, model, kFile, placements.data(), count);
+        scenery.Add(SceneryKind::Huts, model, placements.data(), count);
     }
 };
 
@@ -163,21 +163,24 @@ TEST_F(SceneryTest, EachBatchBoundsHoldItsCopiesAndEveryCopyIsInOneBatch) {
 TEST_F(SceneryTest, NothingToBuildLeavesTheKindEmpty) {
     struct Case {
         const char* what;
-        const char* file;
         int count;
         bool loaded;
+        uint32_t list;
     } cases[] = {
-        {"no copies", kFile, 0, true},
-        {"an unreadable file", "no_such_model.a3f", 3, true},
-        {"a model that did not load", kFile, 3, false},
+        {"no copies", 0, true, model.displayList},
+        {"a model without a list", 3, true, 0},
+        {"a model that did not load", 3, false, model.displayList},
     };
+    const uint32_t list = model.displayList;
     for (const Case& c : cases) {
         ASSERT_TRUE(scenery.Begin(-20, -75, 20, -30));
         model.loaded = c.loaded ? 1 : 0;
-        scenery.Add(SceneryKind::Walls, model, c.file, placements.data(), c.count);
+        model.displayList = c.list;
+        scenery.Add(SceneryKind::Walls, model, placements.data(), c.count);
         EXPECT_EQ(scenery.kindCount[static_cast<int>(SceneryKind::Walls)], 0) << c.what;
         EXPECT_EQ(scenery.batchCount, 0) << c.what;
     }
+    model.displayList = list;
     model.loaded = 1;
 }
 
