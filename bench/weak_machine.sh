@@ -26,6 +26,12 @@ CGROUP=/sys/fs/cgroup/cpu/trolvan-bench-$$
     { echo "weak machine: no writable cgroup-v1 CPU controller, skipped"; exit 0; }
 cleanup() {
     stop_game
+    # The group can go once its last member has ended.
+    local _
+    for _ in $(seq 50); do
+        [ -s "$CGROUP/cgroup.procs" ] || break
+        sleep 0.1
+    done
     [ -d "$CGROUP" ] && rmdir "$CGROUP" 2>/dev/null
     stop_xvfb
 }
