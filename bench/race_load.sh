@@ -126,7 +126,9 @@ peer_menu() { # peer_menu NAME COMMAND COMM
 for b in $BUILDS; do
     game_race "$b"
 done
-case " $BUILDS " in *" linux "*) game_launcher linux ;; esac
+for b in $BUILDS; do
+    game_launcher "$b" # what a race adds to the memory is measured against it
+done
 if [ "$PEERS" != 0 ]; then
     peer_menu "SuperTuxKart" supertuxkart supertuxkart
     peer_menu "Trigger Rally" trigger-rally trigger-rally

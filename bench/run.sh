@@ -66,5 +66,8 @@ fi
 bash bench/race_load.sh
 bash bench/game_heap.sh
 
+# A weak machine: one core capped at 100, 50, 30 and 20 % (needs root for the cgroup).
+bash bench/weak_machine.sh
+
 # What a player hears: the mixer alone, a harness race and a real race (bench/sound_report.sh).
 bash bench/sound_report.sh

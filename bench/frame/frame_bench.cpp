@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/matrix.h"
+#include "render/scenery.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>
@@ -40,24 +41,32 @@ long DrawCalls(const Model& model, long times) {
     return times * (2 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
 }
 
-long GlCallsPerFrame(const Game& g) {
+long GlCallsPerFrame(const Game& g, int listsInView) {
     long calls = 2 + 4 + 2; // clear, view push/look-at/pop, HUD mode changes
     calls += 2 + DrawCalls(g.skyDomeModel, 1);
-    calls += DrawCalls(g.straightStreetModel, g.race.straightStreets.count);
-    calls += DrawCalls(g.cornerStreetModel, g.race.cornerStreets.count);
-    if (g.race.straightStreets.count + g.race.cornerStreets.count > 0) {
-        calls += DrawCalls(g.straightStreetModel, 1); // the start cell's tile
+    if (g.scenery.built) {
+        // The fixed pieces: per kind a bind and the identity, then the lists in view.
+        calls += 2 * kSceneryKindCount + listsInView;
+    } else {
+        calls += DrawCalls(g.straightStreetModel, g.race.straightStreets.count);
+        calls += DrawCalls(g.cornerStreetModel, g.race.cornerStreets.count);
+        if (g.race.straightStreets.count + g.race.cornerStreets.count > 0) {
+            calls += DrawCalls(g.straightStreetModel, 1); // the start cell's tile
+        }
     }
     calls += DrawCalls(g.wheelModel, 16);
     calls += DrawCalls(g.storeModel, 1) + DrawCalls(g.houseModel, 1) +
              DrawCalls(g.carabaoModel, 1) + DrawCalls(g.waterTowerModel, 1);
-    calls += DrawCalls(g.fenceModel, g.race.fences.count + 3 * g.race.roofs.count);
-    calls +=
-        DrawCalls(g.wallModel, g.race.walls.count) + DrawCalls(g.kuboModel, g.race.kubos.count);
+    if (!g.scenery.built) {
+        calls += DrawCalls(g.fenceModel, g.race.fences.count + 3 * g.race.roofs.count);
+        calls += DrawCalls(g.wallModel, g.race.walls.count) +
+                 DrawCalls(g.kuboModel, g.race.kubos.count) +
+                 DrawCalls(g.roofModel, g.race.roofs.count);
+    }
     for (const Model& v : g.vehicleModels) {
         calls += DrawCalls(v, 1);
     }
-    calls += DrawCalls(g.roofModel, g.race.roofs.count) + 2;
+    calls += 2;
     calls += DrawCalls(g.palmLeafModel, 4L * g.race.palmTrunks.count) +
              DrawCalls(g.palmModel, g.race.palmTrunks.count);
     calls += 12; // the particle pass while idle, the HUD transfer
@@ -158,6 +167,9 @@ int main(int argc, char** argv) {
         frame();
     }
     const double wallMs = (Now() - wall0) * 1000.0 / frames;
+    game.scenery.listsDrawn = 0;
+    frame();
+    const int listsInView = game.scenery.listsDrawn;
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
 
     // Stage by stage: the scene's stages, then the HUD transfer.
@@ -193,7 +205,7 @@ int main(int argc, char** argv) {
     std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
     std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
                 "(mean of %d)\n",
-                width, height, wallMs, cpuMs, GlCallsPerFrame(game), frames);
+                width, height, wallMs, cpuMs, GlCallsPerFrame(game, listsInView), frames);
     for (int s = 0; s <= kSceneStageCount; ++s) {
         std::printf("  %-26s %6.2f ms processor time %6.2f ms wall\n",
                     s < kSceneStageCount ? StageName(static_cast<SceneStage>(s)) : "HUD transfer",

@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/villages.h"
 #include "game/net_play.h"
+#include "game/scene.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -157,6 +158,8 @@ void Game::LoadAssets() {
             PlaceCameraAtStart();
         }
     }
+
+    BuildScenery(*this);
 
     PublishVanSounds(*this);
     for (int i = 0; i < race.VanCount(); ++i) {
@@ -350,6 +353,7 @@ void Game::Shutdown() {
         for (int i = kVehicleCount - 1; i >= 0; --i) {
             vehicleModels[i].Release();
         }
+        scenery.Release();
     }
     hud.Destroy();
     particles.Free();

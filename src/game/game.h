@@ -16,6 +16,7 @@
 #include "render/model.h"
 #include "render/particles.h"
 #include "game/time_trial.h"
+#include "render/scenery.h"
 #include "replay/replay.h"
 
 // Virtual-key codes the game reads.
@@ -68,6 +69,7 @@ struct Game {
     Model carabaoModel;
     Model houseModel;
     Model waterTowerModel;
+    Scenery scenery; // the village's fixed pieces as lists by region, built with the track
 
     // input
     uint8_t keys[255] = {};

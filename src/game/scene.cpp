@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
+#include "render/scenery.h"
 
 namespace {
 
@@ -38,6 +39,87 @@ template <int N> int UsedCount(const InstanceList<N>& list) {
 template <int N>
 void DrawInstances(Model& model, const InstanceList<N>& list, const ClipVolume& clip) {
     DrawInstances(model, list.items, UsedCount(list), clip);
+}
+
+// Three walls per shelter, and a shelter is counted by its roof.
+int ShelterWallCount(const Game& game) {
+    constexpr int capacity =
+        static_cast<int>(sizeof(Race::shelterWalls) / sizeof(Race::shelterWalls[0]));
+    const int count = game.race.roofs.count * 3;
+    return count < 0 ? 0 : (count > capacity ? capacity : count);
+}
+
+// The fences, then the shelter walls: both are the fence model, drawn in that order.
+Matrix4 fencePieces[decltype(Race::fences)::capacity +
+                    sizeof(Race::shelterWalls) / sizeof(Race::shelterWalls[0])];
+int FencePieces(const Game& game) {
+    return UsedCount(game.race.fences) + ShelterWallCount(game);
+}
+void GatherFencePieces(const Game& game) {
+    const int fences = UsedCount(game.race.fences);
+    for (int i = 0; i < fences; ++i)
+        fencePieces[i] = game.race.fences.items[i];
+    for (int i = 0; i < ShelterWallCount(game); ++i)
+        fencePieces[fences + i] = game.race.shelterWalls[i];
+}
+
+// The straight tiles, then the start cell's tile when the track has streets.
+Matrix4 straightPieces[decltype(Race::straightStreets)::capacity + 1];
+int StraightPieces(const Game& game) {
+    const int straights = UsedCount(game.race.straightStreets);
+    return straights + (straights + UsedCount(game.race.cornerStreets) > 0 ? 1 : 0);
+}
+void GatherStraightPieces(const Game& game) {
+    const int straights = UsedCount(game.race.straightStreets);
+    for (int i = 0; i < straights; ++i)
+        straightPieces[i] = game.race.straightStreets.items[i];
+    if (StraightPieces(game) > straights)
+        MakeTranslation(straightPieces[straights], game.race.startPosition[0],
+                        kStraightStreetHeight, game.race.startPosition[1]);
+}
+
+// A kind of fixed piece drawn from its region lists when they are built: the lists that
+// may show, with the model's texture and blending. The texture stays bound and the Model
+// holds its last placement, as drawing every copy would have left them.
+bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4* placements,
+                 int count, const ClipVolume& clip) {
+    if (!scenery.built)
+        return false;
+    if (count > 0)
+        model.matrix = placements[count - 1];
+    const int k = static_cast<int>(kind);
+    if (model.loaded == 0 || count <= 0)
+        return true;
+    if (model.texture != 0)
+        glBindTexture(GL_TEXTURE_2D, model.texture);
+    static const Matrix4 identity = [] {
+        Matrix4 m;
+        MakeTranslation(m, 0, 0, 0);
+        return m;
+    }();
+    bool started = false;
+    for (int b = scenery.kindFirst[k]; b < scenery.kindFirst[k] + scenery.kindCount[k]; ++b) {
+        const SceneryBatch& batch = scenery.batches[b];
+        if (!clip.showAll && !BoxMayShow(clip, identity, batch.low, batch.high))
+            continue;
+        if (!started) {
+            if (model.blend)
+                glEnable(GL_BLEND);
+            started = true;
+        }
+        glCallList(batch.list);
+        ++scenery.listsDrawn;
+    }
+    if (started && model.blend)
+        glDisable(GL_BLEND);
+    return true;
+}
+
+template <int N>
+void DrawFixed(Game& game, SceneryKind kind, Model& model, InstanceList<N>& list,
+               const ClipVolume& clip) {
+    if (!DrawScenery(game.scenery, kind, model, list.items, UsedCount(list), clip))
+        DrawInstances(model, list, clip);
 }
 
 // One street tile in view, by its distance from the eye.
@@ -106,6 +188,25 @@ void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     }
 }
 
+// The street tiles from their lists. Tiles never overlap, so no order among them is needed.
+// Each Model then holds the last placement of its own list, and the texture left bound is
+// the one the tiles drawn one by one would leave.
+bool DrawStreetLists(Game& game, const ClipVolume& clip) {
+    if (!game.scenery.built)
+        return false;
+    const int straights = UsedCount(game.race.straightStreets);
+    const int corners = UsedCount(game.race.cornerStreets);
+    DrawScenery(game.scenery, SceneryKind::StraightStreets, game.straightStreetModel,
+                straightPieces, StraightPieces(game), clip);
+    DrawScenery(game.scenery, SceneryKind::CornerStreets, game.cornerStreetModel,
+                game.race.cornerStreets.items, corners, clip);
+    if (straights > 0)
+        game.straightStreetModel.matrix = game.race.straightStreets.items[straights - 1];
+    else if (corners > 0)
+        game.straightStreetModel.matrix = straightPieces[0];
+    return true;
+}
+
 } // namespace
 
 bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& low,
@@ -161,28 +262,26 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         DrawIfShown(game.houseModel, clip);
         DrawIfShown(game.carabaoModel, clip);
         DrawIfShown(game.waterTowerModel, clip);
-        DrawInstances(game.fenceModel, game.race.fences, clip);
-        // Three walls per shelter, and a shelter is counted by its roof.
-        const int shelterWallCapacity =
-            static_cast<int>(sizeof(game.race.shelterWalls) / sizeof(game.race.shelterWalls[0]));
-        int shelterWallCount = game.race.roofs.count * 3;
-        if (shelterWallCount > shelterWallCapacity)
-            shelterWallCount = shelterWallCapacity;
-        DrawInstances(game.fenceModel, game.race.shelterWalls, shelterWallCount, clip);
-        DrawInstances(game.wallModel, game.race.walls, clip);
+        if (!DrawScenery(game.scenery, SceneryKind::Fences, game.fenceModel, fencePieces,
+                         FencePieces(game), clip)) {
+            DrawInstances(game.fenceModel, game.race.fences, clip);
+            DrawInstances(game.fenceModel, game.race.shelterWalls, ShelterWallCount(game), clip);
+        }
+        DrawFixed(game, SceneryKind::Walls, game.wallModel, game.race.walls, clip);
         break;
     }
     case SceneStage::Huts:
         // Huts and roofs are open shells: both faces show.
         glDisable(GL_CULL_FACE);
-        DrawInstances(game.kuboModel, game.race.kubos, clip);
+        DrawFixed(game, SceneryKind::Huts, game.kuboModel, game.race.kubos, clip);
         break;
     case SceneStage::Roofs:
-        DrawInstances(game.roofModel, game.race.roofs, clip);
+        DrawFixed(game, SceneryKind::Roofs, game.roofModel, game.race.roofs, clip);
         glEnable(GL_CULL_FACE);
         break;
     case SceneStage::Streets:
-        DrawStreetsNearestFirst(game, clip);
+        if (!DrawStreetLists(game, clip))
+            DrawStreetsNearestFirst(game, clip);
         break;
     case SceneStage::SkyDome:
         glDisable(GL_LIGHTING);
@@ -211,6 +310,44 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         break;
     }
     }
+}
+
+void BuildScenery(Game& game) {
+    Scenery& scenery = game.scenery;
+    scenery.Release();
+    GatherFencePieces(game);
+    GatherStraightPieces(game);
+    struct Kind {
+        SceneryKind kind;
+        const Model& model;
+        const Matrix4* placements;
+        int count;
+    };
+    const Kind kinds[] = {
+        {SceneryKind::StraightStreets, game.straightStreetModel, straightPieces,
+         StraightPieces(game)},
+        {SceneryKind::CornerStreets, game.cornerStreetModel, game.race.cornerStreets.items,
+         UsedCount(game.race.cornerStreets)},
+        {SceneryKind::Fences, game.fenceModel, fencePieces, FencePieces(game)},
+        {SceneryKind::Walls, game.wallModel, game.race.walls.items, UsedCount(game.race.walls)},
+        {SceneryKind::Huts, game.kuboModel, game.race.kubos.items, UsedCount(game.race.kubos)},
+        {SceneryKind::Roofs, game.roofModel, game.race.roofs.items, UsedCount(game.race.roofs)},
+    };
+    // The regions split the ground the pieces stand on.
+    float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+    for (const Kind& k : kinds) {
+        for (int i = 0; i < k.count; ++i) {
+            const float x = k.placements[i][12], z = k.placements[i][14];
+            low[0] = x < low[0] ? x : low[0];
+            low[1] = z < low[1] ? z : low[1];
+            high[0] = x > high[0] ? x : high[0];
+            high[1] = z > high[1] ? z : high[1];
+        }
+    }
+    if (!(low[0] <= high[0]) || !scenery.Begin(low[0], low[1], high[0], high[1]))
+        return;
+    for (const Kind& k : kinds)
+        scenery.Add(k.kind, k.model, k.placements, k.count);
 }
 
 void Game::DrawScene() {

@@ -39,3 +39,7 @@ bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& lo
                 const Vec3& high);
 
 void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip);
+
+// Gathers the village's fixed pieces into lists by region, once the track is built; the
+// scene then draws them from the lists.
+void BuildScenery(Game& game);

@@ -15,9 +15,9 @@ mkdir -p "$E2E_OUT"
 SEED=4242
 # The autopilot: the start grid with every van, huts, palms, fences and a shelter beside the
 # road, a wall, the carabao. The random driver ends up in the field looking back at the
-# water tower, the store and the house. No dust burst is on screen in any of these (its
-# points depend on when the crash sound ends on the real audio device, so it is left out).
-declare -A SHOTS=([autopilot]="countdown-red view-22 view-40 view-50" [random]="view-22")
+# water tower, the store and the house. The burst is the dust of the first crash (two vans
+# at the start), a few frames after it rose: its points come from the seed alone.
+declare -A SHOTS=([autopilot]="countdown-red burst view-22 view-40 view-50" [random]="view-22")
 BMP_BYTES=$((54 + 640 * 480 * 3))
 
 # The harness would go on to the end of the race; it is stopped once the last picture a driver

@@ -333,6 +333,12 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
                                "view-30",       "view-40",          "view-50"};
     constexpr int kShots = static_cast<int>(sizeof(shotTimes) / sizeof(shotTimes[0]));
     int nextShot = 0;
+    // The dust of the first race's first crash, a few frames after it rose: its points come
+    // from the seed alone, so two runs place every one of them alike.
+    const long burstShotDelay = 8;
+    long burstShotTick = -1;
+    bool burstShot = false;
+    float lastBurstElapsed = game.particles.elapsed;
     // No race of the game lasts an hour of game time: past that the harness gives up.
     const long tickLimit = static_cast<long>(races) * 3600 * 1000 / 33;
 
@@ -348,6 +354,15 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
         if (shotsDir && finished == 0 && nextShot < kShots && raceClock >= shotTimes[nextShot]) {
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
             ++nextShot;
+        }
+        if (shotsDir && finished == 0 && burstShotTick < 0 &&
+            game.particles.elapsed < lastBurstElapsed) {
+            burstShotTick = ticks + burstShotDelay;
+        }
+        lastBurstElapsed = game.particles.elapsed;
+        if (shotsDir && !burstShot && ticks == burstShotTick) {
+            SaveFrame(std::string(shotsDir) + "/burst.bmp");
+            burstShot = true;
         }
         if (shotsDir && !resultShot && game.race.raceState == kRaceFinished &&
             game.race.raceTimer < 9.0f) {

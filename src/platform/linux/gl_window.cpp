@@ -14,7 +14,7 @@ namespace plat {
 
 namespace {
 
-const char kRasteriserThreads[] = "2";
+const char kRasteriserThreads[] = "0"; // drawn on the calling thread
 
 Window gameWindow;
 SDL_GLContext glContext = nullptr;
@@ -296,9 +296,10 @@ uint32_t CloseGameWindow(Window*) {
 void PrepareRenderer() {
     // llvmpipe, Mesa's software renderer (virtual machines, remote desktops, machines without
     // a GPU driver), starts one rasteriser thread per processor. The game draws at most 33
-    // frames a second, and a frame of it fills in a few milliseconds on two threads; spread
-    // over every core, the same frame costs far more processor time in hand-offs and cold
-    // caches. A player's own choice in LP_NUM_THREADS stands, and other drivers never read it.
+    // frames a second, and a frame of it fills in about 10 ms on the calling thread; spread
+    // over other threads, even two, the same frame costs far more processor time in
+    // hand-offs and cold caches. A player's own choice in LP_NUM_THREADS stands, and other drivers
+    // never read it.
     setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
 }
 

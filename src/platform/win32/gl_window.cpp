@@ -26,6 +26,16 @@ HWND hiddenWindow = nullptr;
 HDC hiddenDeviceContext = nullptr;
 HGLRC hiddenRenderContext = nullptr;
 
+// The thread's processors before PrepareRenderer kept it on one; 0 when it did not.
+DWORD_PTR rendererAffinity = 0;
+
+void RestoreRendererAffinity() {
+    if (rendererAffinity != 0) {
+        SetThreadAffinityMask(GetCurrentThread(), rendererAffinity);
+        rendererAffinity = 0;
+    }
+}
+
 PIXELFORMATDESCRIPTOR PixelFormatRequest(int bits) {
     PIXELFORMATDESCRIPTOR pfd = {};
     pfd.nSize = sizeof(pfd);
@@ -121,7 +131,9 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     if (!glRenderContext) {
         return GameWindowError::CreateContext;
     }
-    if (!wglMakeCurrent(glDeviceContext, glRenderContext)) {
+    const bool current = wglMakeCurrent(glDeviceContext, glRenderContext) != 0;
+    RestoreRendererAffinity();
+    if (!current) {
         return GameWindowError::MakeCurrent;
     }
     ShowWindow(gameWindow, SW_SHOW);
@@ -166,8 +178,19 @@ uint32_t CloseGameWindow(Window*) {
 }
 
 void PrepareRenderer() {
-    // Nothing to set: Windows' own software OpenGL draws on the calling thread. (Under Wine
-    // the host's driver reads its settings from the environment Wine was started with.)
+    // Windows' own software OpenGL draws on the calling thread. Under Wine the host's Mesa
+    // does the drawing, and llvmpipe starts one rasteriser thread per processor this thread
+    // may run on, counted when the first context is made: spread over every core, a frame
+    // costs far more processor time in hand-offs than it saves. The thread runs on one
+    // processor until its first context is current, so llvmpipe draws on the calling thread
+    // as on a one-core machine; then it may run anywhere again.
+    DWORD_PTR process = 0, system = 0;
+    if (rendererAffinity != 0 || !GetProcessAffinityMask(GetCurrentProcess(), &process, &system) ||
+        process == 0) {
+        return;
+    }
+    const DWORD_PTR one = process & (~process + 1); // the lowest processor it may use
+    rendererAffinity = SetThreadAffinityMask(GetCurrentThread(), one);
 }
 
 void SwapGLBuffers() {
@@ -196,7 +219,10 @@ bool CreateHiddenGLContext(int width, int height) {
     if (format != 0 && SetPixelFormat(hiddenDeviceContext, format, &pfd)) {
         hiddenRenderContext = wglCreateContext(hiddenDeviceContext);
     }
-    if (!hiddenRenderContext || !wglMakeCurrent(hiddenDeviceContext, hiddenRenderContext)) {
+    const bool current =
+        hiddenRenderContext && wglMakeCurrent(hiddenDeviceContext, hiddenRenderContext) != 0;
+    RestoreRendererAffinity();
+    if (!current) {
         DestroyHiddenGLContext();
         return false;
     }
