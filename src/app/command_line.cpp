@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "app/villages.h"
+#include "app/watch_replay.h"
 #include "core/settings.h"
 #include "core/villages.h"
 #include "platform/system.h"
@@ -15,7 +16,8 @@ namespace {
 std::string chosenName = kDefaultVillageName;
 
 int Usage() {
-    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE]\n");
+    std::fprintf(stderr,
+                 "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE]\n");
     return 2;
 }
 
@@ -99,6 +101,13 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
                 return true;
             }
             village = argv[++i];
+        } else if (std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 >= argc) {
+                plat::UseParentConsole();
+                exitCode = Usage();
+                return true;
+            }
+            SetCommandLineReplay(argv[++i]);
         }
         // Anything else is left alone: GTK reads its own options (--display, ...).
     }

@@ -6,8 +6,10 @@
 
 #include "app/options.h"
 #include "app/player_settings.h"
+#include "app/watch_replay.h"
 #include "core/media.h"
 #include "game/game.h"
+#include "game/playback.h"
 #include "platform/system.h"
 #include "render/bmp.h"
 #include "resources/resources.h"
@@ -106,6 +108,9 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         if (wParam < sizeof(game.keys)) {
             game.keys[wParam] = 1;
         }
+        if (playback.active()) {
+            playback.KeyPressed(static_cast<int>(wParam));
+        }
         if (game.active && (wParam == kKeyQ || wParam == kKeyEscape)) {
             shell.quitRequested = 1;
         }
@@ -149,6 +154,9 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
         case kCommandControls:
             plat::RunModalDialog(kDialogControls, window, ControlsDialogProc);
             return 0;
+        case kCommandWatchReplay:
+            ChooseReplayToWatch(window);
+            return 0;
         case kCommandHelp:
             plat::OpenDocument(window, shell.helpPath);
             return 0;
@@ -182,6 +190,7 @@ bool RunMessageLoopOnce(plat::AcceleratorTable* accelerators, int& exitCode) {
     }
     if (game.active) {
         game.Frame();
+        game.KeepFinishedReplay(); // written between frames
         // Sleep until a message arrives or the next frame is due, instead of spinning.
         plat::WaitForMessage(game.MillisecondsUntilFrame());
     } else {
@@ -201,10 +210,14 @@ int AppMain(int showCommand) {
     plat::LoadGameString(kStringHelpPage, shell.helpPath, 100);
     MakeMediaPathInPlace(shell.helpPath);
 
+    if (!LoadCommandLineReplay()) {
+        return 1;
+    }
     RegisterLauncherClass();
     if (!CreateLauncherWindow(showCommand)) {
         return 0;
     }
+    StartCommandLineReplay(shell.mainWindow);
     plat::AcceleratorTable* accelerators = plat::LoadAcceleratorTable(kAcceleratorTable);
 
     plat::Message first;

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/media.h"
 #include "core/random.h"
 #include "core/villages.h"
+#include "game/playback.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -164,8 +166,11 @@ void Game::LoadAssets() {
     SoundStartOutput(); // the device's first block already carries the countdown
     race.Reset(ClockSeconds());
     PlaceCameraAtStart();
+    if (playback.Begin(*this)) {
+        return; // a replay watched: its race, nothing recorded
+    }
     // Without a map there is no village to name: nothing is recorded.
-    if (mapRead && replayRecorder.Open()) {
+    if (mapRead && replayRecorder.Open() && finishedRecorder.Open()) {
         replayRecorder.Begin(replayHeader, race);
     }
 }
@@ -176,8 +181,12 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
     }
     for (int n = 0; n < lastFrame.eventCount; ++n) {
         if (lastFrame.events[n].kind == RaceEventKind::Restarted) {
-            // The restart's frame is the start of the next replay.
-            FinishReplay();
+            // The restart's frame is the start of the next replay; the finished one is
+            // written after the frame. Another still waiting is written first.
+            KeepFinishedReplay();
+            if (replayRecorder.frames() > 0) {
+                std::swap(replayRecorder, finishedRecorder);
+            }
             replayRecorder.Begin(replayHeader, race);
             return;
         }
@@ -186,11 +195,21 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
 }
 
 void Game::FinishReplay() {
-    if (!replayRecorder.recording() || replayRecorder.frames() == 0) {
+    KeepFinishedReplay();
+    KeepReplay(replayRecorder);
+}
+
+void Game::KeepFinishedReplay() {
+    KeepReplay(finishedRecorder);
+    finishedRecorder.Stop();
+}
+
+void Game::KeepReplay(ReplayRecorder& recorder) {
+    if (!recorder.recording() || recorder.frames() == 0) {
         return;
     }
     Replay replay;
-    replayRecorder.Finish(replay);
+    recorder.Finish(replay);
     if (replayFinished != nullptr) {
         replayFinished(replay);
     }
@@ -204,6 +223,10 @@ void Game::FinishReplay() {
 }
 
 void Game::Frame() {
+    if (playback.active()) {
+        playback.Frame(*this);
+        return;
+    }
     const float now = ClockSeconds();
     if (now - race.frameTime < kFrameInterval) {
         return;
@@ -302,11 +325,14 @@ void Game::DrawHud() {
     readings.playerLaps = race.lapCount[0];
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
-    readings.paused = race.paused != 0;
+    readings.paused = race.paused != 0 || playback.paused();
     DrawHudPanel(hud, readings, hudScrollX);
 }
 
 uint32_t Game::MillisecondsUntilFrame() const {
+    if (playback.active()) {
+        return playback.MillisecondsUntilFrame();
+    }
     float wait = race.frameTime + kFrameInterval - ClockSeconds();
     if (!(wait > 0.0f)) {
         return 0;

@@ -15,6 +15,7 @@ const MenuItemResource kMenuItems[] = {
     {0, "&Options ...", kCommandOptions},
     {0, "&Village ...", kCommandVillage},
     {0, "&Controls and Sound ...", kCommandControls},
+    {0, "&Watch Replay ...", kCommandWatchReplay},
     {0, nullptr, 0},
     {0, "E&xit", kCommandExit},
     {1, "&HTML Help ...", kCommandHelp},

@@ -26,6 +26,7 @@ constexpr int kCommandOptions = 32772;
 constexpr int kCommandHelp = 32773;
 constexpr int kCommandVillage = 32774;
 constexpr int kCommandControls = 32775;
+constexpr int kCommandWatchReplay = 32790;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;

@@ -1,0 +1,14 @@
+// Watching a replay from the launcher's menu or from the command line.
+#pragma once
+
+#include "platform/window.h"
+
+// The file given with --replay, before any window system starts.
+void SetCommandLineReplay(const char* file);
+// Reads the command line's replay, when one was given; false (said on standard error and in
+// a message box) when it cannot be watched.
+bool LoadCommandLineReplay();
+// Starts the race window on the command line's replay, when one was read.
+void StartCommandLineReplay(plat::Window* launcher);
+// File > Watch Replay...: the file chooser, then the replay's window.
+void ChooseReplayToWatch(plat::Window* launcher);
