@@ -109,6 +109,10 @@ intptr_t WindowProc(plat::Window* window, uint32_t message, uintptr_t wParam, in
             game.keys[wParam] = 1;
         }
         if (playback.active()) {
+            if (wParam == kKeyQ || wParam == kKeyEscape) {
+                EndWatching();
+                return 0;
+            }
             playback.KeyPressed(static_cast<int>(wParam));
         }
         if (game.active && (wParam == kKeyQ || wParam == kKeyEscape)) {

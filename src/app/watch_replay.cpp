@@ -1,9 +1,12 @@
 #include "app/watch_replay.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
+#include "app/shell.h"
 #include "core/media.h"
+#include "game/game.h"
 #include "game/playback.h"
 #include "platform/file_dialog.h"
 #include "platform/system.h"
@@ -67,4 +70,23 @@ void ChooseReplayToWatch(plat::Window* launcher) {
     if (LoadToWatch(file)) {
         StartWatching(launcher);
     }
+}
+
+void EndWatching() {
+    game.Shutdown();
+    shell.skipNextQuit = 1; // the game window's end posts a quit that ends nothing
+    DestroyGameWindow();
+    playback.End();
+    // The next race or replay starts from a Game as new, as the first one did.
+    game.~Game();
+    new (&game) Game();
+    RegisterLauncherClass();
+    shell.mainWindow = plat::CreateLauncherWindow(shell.windowClassName, shell.windowTitle,
+                                                  shell.windowWidth, shell.windowHeight);
+    if (!shell.mainWindow) {
+        shell.quitRequested = 1;
+        return;
+    }
+    plat::ShowWindow(shell.mainWindow, plat::kShowNormal);
+    plat::UpdateWindow(shell.mainWindow);
 }

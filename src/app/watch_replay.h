@@ -12,3 +12,5 @@ bool LoadCommandLineReplay();
 void StartCommandLineReplay(plat::Window* launcher);
 // File > Watch Replay...: the file chooser, then the replay's window.
 void ChooseReplayToWatch(plat::Window* launcher);
+// Q or Escape while watching: the replay's window closes and the launcher opens again.
+void EndWatching();

@@ -98,6 +98,15 @@ void Playback::Frame(Game& game) {
     }
 }
 
+void Playback::End() {
+    seeker_.Close();
+    replay_ = Replay{};
+    map_ = RgbImage{};
+    loaded_ = active_ = paused_ = fast_ = false;
+    pausePressed_ = fastPressed_ = false;
+    jumpsPressed_ = 0;
+}
+
 void Playback::KeyPressed(int key) {
     if (key == kKeyP) {
         pausePressed_ = !pausePressed_;

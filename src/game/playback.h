@@ -33,6 +33,8 @@ public:
     bool paused() const { return paused_; }
     bool fast() const { return fast_; }
     const ReplaySeeker& seeker() const { return seeker_; }
+    // The watching is over: what it holds is freed.
+    void End();
 
 private:
     void Jump(Game& game, double seconds);

@@ -16,6 +16,14 @@ bool ReplaySeeker::Open(const Replay& replay, const RgbImage& map, Race& race) {
     return true;
 }
 
+void ReplaySeeker::Close() {
+    replay_ = Replay{};
+    std::vector<Keyframe>().swap(keyframes_);
+    race_ = nullptr;
+    reader_ = ReplayFrameReader();
+    frame_ = keyframesTaken_ = 0;
+}
+
 void ReplaySeeker::TakeKeyframe() {
     if (frame_ % kReplayKeyframeInterval != 0) {
         return;

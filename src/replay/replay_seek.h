@@ -20,6 +20,8 @@ public:
     // Keeps its own copy of the replay and sets race (freshly constructed) up from it, at its
     // start. race must outlive the seeker's use. False when the start cannot be set.
     bool Open(const Replay& replay, const RgbImage& map, Race& race);
+    // Frees the replay and the keyframes.
+    void Close();
     // Runs the next frame into frame; false at the end.
     bool Step(FrameResult& frame);
     // The clock reading of the next frame; false at the end.

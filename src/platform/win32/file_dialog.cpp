@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/win32/module.h"
 
