@@ -218,7 +218,7 @@ int AppMain(int showCommand) {
         return 1;
     }
     RegisterLauncherClass();
-    if (!CreateLauncherWindow(showCommand)) {
+    if (!CreateLauncherWindow(LauncherShowCommand(showCommand))) {
         return 0;
     }
     StartCommandLineReplay(shell.mainWindow);

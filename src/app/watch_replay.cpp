@@ -50,6 +50,11 @@ bool LoadCommandLineReplay() {
     return commandLineReplay.empty() || LoadToWatch(commandLineReplay.c_str());
 }
 
+int LauncherShowCommand(int showCommand) {
+    constexpr int kHidden = 0;
+    return playback.loaded() ? kHidden : showCommand;
+}
+
 void StartCommandLineReplay(plat::Window* launcher) {
     if (playback.loaded()) {
         StartWatching(launcher);

@@ -8,6 +8,8 @@ void SetCommandLineReplay(const char* file);
 // Reads the command line's replay, when one was given; false (said on standard error and in
 // a message box) when it cannot be watched.
 bool LoadCommandLineReplay();
+// How the launcher shows: not at all when the command line's replay opens in its place.
+int LauncherShowCommand(int showCommand);
 // Starts the race window on the command line's replay, when one was read.
 void StartCommandLineReplay(plat::Window* launcher);
 // File > Watch Replay...: the file chooser, then the replay's window.

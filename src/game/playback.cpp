@@ -89,7 +89,8 @@ void Playback::Frame(Game& game) {
     if (!paused_ && (seeker_.atEnd() || target_ - game.race.frameTime > 1.0)) {
         target_ = game.race.frameTime;
     }
-    if (stepped || changed) {
+    // At its end the replay stays on its last frame; the HUD's result line runs on.
+    if (stepped || changed || (seeker_.atEnd() && !paused_)) {
         game.Present(game.lastFrame);
         game.lastFrame.eventCount = 0; // a frame's crash sounds once
         if (!game.simulateOnly) {
