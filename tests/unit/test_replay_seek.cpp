@@ -154,7 +154,9 @@ TEST(ReplaySeek, AReplayThatCannotBeWatchedSaysWhyInOneLine) {
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
         if (c.want == ReplayLoad::Ready) {
-            EXPECT_STREQ(mapPath, "game-media/map.bmp");
+            char shipped[kPathCapacity];
+            ASSERT_TRUE(JoinPath(shipped, "game-media", "map.bmp"));
+            EXPECT_STREQ(mapPath, shipped);
             EXPECT_EQ(MapDigest(found), MapDigest(map));
         }
     }
