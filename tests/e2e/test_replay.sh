@@ -5,8 +5,8 @@
 # refused with the exit codes the manual page gives. The real game, raced and restarted with
 # R, then quit with Q, keeps a replay of each race in its replays folder that both checkers
 # accept. Each build watches the other's replay (--replay): the race shows, a jump to the end
-# stays on the result line, Q goes back to the launcher; a replay of another village is
-# refused with one line and a message box.
+# stays on the result line, Q goes back to the launcher, File > Watch Replay... plays it too;
+# a replay of another village is refused with one line and a message box.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -157,6 +157,22 @@ for build in $(builds); do
     keys "$gamewin" q
     launcher=$(wait_window "$TITLE" 30 "$gamewin") || die "$build: Q did not go back to the launcher"
     [ -e "$d/media/replays" ] && die "$build: watching a replay recorded one: $(ls -A "$d/media/replays")"
+    # File > Watch Replay... opens the system's chooser in the replays folder.
+    mkdir -p "$d/media/replays"
+    cp "$d/watched.trr" "$d/media/replays/"
+    menu "$launcher" f w
+    chooser=$(wait_window "Watch Replay" 30) || die "$build: File > Watch Replay... showed no chooser"
+    focus "$chooser"
+    # GTK's chooser takes a typed name as a search unless it starts as a path; Windows'
+    # takes it in its folder.
+    typed=watched.trr
+    [ "$build" = linux ] && typed=./watched.trr
+    xdotool type --delay 40 "$typed"
+    xdotool key Return
+    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: the chosen replay showed no window"
+    keys "$gamewin" q
+    launcher=$(wait_window "$TITLE" 30 "$gamewin") || die "$build: Q did not go back to the launcher"
+    note "$build: File > Watch Replay... watched it too"
     menu "$launcher" f x
     expect_exit 30 "the launcher after the replay"
 
