@@ -79,8 +79,11 @@ void Playback::Frame(Game& game) {
         target_ += static_cast<double>(elapsed) * (fast_ ? kFastSpeed : 1.0f);
         float next = 0;
         int steps = 0;
+        // Each frame is shown as the race showed it: its sounds, and the camera's leash
+        // drawn in at every step.
         while (steps < kMostStepsPerFrame && seeker_.NextTime(next) && next <= target_ &&
                seeker_.Step(game.lastFrame)) {
+            game.Present(game.lastFrame);
             ++steps;
             stepped = true;
         }
@@ -91,7 +94,9 @@ void Playback::Frame(Game& game) {
     }
     // At its end the replay stays on its last frame; the HUD's result line runs on.
     if (stepped || changed || (seeker_.atEnd() && !paused_)) {
-        game.Present(game.lastFrame);
+        if (!stepped) {
+            game.Present(game.lastFrame); // a jump's last frame, a pause, the end
+        }
         game.lastFrame.eventCount = 0; // a frame's crash sounds once
         if (!game.simulateOnly) {
             game.DrawFrame();
