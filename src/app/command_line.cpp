@@ -7,6 +7,7 @@
 #include "app/lobby.h"
 #include "app/shell.h"
 #include "app/villages.h"
+#include "app/watch_replay.h"
 #include "core/settings.h"
 #include "core/villages.h"
 #include "platform/system.h"
@@ -16,8 +17,8 @@ namespace {
 std::string chosenName = kDefaultVillageName;
 
 int Usage() {
-    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE] [--host PORT "
-                         "[--start-when N] | --join ADDRESS:PORT] [--name NAME]\n");
+    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] "
+                         "[--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME]\n");
     return 2;
 }
 
@@ -106,6 +107,13 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
                 return true;
             }
             village = argv[++i];
+        } else if (std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 >= argc) {
+                plat::UseParentConsole();
+                exitCode = Usage();
+                return true;
+            }
+            SetCommandLineReplay(argv[++i]);
         }
         // Anything else is left alone: GTK reads its own options (--display, ...).
     }

@@ -7,8 +7,10 @@
 #include "app/lobby.h"
 #include "app/options.h"
 #include "app/player_settings.h"
+#include "app/watch_replay.h"
 #include "core/media.h"
 #include "game/game.h"
+#include "game/playback.h"
 #include "platform/system.h"
 #include "render/bmp.h"
 #include "resources/resources.h"
@@ -27,8 +29,10 @@ void StartRace(bool timeTrial = false) {
     }
     game.timeTrial = timeTrial ? 1 : 0;
     CheckChosenVillageBeforeRace();
-    plat::CloseLauncher(shell.mainWindow);
-    shell.mainWindow = nullptr;
+    if (shell.mainWindow) {
+        plat::CloseLauncher(shell.mainWindow);
+        shell.mainWindow = nullptr;
+    }
     if (!CreateGameWindow(shell.windowTitle, shell.windowWidth, shell.windowHeight, kGameWindowBits,
                           shell.fullscreen != 0)) {
         shell.quitRequested = 1; // the launcher is gone: nothing is left to do
@@ -76,7 +80,7 @@ void MouseToInputs(int x, int y, int windowWidth, int windowHeight, float& steer
 
 bool OpenLauncher() {
     RgbImage picture;
-    if (ReadBmpFile(shell.titlePicturePath, picture) == BmpResult::Ok) {
+    if (!shell.titlePicture && ReadBmpFile(shell.titlePicturePath, picture) == BmpResult::Ok) {
         shell.titlePicture =
             plat::CreateTitlePicture(picture.rgb.data(), picture.width, picture.height);
     }
@@ -131,6 +135,9 @@ void RunCommand(int command) {
     case kCommandControls:
         plat::RunModalDialog(kDialogControls, window, ControlsDialogProc);
         break;
+    case kCommandWatchReplay:
+        ChooseReplayToWatch(window);
+        break;
     case kCommandHelp:
         plat::OpenDocument(window, shell.helpPath);
         break;
@@ -150,6 +157,13 @@ void HandleEvent(const plat::Event& event) {
     case plat::EventKind::KeyDown:
         if (event.key < sizeof(game.keys)) {
             game.keys[event.key] = 1;
+        }
+        if (playback.active()) {
+            if (event.key == kKeyQ || event.key == kKeyEscape) {
+                EndWatching();
+                break;
+            }
+            playback.KeyPressed(event.key);
         }
         if (game.active && (event.key == kKeyQ || event.key == kKeyEscape)) {
             shell.quitRequested = 1;
@@ -192,6 +206,7 @@ bool RunEventLoopOnce() {
             shell.quitRequested = 1;
             return false;
         }
+        game.KeepFinishedReplay(); // written between frames
         // Sleep until an event arrives or the next frame is due, instead of spinning.
         plat::WaitForEvent(game.MillisecondsUntilFrame());
     } else {
@@ -210,11 +225,18 @@ int AppMain() {
     plat::LoadGameString(kStringHelpPage, shell.helpPath, 100);
     MakeMediaPathInPlace(shell.helpPath);
 
-    if (!OpenLauncher()) {
-        return 0;
+    if (!LoadCommandLineReplay()) {
+        return 1;
     }
-    if (NetworkRaceAsked()) {
-        RunCommand(kCommandStart); // --host or --join: straight to the lobby in the game window
+    if (WatchingFromCommandLine()) {
+        RunCommand(kCommandStart); // --replay: the game window opens in the launcher's place
+    } else {
+        if (!OpenLauncher()) {
+            return 0;
+        }
+        if (NetworkRaceAsked()) {
+            RunCommand(kCommandStart); // --host or --join: straight to the lobby in the game window
+        }
     }
     while (!shell.quitRequested && RunEventLoopOnce()) {
     }

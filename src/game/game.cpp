@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "audio/sound.h"
 #include "core/clock.h"
@@ -11,6 +12,7 @@
 #include "core/random.h"
 #include "core/villages.h"
 #include "game/net_play.h"
+#include "game/playback.h"
 #include "game/scene.h"
 #include "hud/hud.h"
 #include "platform/gl.h"
@@ -169,8 +171,11 @@ void Game::LoadAssets() {
     SoundStartOutput(); // the device's first block already carries the countdown
     race.Reset(ClockSeconds());
     PlaceCameraAtStart();
+    if (playback.Begin(*this)) {
+        return; // a replay watched: its race, nothing recorded
+    }
     // Without a map there is no village to name: nothing is recorded.
-    if (mapRead && replayRecorder.Open()) {
+    if (mapRead && replayRecorder.Open() && finishedRecorder.Open()) {
         replayRecorder.Begin(replayHeader, race);
     }
     StartRecordsAndTrial(*this, mapRead ? &map : nullptr);
@@ -182,8 +187,12 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
     }
     for (int n = 0; n < lastFrame.eventCount; ++n) {
         if (lastFrame.events[n].kind == RaceEventKind::Restarted) {
-            // The restart's frame is the start of the next replay.
-            FinishReplay();
+            // The restart's frame is the start of the next replay; the finished one is
+            // written after the frame. Another still waiting is written first.
+            KeepFinishedReplay();
+            if (replayRecorder.frames() > 0) {
+                std::swap(replayRecorder, finishedRecorder);
+            }
             replayRecorder.Begin(replayHeader, race);
             return;
         }
@@ -192,11 +201,21 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
 }
 
 void Game::FinishReplay() {
-    if (!replayRecorder.recording() || replayRecorder.frames() == 0) {
+    KeepFinishedReplay();
+    KeepReplay(replayRecorder);
+}
+
+void Game::KeepFinishedReplay() {
+    KeepReplay(finishedRecorder);
+    finishedRecorder.Stop();
+}
+
+void Game::KeepReplay(ReplayRecorder& recorder) {
+    if (!recorder.recording() || recorder.frames() == 0) {
         return;
     }
     Replay replay;
-    replayRecorder.Finish(replay);
+    recorder.Finish(replay);
     if (replayFinished != nullptr) {
         replayFinished(replay);
     }

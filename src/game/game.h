@@ -93,6 +93,8 @@ struct Game {
 
     // Replays: every race is recorded from its start; the frame that restarts it ends it.
     ReplayRecorder replayRecorder;
+    // A replay finished inside a frame waits here to be written after it.
+    ReplayRecorder finishedRecorder;
     ReplayHeader replayHeader; // the seed and the village of this game's races
     // The finished replays go into the player's replays folder; a harness turns that off.
     uint8_t keepReplays = 1;
@@ -142,6 +144,9 @@ struct Game {
     // replays
     void RecordReplayFrame(const FrameInputs& in);
     void FinishReplay(); // writes the replay being recorded, when it has a frame
+    // Writes the replay a frame finished; between frames, so that no frame encodes or writes.
+    void KeepFinishedReplay();
+    void KeepReplay(ReplayRecorder& recorder);
 };
 
 extern Game game;

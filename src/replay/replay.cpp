@@ -683,9 +683,11 @@ ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why)
 
 // --- running one --------------------------------------------------------------------------
 
-bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
-               ReplayOutcome& out) {
-    out = ReplayOutcome{};
+float ReplayStartTime(const Replay& replay) {
+    return FloatOf(replay.start.words[1]);
+}
+
+bool SetUpReplayRace(const Replay& replay, const RgbImage& map, Race& race) {
     // The game's own setup order, so that the seed draws the same numbers.
     SeedRandom(replay.header.seed);
     LoadRaceShapes(race);
@@ -694,11 +696,17 @@ bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResul
     if (!ApplyRaceOptions(replay.header.raceOptions, race)) {
         return false;
     }
-    const float startNow = FloatOf(replay.start.words[1]);
-    race.Reset(startNow);
-    if (!ApplyStartState(replay.start, race)) {
+    race.Reset(ReplayStartTime(replay));
+    return ApplyStartState(replay.start, race);
+}
+
+bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
+               ReplayOutcome& out) {
+    out = ReplayOutcome{};
+    if (!SetUpReplayRace(replay, map, race)) {
         return false;
     }
+    const float startNow = ReplayStartTime(replay);
     out.startAgrees = RaceDigest(race) == replay.startDigest;
     if (race.raceState == kRaceFinished) {
         out.winner = race.winner;
@@ -771,7 +779,8 @@ bool PlayerVillagesFolderOf(const GameFolders& folders, char* out) {
     return PlayerDataSubfolder(folders, "villages", out);
 }
 
-std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::string& why) {
+std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
+                                    std::string& why) {
     if (!folder || !folder[0] || !CreateFolders(folder)) {
         why = "the replays folder cannot be made";
         return "";
@@ -793,7 +802,6 @@ std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::st
         why = "the replays folder's path is too long";
         return "";
     }
-    const std::vector<uint8_t> bytes = EncodeReplay(replay);
     std::FILE* file = plat::OpenFile(temporary, "wb");
     if (!file) {
         why = "the replay cannot be written";
@@ -817,4 +825,8 @@ std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::st
         }
     }
     return path;
+}
+
+std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::string& why) {
+    return SaveReplayBytesInFolder(folder, EncodeReplay(replay), why);
 }

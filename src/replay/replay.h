@@ -86,6 +86,7 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay);
 // The frames of a decoded replay, one FrameInputs at a time, exactly as Race::Step got them.
 class ReplayFrameReader {
 public:
+    ReplayFrameReader() : ReplayFrameReader(nullptr, 0, 0) {}
     // format: the file's; version 1 has no other players' vans.
     ReplayFrameReader(const uint8_t* data, size_t size, float startNow,
                       uint16_t format = kReplayFormatVersion);
@@ -157,9 +158,13 @@ struct ReplayOutcome {
     bool endAgrees = false;
     uint8_t playerVans = 1; // every van a player drove in some frame (van 0 always)
 };
-// Sets up a race as the game does (the seed, the shapes from the media folder, the map), puts
-// the start state and runs every frame. race must be freshly constructed. False when the
-// start state cannot be applied.
+// Sets up a race as the game does (the seed, the shapes from the media folder, the map) and
+// puts the start state. race must be freshly constructed. False when the start state cannot
+// be applied.
+bool SetUpReplayRace(const Replay& replay, const RgbImage& map, Race& race);
+// The clock reading the replay's frames count from.
+float ReplayStartTime(const Replay& replay);
+// SetUpReplayRace, then every frame.
 bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
                ReplayOutcome& out);
 
@@ -172,3 +177,19 @@ bool PlayerVillagesFolderOf(const GameFolders& folders, char* out);
 // the highest there, through a temporary file and a rename, then removes the oldest beyond
 // kReplaysKept. The path written, or "" with why.
 std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::string& why);
+// The same, for a replay already encoded.
+std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
+                                    std::string& why);
+
+// The village a replay was raced on, by its map digest: the shipped villages, then the
+// player's maps by name. path gets the map's file.
+bool FindReplayVillage(const GameFolders& folders, uint64_t digest, RgbImage& map, char* path);
+
+enum class ReplayLoad {
+    Ready,
+    OtherRace,  // another simulation version or a village nobody here has
+    Unreadable, // not a replay, or a damaged one
+};
+// Reads a replay file and finds its village; why gets one line when it is not Ready.
+ReplayLoad LoadReplayToRace(const char* file, const GameFolders& folders, Replay& replay,
+                            RgbImage& map, char* mapPath, std::string& why);

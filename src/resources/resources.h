@@ -29,6 +29,7 @@ constexpr int kCommandControls = 32775;
 constexpr int kCommandTimeTrial = 32790;
 constexpr int kCommandHostNetworkRace = 32776;
 constexpr int kCommandJoinNetworkRace = 32777;
+constexpr int kCommandWatchReplay = 32791;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;

@@ -4,7 +4,9 @@
 # print the same lines for both, ending on the harness's own "digest end". Damaged files are
 # refused with the exit codes the manual page gives. The real game, raced and restarted with
 # R, then quit with Q, keeps a replay of each race in its replays folder that both checkers
-# accept.
+# accept. Each build watches the other's replay (--replay): the race shows, a jump to the end
+# stays on the result line, Q goes back to the launcher, File > Watch Replay... plays it too;
+# a replay of another village is refused with one line and a message box.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -94,6 +96,96 @@ for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1; do
             die "$checker: the $name replay is refused with other than one line: $(cat "$out.err")"
     done
     note "$name: exit ${case#*:}, $(tr -d '\r' <"$bad/$name-linux.txt.err")"
+done
+
+echo "== each build watches the other's replay"
+# start_watch BUILD DIR ARGS... : the game in DIR with these arguments
+start_watch() {
+    local build=$1 d=$2
+    shift 2
+    if [ "$build" = linux ]; then
+        (cd "$d" && exec setsid ./trolvan "$@" >"$d/stdout.log" 2>&1) &
+    else
+        (cd "$d" && exec setsid bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe "$@" \
+            >"$d/stdout.log" 2>&1) &
+    fi
+    GAME_PID=$!
+}
+# red_in_panel SHOT : how many pixels of the HUD panel (the lower-left 160 x 30) are the
+# result line's red
+red_in_panel() {
+    convert "$1" -gravity SouthWest -crop 160x30+0+0 +repage -fx 'r > 0.7 && g < 0.3 && b < 0.3' \
+        -format '%[fx:int(mean * w * h + 0.5)]' info:
+}
+for build in $(builds); do
+    other=windows
+    [ "$build" = windows ] && other=linux
+    d=$(make_sandbox "$build" replay-watch) || exit 1
+    le32_file "$d/media/options.opt" 640 1 0 0 0 0
+    cp "${dir[$other]}/race.trr" "$d/watched.trr"
+    start_watch "$build" "$d" --replay watched.trr
+    # The game window, 640 x 480, not the launcher the game makes (unshown) on its way.
+    gamewin=""
+    for _ in $(seq 600); do
+        for id in $(mapped_windows "$TITLE"); do
+            [ "$(window_size "$id" 2>/dev/null)" = 640x480 ] && gamewin=$id
+        done
+        [ -n "$gamewin" ] && break
+        sleep 0.1
+    done
+    [ -n "$gamewin" ] || die "$build: no window for the replay"
+    wait_racing "$gamewin" 30
+    shot "$gamewin" "$d/racing.png"
+    # Thirty jumps of 10 s pass the end of the race: the replay stays on its last frame.
+    keys "$gamewin" $(printf 'Right %.0s' $(seq 30))
+    ended=""
+    for _ in $(seq 40); do
+        shot "$gamewin" "$d/end-a.png"
+        sleep 0.3
+        shot "$gamewin" "$d/end-b.png"
+        # The scene stands still and the panel shows the result line, not the gauge.
+        convert "$d/end-a.png" -crop 640x440+0+0 +repage "$d/scene-a.png"
+        convert "$d/end-b.png" -crop 640x440+0+0 +repage "$d/scene-b.png"
+        if [ "$(pixels_differing "$d/scene-a.png" "$d/scene-b.png")" = 0 ] &&
+            [ "$(red_in_panel "$d/end-b.png")" -gt 150 ]; then
+            ended=1
+            break
+        fi
+    done
+    [ -n "$ended" ] || die "$build: the $other replay did not end on the result line"
+    note "$build watched the $other replay to its result line ($(red_in_panel "$d/end-b.png") red pixels in the panel)"
+    keys "$gamewin" q
+    launcher=$(wait_window "$TITLE" 30 "$gamewin") || die "$build: Q did not go back to the launcher"
+    [ -e "$d/media/replays" ] && die "$build: watching a replay recorded one: $(ls -A "$d/media/replays")"
+    # File > Watch Replay... opens the system's chooser in the replays folder.
+    mkdir -p "$d/media/replays"
+    cp "$d/watched.trr" "$d/media/replays/"
+    menu "$launcher" f w
+    chooser=$(wait_window "Watch Replay" 30) || die "$build: File > Watch Replay... showed no chooser"
+    focus "$chooser"
+    # GTK's chooser takes a typed name as a search unless it starts as a path; Windows'
+    # takes it in its folder.
+    typed=watched.trr
+    [ "$build" = linux ] && typed=./watched.trr
+    xdotool type --delay 40 "$typed"
+    xdotool key Return
+    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: the chosen replay showed no window"
+    keys "$gamewin" q
+    launcher=$(wait_window "$TITLE" 30 "$gamewin") || die "$build: Q did not go back to the launcher"
+    note "$build: File > Watch Replay... watched it too"
+    menu "$launcher" f x
+    expect_exit 30 "the launcher after the replay"
+
+    # A replay of another village: one line and a message box, then the end.
+    patch "$d/village.trr" 8 0102030405060708
+    start_watch "$build" "$d" --replay village.trr
+    box=$(wait_window "Trolvan Races - replay" 60) || die "$build: no message box for another village"
+    keys "$box" Return
+    wait_exit 30
+    [ "$EXIT_CODE" = 1 ] || die "$build: the refused replay ended with $EXIT_CODE, not 1"
+    lines=$(tr -d '\r' <"$d/stdout.log" | grep -c '^trolvan: ')
+    [ "$lines" = 1 ] || die "$build: the refused replay said $lines lines: $(cat "$d/stdout.log")"
+    note "$build refused: $(tr -d '\r' <"$d/stdout.log" | grep '^trolvan: ')"
 done
 
 echo "== the real game keeps its races"

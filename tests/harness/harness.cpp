@@ -279,6 +279,7 @@ bool StepFrame(const std::string& driver) {
     Drive(driver);
     float before = game.race.frameTime;
     game.Frame();
+    game.KeepFinishedReplay();
     // A game that stops ticking would keep every loop here going for ever: a minute of
     // scripted frames without a tick ends the harness.
     static int framesWithoutTick = 0;

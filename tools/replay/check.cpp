@@ -1,25 +1,16 @@
-#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <vector>
 
-#include "core/villages.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
 #include "replaycheck.h"
-
-namespace fs = std::filesystem;
 
 namespace replaycheck {
 
 namespace {
 
 constexpr const char* kColours[kVehicleCount] = {"blue", "green", "yellow", "purple"};
-// As many of the player's maps as the launcher lists.
-constexpr int kPlayerMapLimit = 200;
 
 std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Line(const char* format, ...) {
@@ -31,71 +22,22 @@ std::string Line(const char* format, ...) {
     return std::string(text) + "\n";
 }
 
-bool MapOfDigest(const char* path, uint64_t digest, RgbImage& map) {
-    return ReadBmpFile(path, map) == BmpResult::Ok && MapDigest(map) == digest;
-}
-
-// The shipped villages, then the player's maps by name.
-bool FindVillage(const GameFolders& folders, uint64_t digest, RgbImage& map) {
-    for (const ShippedVillage& village : kShippedVillages) {
-        char path[kPathCapacity];
-        if (ShippedVillagePath(folders, village, path) && MapOfDigest(path, digest, map)) {
-            return true;
-        }
-    }
-    char folder[kPathCapacity];
-    if (!PlayerVillagesFolderOf(folders, folder)) {
-        return false;
-    }
-    std::error_code error;
-    const fs::path base(std::u8string(reinterpret_cast<const char8_t*>(folder)));
-    fs::directory_iterator it(base, fs::directory_options::skip_permission_denied, error);
-    std::vector<std::string> names;
-    for (; !error && it != fs::directory_iterator() && names.size() < kPlayerMapLimit;
-         it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || typeError) {
-            continue; // a pipe could keep the reader waiting
-        }
-        const std::u8string name = it->path().filename().u8string();
-        names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        char path[kPathCapacity];
-        if (name.size() > 4 && name[0] != '.' && JoinPath(path, folder, name.c_str()) &&
-            MapOfDigest(path, digest, map)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 Report CheckReplay(const char* path, const GameFolders& folders) {
     Report report;
     Replay replay;
-    std::string why;
-    if (ReadReplayFile(path, replay, why) != ReplayReadResult::Ok) {
-        report.why = why;
+    RgbImage map;
+    switch (LoadReplayToRace(path, folders, replay, map, nullptr, report.why)) {
+    case ReplayLoad::Unreadable:
         return report;
+    case ReplayLoad::OtherRace:
+        report.exitCode = 1;
+        return report;
+    case ReplayLoad::Ready:
+        break;
     }
     report.exitCode = 1;
-    if (replay.header.simulationVersion != kSimulationVersion) {
-        report.why = Line("raced with simulation version %u; this game races version %u",
-                          replay.header.simulationVersion, kSimulationVersion);
-        report.why.pop_back();
-        return report;
-    }
-    RgbImage map;
-    if (!FindVillage(folders, replay.header.mapDigest, map)) {
-        report.why = Line("another village: map digest %016" PRIx64
-                          " is none of the shipped villages nor the player's",
-                          replay.header.mapDigest);
-        report.why.pop_back();
-        return report;
-    }
     const auto race = std::make_unique<Race>();
     const auto frame = std::make_unique<FrameResult>();
     ReplayOutcome outcome;

@@ -1,0 +1,83 @@
+#include "app/watch_replay.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/shell.h"
+#include "core/media.h"
+#include "game/game.h"
+#include "game/playback.h"
+#include "platform/file_dialog.h"
+#include "platform/system.h"
+#include "replay/replay.h"
+#include "resources/resources.h"
+
+namespace {
+
+std::string commandLineReplay;
+
+// One line on standard error and the same in a message box.
+void Refuse(const char* file, const std::string& why) {
+    plat::UseParentConsole();
+    std::fprintf(stderr, "trolvan: %s: %s\n", file, why.c_str());
+    std::fflush(stderr);
+    const std::string text = "This replay cannot be watched: " + why + ".";
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay",
+                         plat::kMbOk | plat::kMbIconExclamation);
+}
+
+bool LoadToWatch(const char* file) {
+    std::string why;
+    if (!playback.Load(file, why)) {
+        Refuse(file, why);
+        return false;
+    }
+    return true;
+}
+
+void StartWatching() {
+    RunCommand(kCommandStart);
+}
+
+} // namespace
+
+void SetCommandLineReplay(const char* file) {
+    commandLineReplay = file;
+}
+
+bool LoadCommandLineReplay() {
+    return commandLineReplay.empty() || LoadToWatch(commandLineReplay.c_str());
+}
+
+bool WatchingFromCommandLine() {
+    return playback.loaded();
+}
+
+void ChooseReplayToWatch(plat::Window* launcher) {
+    GameFolders folders;
+    char folder[kPathCapacity] = "";
+    if (CurrentGameFolders(folders)) {
+        PlayerReplaysFolder(folders, folder);
+    }
+    char file[kPathCapacity];
+    if (!plat::ChooseFileToOpen(launcher, "Watch Replay", "Replays", kReplayExtension, folder, file,
+                                sizeof file)) {
+        return;
+    }
+    if (LoadToWatch(file)) {
+        StartWatching();
+    }
+}
+
+void EndWatching() {
+    game.Shutdown();
+    DestroyGameWindow();
+    playback.End();
+    // The next race or replay starts from a Game as new, as the first one did.
+    game.~Game();
+    new (&game) Game();
+    if (!OpenLauncher()) {
+        shell.quitRequested = 1;
+    }
+}

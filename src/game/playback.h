@@ -1,0 +1,55 @@
+// Watching a replay in the game window: the replay's race, its camera, sound and HUD, with
+// the watcher's keys. P pauses, F runs four times as fast and back, Left and Right jump ten
+// seconds back and forth; at its end the replay stays on its last frame (a finished race's
+// result line) until the watcher leaves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/image.h"
+#include "input/driving.h"
+#include "replay/replay.h"
+#include "replay/replay_seek.h"
+
+struct Game;
+
+// The key that runs a replay four times as fast (the arrows jump).
+constexpr int kKeyF = 70;
+
+class Playback {
+public:
+    // Reads the file and finds its village, before the game window opens. False with one
+    // line in why when it cannot be watched.
+    bool Load(const char* file, std::string& why);
+    bool loaded() const { return loaded_; }
+    // At the end of the game's setup: the game's race becomes the replay's, at its start.
+    bool Begin(Game& game);
+    bool active() const { return active_; }
+    void Frame(Game& game);
+    // The watcher's keys, latched as they go down so that no tap is lost between frames.
+    void KeyPressed(int key);
+    uint32_t MillisecondsUntilFrame() const;
+    bool paused() const { return paused_; }
+    bool fast() const { return fast_; }
+    const ReplaySeeker& seeker() const { return seeker_; }
+    // The watching is over: what it holds is freed.
+    void End();
+
+private:
+    void Jump(Game& game, double seconds);
+
+    Replay replay_;
+    RgbImage map_;
+    ReplaySeeker seeker_;
+    double target_ = 0;  // the replay's clock the race should have reached
+    float lastWall_ = 0; // the real clock at the last frame
+    bool loaded_ = false;
+    bool active_ = false;
+    bool paused_ = false;
+    bool fast_ = false;
+    bool pausePressed_ = false, fastPressed_ = false;
+    int jumpsPressed_ = 0; // back is negative
+};
+
+extern Playback playback;

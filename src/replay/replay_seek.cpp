@@ -1,0 +1,88 @@
+#include "replay/replay_seek.h"
+
+bool ReplaySeeker::Open(const Replay& replay, const RgbImage& map, Race& race) {
+    replay_ = replay;
+    race_ = &race;
+    frame_ = 0;
+    keyframesTaken_ = 0;
+    keyframes_.assign(replay_.frameCount / kReplayKeyframeInterval + 1, Keyframe{});
+    if (!SetUpReplayRace(replay_, map, race)) {
+        race_ = nullptr;
+        return false;
+    }
+    startTime_ = ReplayStartTime(replay_);
+    reader_ = ReplayFrameReader(replay_.frames.data(), replay_.frames.size(), startTime_);
+    TakeKeyframe();
+    return true;
+}
+
+void ReplaySeeker::Close() {
+    replay_ = Replay{};
+    std::vector<Keyframe>().swap(keyframes_);
+    race_ = nullptr;
+    reader_ = ReplayFrameReader();
+    frame_ = keyframesTaken_ = 0;
+}
+
+void ReplaySeeker::TakeKeyframe() {
+    if (frame_ % kReplayKeyframeInterval != 0) {
+        return;
+    }
+    const uint32_t k = frame_ / kReplayKeyframeInterval;
+    if (k != keyframesTaken_ || k >= keyframes_.size()) {
+        return;
+    }
+    Keyframe& key = keyframes_[k];
+    key.now = race_->frameTime;
+    CaptureStartState(*race_, key.state);
+    key.reader = reader_;
+    ++keyframesTaken_;
+}
+
+bool ReplaySeeker::NextTime(float& now) const {
+    if (race_ == nullptr || atEnd()) {
+        return false;
+    }
+    ReplayFrameReader ahead = reader_;
+    FrameInputs in;
+    if (!ahead.Next(in)) {
+        return false;
+    }
+    now = in.now;
+    return true;
+}
+
+bool ReplaySeeker::Step(FrameResult& frame) {
+    FrameInputs in;
+    if (race_ == nullptr || atEnd() || !reader_.Next(in)) {
+        return false;
+    }
+    race_->Step(in, frame);
+    ++frame_;
+    TakeKeyframe();
+    return true;
+}
+
+void ReplaySeeker::SeekTo(float now, FrameResult& frame) {
+    if (race_ == nullptr) {
+        return;
+    }
+    if (now < race_->frameTime) {
+        // The keyframes were taken in order, so the ones taken lie behind the race.
+        uint32_t k = keyframesTaken_ - 1;
+        while (k > 0 && keyframes_[k].now > now) {
+            --k;
+        }
+        const Keyframe& key = keyframes_[k];
+        if (ApplyStartState(key.state, *race_)) {
+            reader_ = key.reader;
+            frame_ = k * kReplayKeyframeInterval;
+        }
+        frame.eventCount = 0;
+        frame.stepped = false;
+        frame.engineNote = EngineNote::Unchanged;
+    }
+    float next = 0;
+    while (NextTime(next) && next <= now && Step(frame)) {
+    }
+}
