@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/net.h"
+#include "platform/socket_address.h"
 
 namespace plat {
 
@@ -22,65 +23,8 @@ struct UdpSocket {
     uint16_t port = 0;
 };
 
-namespace {
-
-constexpr uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-
-bool FromSockaddr(const sockaddr* sa, NetAddress& out) {
-    out = NetAddress{};
-    if (sa->sa_family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
-        out.family = 4;
-        std::memcpy(out.bytes, &in->sin_addr, 4);
-        out.port = ntohs(in->sin_port);
-        return true;
-    }
-    if (sa->sa_family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(sa);
-        out.port = ntohs(in6->sin6_port);
-        if (std::memcmp(&in6->sin6_addr, kMappedPrefix, 12) == 0) {
-            out.family = 4;
-            std::memcpy(out.bytes, reinterpret_cast<const uint8_t*>(&in6->sin6_addr) + 12, 4);
-        } else {
-            out.family = 6;
-            std::memcpy(out.bytes, &in6->sin6_addr, 16);
-            out.scope = in6->sin6_scope_id;
-        }
-        return true;
-    }
-    return false;
-}
-
-socklen_t ToSockaddr(const NetAddress& a, int socketFamily, sockaddr_storage& out) {
-    std::memset(&out, 0, sizeof out);
-    if (socketFamily == 4) {
-        if (a.family != 4) {
-            return 0;
-        }
-        auto* in = reinterpret_cast<sockaddr_in*>(&out);
-        in->sin_family = AF_INET;
-        in->sin_port = htons(a.port);
-        std::memcpy(&in->sin_addr, a.bytes, 4);
-        return sizeof(sockaddr_in);
-    }
-    auto* in6 = reinterpret_cast<sockaddr_in6*>(&out);
-    in6->sin6_family = AF_INET6;
-    in6->sin6_port = htons(a.port);
-    if (a.family == 4) {
-        uint8_t mapped[16];
-        std::memcpy(mapped, kMappedPrefix, 12);
-        std::memcpy(mapped + 12, a.bytes, 4);
-        std::memcpy(&in6->sin6_addr, mapped, 16);
-    } else if (a.family == 6) {
-        std::memcpy(&in6->sin6_addr, a.bytes, 16);
-        in6->sin6_scope_id = a.scope;
-    } else {
-        return 0;
-    }
-    return sizeof(sockaddr_in6);
-}
-
-} // namespace
+using socket_address::FromSockaddr;
+using socket_address::ToSockaddr;
 
 UdpSocket* OpenUdpSocket(uint16_t port, int family) {
     const bool v6 = family == 6;
