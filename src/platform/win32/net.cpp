@@ -185,7 +185,8 @@ int ListLocalAddresses(NetAddress* out, int capacity) {
             const bool loopback =
                 (out[n].family == 4 && out[n].bytes[0] == 127) ||
                 (out[n].family == 6 && out[n].bytes[15] == 1 &&
-                 std::memcmp(out[n].bytes, socket_address::kMappedPrefix, 10) == 0 && out[n].bytes[10] == 0);
+                 std::memcmp(out[n].bytes, socket_address::kMappedPrefix, 10) == 0 &&
+                 out[n].bytes[10] == 0);
             if (!loopback) {
                 ++n;
             }
