@@ -18,6 +18,7 @@
 #include "platform/gl.h"
 #include "platform/window.h"
 #include "resources/resources.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -30,37 +31,15 @@ constexpr int kRightTriggerAxis = 5;
 constexpr int kBackButton = 4;
 constexpr int kStartButton = 6;
 
-struct Pad {
-    int index = -1;
-    SDL_Joystick* stick = nullptr;
+// Plugged in with both triggers released: a trigger's axis runs from -32768 (released).
+struct Pad : VirtualPad {
     bool Attach() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 6;
-        desc.nbuttons = 8;
-        desc.vendor_id = 0x7472;
-        desc.product_id = 0x0002;
-        desc.name = "Trolvan E2E Pad";
-        index = SDL_JoystickAttachVirtualEx(&desc);
-        stick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-        if (stick) {
-            Set(kLeftTriggerAxis, -32768); // released
-            Set(kRightTriggerAxis, -32768);
+        if (!VirtualPad::Attach("Trolvan E2E Pad", 0x0002)) {
+            return false;
         }
-        return stick != nullptr;
-    }
-    void Detach() {
-        SDL_JoystickClose(stick);
-        stick = nullptr;
-        SDL_JoystickDetachVirtual(index);
-    }
-    void Set(int axis, int value) {
-        SDL_JoystickSetVirtualAxis(stick, axis, static_cast<Sint16>(value));
-    }
-    void Press(int button, bool down) {
-        SDL_JoystickSetVirtualButton(stick, button, down ? SDL_PRESSED : SDL_RELEASED);
+        Axis(kLeftTriggerAxis, -32768);
+        Axis(kRightTriggerAxis, -32768);
+        return true;
     }
 };
 
@@ -148,7 +127,7 @@ int main() {
     Frames(150);
     Check(game.race.raceState == kRaceRunning, "the race runs after the countdown");
 
-    pad.Set(kRightTriggerAxis, 32767);
+    pad.Axis(kRightTriggerAxis, 32767);
     Frames(90);
     const float ahead = Distance(game.race.vehiclePosition[0], grid);
     std::printf("  right trigger 3 s: %.1f units from the grid, speed %.2f\n", ahead,
@@ -157,30 +136,30 @@ int main() {
           "the right trigger drives the van off the grid");
 
     const float heading = game.race.vehicleRotation[0].y;
-    pad.Set(kStickAxis, 32767);
+    pad.Axis(kStickAxis, 32767);
     Frames(10);
-    pad.Set(kStickAxis, 0);
+    pad.Axis(kStickAxis, 0);
     Frames(10);
     const float turnRight = game.race.vehicleRotation[0].y - heading;
-    pad.Set(kStickAxis, -32768);
+    pad.Axis(kStickAxis, -32768);
     Frames(10);
-    pad.Set(kStickAxis, 0);
+    pad.Axis(kStickAxis, 0);
     Frames(10);
     const float turnLeft = game.race.vehicleRotation[0].y - heading - turnRight;
     std::printf("  stick right: heading %+.3f rad, stick left: %+.3f rad\n", turnRight, turnLeft);
     // A positive steer turns the van as the mouse's right edge does: the heading falls.
     Check(turnRight < -0.05f && turnLeft > 0.05f, "the stick turns the van both ways");
 
-    pad.Press(kStartButton, true);
+    pad.Button(kStartButton, true);
     Frames(2);
-    pad.Press(kStartButton, false);
+    pad.Button(kStartButton, false);
     const Vec3 pausedAt = game.race.vehiclePosition[0];
     Frames(30);
     Check(game.race.paused && Distance(game.race.vehiclePosition[0], pausedAt) == 0,
           "Start pauses: the van stands");
-    pad.Press(kStartButton, true);
+    pad.Button(kStartButton, true);
     Frames(2);
-    pad.Press(kStartButton, false);
+    pad.Button(kStartButton, false);
     Frames(10);
     Check(!game.race.paused && Distance(game.race.vehiclePosition[0], pausedAt) > 0.5f,
           "Start again: the race goes on");
@@ -191,12 +170,12 @@ int main() {
     Check(std::fabs(game.race.vehicleSpeed[0]) < 0.5f, "pulled out, the van rolls to a stop");
 
     Check(pad.Attach(), "plugged in again");
-    pad.Press(kBackButton, true);
+    pad.Button(kBackButton, true);
     Frames(10);
     Check(game.race.raceState == kRaceCountdown &&
               Distance(game.race.vehiclePosition[0], grid) < 0.01f,
           "Back held keeps the race at its start");
-    pad.Press(kBackButton, false);
+    pad.Button(kBackButton, false);
     pad.Detach();
     Frames(5);
 

@@ -14,41 +14,12 @@
 #include "input/gamepad.h"
 #include "platform/gamepad.h"
 #include "test_file_support.h"
+#include "virtual_pad.h"
 
 namespace {
 
-constexpr int kAxes = 6;
-constexpr int kButtons = 8;
-
-struct VirtualPad {
-    int index = -1;
-    SDL_Joystick* stick = nullptr;
-
-    bool Attach() {
-        // A vendor and product of its own, so that SDL takes the player's mapping over the
-        // one it makes up for a virtual controller.
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = kAxes;
-        desc.nbuttons = kButtons;
-        desc.vendor_id = 0x7472;
-        desc.product_id = 0x0001;
-        desc.name = "Trolvan Test Pad";
-        index = SDL_JoystickAttachVirtualEx(&desc);
-        stick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-        return stick != nullptr;
-    }
-    void Detach() {
-        SDL_JoystickClose(stick);
-        stick = nullptr;
-        SDL_JoystickDetachVirtual(index);
-    }
-    void Axis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(stick, axis, value); }
-    void Button(int button, bool down) {
-        SDL_JoystickSetVirtualButton(stick, button, down ? SDL_PRESSED : SDL_RELEASED);
-    }
+struct TestPad : VirtualPad {
+    bool Attach() { return VirtualPad::Attach("Trolvan Test Pad", 0x0001); }
 };
 
 } // namespace
@@ -61,7 +32,7 @@ TEST(LinuxGamepad, VirtualPadWithThePlayersMappingReadsUnplugsAndComesBack) {
     EXPECT_FALSE(plat::GamepadRead(&state));
     EXPECT_EQ(state.leftX, 0);
 
-    VirtualPad pad;
+    TestPad pad;
     ASSERT_TRUE(pad.Attach()) << SDL_GetError();
     char guid[33];
     SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(pad.index), guid, sizeof guid);
