@@ -29,7 +29,8 @@ float Clamp1(float v) {
     return v > 1 ? 1 : (v < -1 ? -1 : (v == v ? v : 0));
 }
 
-// The map of the host's village: the one chosen here, or a shipped one of the same digest.
+// The map of the host's village: the one chosen here, or a shipped or player's village of the
+// same digest.
 bool FindMap(uint64_t digest, RgbImage& map) {
     char path[kPathCapacity] = "";
     const char* chosen = ChosenVillageMap();
@@ -40,16 +41,7 @@ bool FindMap(uint64_t digest, RgbImage& map) {
         return true;
     }
     GameFolders folders;
-    if (!CurrentGameFolders(folders)) {
-        return false;
-    }
-    for (const ShippedVillage& village : kShippedVillages) {
-        if (ShippedVillagePath(folders, village, path) && ReadBmpFile(path, map) == BmpResult::Ok &&
-            MapDigest(map) == digest) {
-            return true;
-        }
-    }
-    return false;
+    return CurrentGameFolders(folders) && FindReplayVillage(folders, digest, map, nullptr);
 }
 
 } // namespace
