@@ -62,6 +62,7 @@ void BM_ReplayJumpBack10s(benchmark::State& state) {
     }
     const auto race = std::make_unique<Race>();
     const auto frame = std::make_unique<FrameResult>();
+    LoadRaceShapes(*race);
     ReplaySeeker seeker;
     if (!seeker.Open(replay, map, *race)) {
         state.SkipWithError("the replay does not open");

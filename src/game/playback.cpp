@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/media.h"
+#include "game/assets.h"
 #include "game/game.h"
 
 Playback playback;
@@ -39,6 +40,7 @@ bool Playback::Begin(Game& game) {
     loaded_ = false;
     // A race built afresh from the replay's seed and village, as it was recorded.
     game.race = *std::make_unique<Race>();
+    LoadRaceShapes(game.race);
     if (!seeker_.Open(replay_, map_, game.race)) {
         return false;
     }

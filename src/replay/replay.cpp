@@ -9,7 +9,6 @@
 #include "core/bytes.h"
 #include "core/file.h"
 #include "core/random.h"
-#include "game/assets.h"
 #include "platform/system.h"
 
 namespace fs = std::filesystem;
@@ -690,7 +689,6 @@ float ReplayStartTime(const Replay& replay) {
 bool SetUpReplayRace(const Replay& replay, const RgbImage& map, Race& race) {
     // The game's own setup order, so that the seed draws the same numbers.
     SeedRandom(replay.header.seed);
-    LoadRaceShapes(race);
     race.DrawDriverRanges();
     race.BuildTrackFromImage(&map);
     if (!ApplyRaceOptions(replay.header.raceOptions, race)) {

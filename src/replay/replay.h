@@ -158,9 +158,10 @@ struct ReplayOutcome {
     bool endAgrees = false;
     uint8_t playerVans = 1; // every van a player drove in some frame (van 0 always)
 };
-// Sets up a race as the game does (the seed, the shapes from the media folder, the map) and
-// puts the start state. race must be freshly constructed. False when the start state cannot
-// be applied.
+// Sets up a race as the game does (the seed, the drivers' ranges, the map) and puts the start
+// state. race must be freshly constructed, with the footprints of what the vans collide with
+// already loaded (game/assets.h: LoadRaceShapes), as the game's race has them; reading them
+// draws no random number. False when the start state cannot be applied.
 bool SetUpReplayRace(const Replay& replay, const RgbImage& map, Race& race);
 // The clock reading the replay's frames count from.
 float ReplayStartTime(const Replay& replay);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/assets.h"
 #include "replay/replay.h"
 #include "replaycheck.h"
 
@@ -41,6 +42,7 @@ Report CheckReplay(const char* path, const GameFolders& folders) {
     const auto race = std::make_unique<Race>();
     const auto frame = std::make_unique<FrameResult>();
     ReplayOutcome outcome;
+    LoadRaceShapes(*race);
     if (!RunReplay(replay, map, *race, *frame, outcome)) {
         report.why = "damaged: its start cannot be set";
         return report;
