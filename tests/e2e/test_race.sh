@@ -66,20 +66,21 @@ for build in $(builds); do
     lit_shot "$gamewin" "$E2E_OUT/$build-grid-lights-off.png" 20
     note "lights off: brightness $(brightness "$E2E_OUT/$build-grid-lights-off.png")"
     scene_view_check "$build" "$E2E_OUT/$build-grid-lights-off.png"
-    if [ "$build" = linux ]; then
-        # Mesa's software renderer draws on the number of threads the game asks for, or on the
-        # player's own choice; another driver has no such threads.
-        pid=$(ps -o pid=,comm= -s "$GAME_PID" | awk '$2 == "trolvan" {print $1; exit}')
-        [ -n "$pid" ] && [ -r "/proc/$pid/maps" ] ||
-            die "linux: no trolvan process in the game's session to count the renderer's threads"
-        threads=$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-')
-        want=${LP_NUM_THREADS:-2}
-        if grep -q 'swrast_dri\|libgallium' /proc/"$pid"/maps; then
-            [ "$threads" = "$want" ] || die "linux: the renderer runs $threads threads, not $want"
-            note "renderer threads: $threads"
-        else
-            note "renderer threads: not Mesa's software renderer, not counted"
-        fi
+    # Mesa's software renderer draws on the game's own thread, or on the player's choice of
+    # threads; under Wine too, where the host's Mesa draws for the Windows build. Another
+    # driver has no such threads.
+    exe=trolvan
+    [ "$build" = windows ] && exe=trolvan.exe
+    pid=$(ps -o pid=,comm= -s "$GAME_PID" | awk -v exe="$exe" '$2 == exe {print $1; exit}')
+    [ -n "$pid" ] && [ -r "/proc/$pid/maps" ] ||
+        die "$build: no $exe process in the game's session to count the renderer's threads"
+    threads=$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-')
+    want=${LP_NUM_THREADS:-0}
+    if grep -q 'swrast_dri\|libgallium' /proc/"$pid"/maps; then
+        [ "$threads" = "$want" ] || die "$build: the renderer runs $threads threads, not $want"
+        note "renderer threads: $threads"
+    else
+        note "renderer threads: not Mesa's software renderer, not counted"
     fi
     quit_with "$gamewin" q "Q"
 
