@@ -172,18 +172,6 @@ int main(int argc, char** argv) {
     const int listsInView = game.scenery.listsDrawn;
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
 
-    // The first frames of the race's first dust burst, against a frame without one: a
-    // renderer state met only now is compiled in the middle of the race.
-    double burstMs[3] = {};
-    game.burstOrigin = {game.lookAtPoint.x, 1.0f, game.lookAtPoint.z};
-    game.race.frameDelta = 0.03f;
-    game.particles.StartBurst();
-    for (double& ms : burstMs) {
-        const double w = Now();
-        frame();
-        ms = (Now() - w) * 1000.0;
-    }
-
     // Stage by stage: the scene's stages, then the HUD transfer.
     double stageCpu[kSceneStageCount + 1] = {};
     double stageWall[kSceneStageCount + 1] = {};
@@ -212,6 +200,17 @@ int main(int argc, char** argv) {
             stageCpu[s] += plat::ProcessCpuSeconds() - c0;
             stageWall[s] += Now() - w0;
         }
+    }
+    // The first frames of the race's first dust burst, against a frame without one: a
+    // renderer state met only now is compiled in the middle of the race.
+    double burstMs[3] = {};
+    game.burstOrigin = {game.lookAtPoint.x, 1.0f, game.lookAtPoint.z};
+    game.race.frameDelta = 0.03f;
+    game.particles.StartBurst();
+    for (double& ms : burstMs) {
+        const double w = Now();
+        frame();
+        ms = (Now() - w) * 1000.0;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
