@@ -201,11 +201,23 @@ int main(int argc, char** argv) {
             stageWall[s] += Now() - w0;
         }
     }
+    // The first frames of the race's first dust burst, against a frame without one: a
+    // renderer state met only now is compiled in the middle of the race.
+    double burstMs[3] = {};
+    game.burstOrigin = {game.lookAtPoint.x, 1.0f, game.lookAtPoint.z};
+    game.race.frameDelta = 0.03f;
+    game.particles.StartBurst();
+    for (double& ms : burstMs) {
+        const double w = Now();
+        frame();
+        ms = (Now() - w) * 1000.0;
+    }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
     std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
                 "(mean of %d)\n",
                 width, height, wallMs, cpuMs, GlCallsPerFrame(game, listsInView), frames);
+    std::printf("first burst frames: %.2f %.2f %.2f ms wall\n", burstMs[0], burstMs[1], burstMs[2]);
     for (int s = 0; s <= kSceneStageCount; ++s) {
         std::printf("  %-26s %6.2f ms processor time %6.2f ms wall\n",
                     s < kSceneStageCount ? StageName(static_cast<SceneStage>(s)) : "HUD transfer",

@@ -1,6 +1,8 @@
 // One frame of the 3-D world, in its fixed draw order.
 #include "game/scene.h"
 
+#include <cmath>
+
 #include "core/random.h"
 #include "game/game.h"
 #include "platform/gl.h"
@@ -207,6 +209,16 @@ bool DrawStreetLists(Game& game, const ClipVolume& clip) {
     return true;
 }
 
+// Straight ahead, past the sky dome and short of the far plane: whatever is drawn there is
+// behind the dome or the village and fails the depth test.
+Vec3 BeyondTheSky(const Game& game) {
+    float d[3] = {game.lookAtPoint.x - game.eye.x, game.lookAtPoint.y - game.eye.y,
+                  game.lookAtPoint.z - game.eye.z};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float reach = length > 0 ? 7000 / length : 0;
+    return {game.eye.x + d[0] * reach, game.eye.y + d[1] * reach, game.eye.z + d[2] * reach};
+}
+
 } // namespace
 
 bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& low,
@@ -307,6 +319,8 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         for (float& d : drift)
             d = (1 - 2 * RandomUnit()) * 0.1f;
         game.particles.UpdateAndDraw(game.race.frameDelta, game.burstOrigin, drift);
+        if (clip.showAll)
+            game.particles.Rehearse(BeyondTheSky(game));
         break;
     }
     }

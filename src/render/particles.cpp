@@ -10,6 +10,22 @@ namespace {
 float Jitter(float spread) {
     return (1 - 2 * RandomUnit()) * spread;
 }
+
+// The points' state, the same for the burst and for its rehearsal.
+void BeginPoints(int pointSize) {
+    glPointSize(static_cast<float>(pointSize));
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glLoadIdentity(); // positions are in world space; the view sits on the projection
+    glBegin(GL_POINTS);
+}
+
+void EndPoints() {
+    glEnd();
+    glPopAttrib();
+}
 } // namespace
 
 void ParticleSystem::Init(int capacity_, int pointSize_, const float colour_[4], float spread_,
@@ -76,13 +92,7 @@ void ParticleSystem::UpdateAndDraw(float dt, const Vec3& origin, const float dri
     const float fall = 0.1f * dt;
     const float lowest = -10 * dt;
 
-    glPointSize(static_cast<float>(pointSize));
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glLoadIdentity(); // positions are in world space; the view sits on the projection
-    glBegin(GL_POINTS);
+    BeginPoints(pointSize);
     // The particles emitted just now sit right behind the new next and are left alone.
     for (int k = 0; k < capacity - emitted; ++k) {
         Particle& p = particles[(next + k) % capacity];
@@ -107,8 +117,17 @@ void ParticleSystem::UpdateAndDraw(float dt, const Vec3& origin, const float dri
             glVertex3fv(p.position);
         }
     }
-    glEnd();
-    glPopAttrib();
+    EndPoints();
+}
+
+void ParticleSystem::Rehearse(const Vec3& hidden) {
+    if (!ready)
+        return;
+    BeginPoints(pointSize);
+    const float clear[4] = {colour[0], colour[1], colour[2], 0};
+    glColor4fv(clear);
+    glVertex3f(hidden.x, hidden.y, hidden.z);
+    EndPoints();
 }
 
 void ParticleSystem::Free() {

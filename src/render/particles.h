@@ -29,5 +29,9 @@ struct ParticleSystem {
               float lifetime, bool continuous);
     void StartBurst();
     void UpdateAndDraw(float frameDelta, const Vec3& origin, const float drift[3]);
+    // One wholly transparent point at a place the depth test hides, drawn as the burst draws:
+    // the renderer then builds the burst's state before the race, not at its first crash.
+    // Draws no pixel and takes no random number.
+    void Rehearse(const Vec3& hidden);
     void Free();
 };

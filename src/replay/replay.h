@@ -21,6 +21,10 @@ constexpr uint16_t kReplayFormatVersion = 2;
 constexpr size_t kReplayMaxBytes = 2 * 1024 * 1024;
 // Four hours at the game's fastest frame rate.
 constexpr uint32_t kReplayMaxFrames = 4u * 3600u * 1000u / 30u;
+// What a recorder holds for one race: ten minutes of the busiest mouse driving (16 kB a
+// minute), where a race that a computer van wins takes under five and real races come to
+// about 9 kB a minute. A longer race keeps its first part.
+constexpr size_t kReplayRecorderBytes = 160 * 1024;
 constexpr const char* kReplayExtension = ".trr";
 // The replays folder keeps this many of the newest.
 constexpr int kReplaysKept = 20;
@@ -116,7 +120,7 @@ private:
 // with no allocation. A race longer than the buffer keeps its first part.
 class ReplayRecorder {
 public:
-    bool Open(size_t capacityBytes = kReplayMaxBytes - 4096);
+    bool Open(size_t capacityBytes = kReplayRecorderBytes);
     void Begin(const ReplayHeader& header, const Race& race); // the race as it stands now
     // One frame's inputs as Step got them, and the race after the step (its digest is the
     // replay's end should this be the last frame).

@@ -170,6 +170,40 @@ TEST_F(ParticleTest, DrawingRestoresTheEnableStateAndSetsThePointSize) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The rehearsal reaches the renderer as one point of the burst's colour at the place given,
+// yet even where nothing hides it, it leaves every pixel, the enable state and the random
+// numbers as they were.
+TEST_F(ParticleTest, RehearsalDrawsOneTransparentPointAndChangesNothing) {
+    const std::vector<FeedbackPrimitive> drawn = RecordFeedback([&] {
+        system.Rehearse({0, 0, 0});
+    });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(drawn[0].point);
+    EXPECT_EQ(drawn[0].a, 0.0f);
+    EXPECT_EQ(drawn[0].r, kOrange[0]);
+    EXPECT_NEAR(drawn[0].x, 32, 1); // the middle of the 64 x 64 context
+    EXPECT_NEAR(drawn[0].y, 32, 1);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // as the game blends
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> before(16 * 16 * 4), after(16 * 16 * 4);
+    glReadPixels(24, 24, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+    glEnable(GL_TEXTURE_2D);
+    const int expected = FirstRandomAfterSeed(31);
+    SeedRandom(31);
+    system.Rehearse({0, 0, 0});
+    glFinish();
+    EXPECT_EQ(RandomInt(), expected);
+    glReadPixels(24, 24, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST(Particles, FreeIsSafeBeforeInitAndTwice) {
     ParticleSystem idle;
     idle.Free();
