@@ -129,6 +129,11 @@ quit_with() { # quit_with ID KEY WHAT
         keys "$1" "$2"
         wait_exit 20
     fi
+    if [ "$EXIT_CODE" != 0 ]; then
+        echo "  windows then:" >&2
+        xwininfo -root -children 2>/dev/null | grep -F '"' >&2
+        pgrep -a wine >&2
+    fi
     [ "$EXIT_CODE" = 0 ] || die "$build: $3 ended with $EXIT_CODE"
 }
 
@@ -281,18 +286,23 @@ answer_fallback() { # answer_fallback SECONDS
     wait_gone "$box" 10 || die "$build: Return did not answer the fallback question"
 }
 
-# Start from the launcher: Return, then a game window other than the launcher must map;
-# prints its id. A Return typed while a Wine launcher is still settling in is lost: after 10 s
-# without a game window (a start shows its window well before), it is typed once more.
-start_from_launcher() { # start_from_launcher LAUNCHER SECONDS
+# Types a key into a window, then a window of the game's title other than that one must map;
+# prints its id. A key typed while a Wine window is still settling in is lost: after 10 s
+# without the new window (it shows well before), the key is typed once more.
+key_to_next_window() { # key_to_next_window ID KEY SECONDS
     local id
-    keys "$1" Return
+    keys "$1" "$2"
     id=$(wait_window "$TITLE" 10 "$1") && { echo "$id"; return 0; }
     if xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; then
-        echo "  no game window 10 s after Return: typing it again" >&2
-        keys "$1" Return
+        echo "  no new window 10 s after $2: typing it again" >&2
+        keys "$1" "$2"
     fi
-    wait_window "$TITLE" "$2" "$1"
+    wait_window "$TITLE" "$3" "$1"
+}
+
+# Start from the launcher: Return, then the game window.
+start_from_launcher() { # start_from_launcher LAUNCHER SECONDS
+    key_to_next_window "$1" Return "$2"
 }
 
 builds() { echo "${E2E_BUILDS:-linux windows}"; }

@@ -154,8 +154,7 @@ for build in $(builds); do
     done
     [ -n "$ended" ] || die "$build: the $other replay did not end on the result line"
     note "$build watched the $other replay to its result line ($(red_in_panel "$d/end-b.png") red pixels in the panel)"
-    keys "$gamewin" q
-    launcher=$(wait_window "$TITLE" 30 "$gamewin") || die "$build: Q did not go back to the launcher"
+    launcher=$(key_to_next_window "$gamewin" q 30) || die "$build: Q did not go back to the launcher"
     [ -e "$d/media/replays" ] && die "$build: watching a replay recorded one: $(ls -A "$d/media/replays")"
     # File > Watch Replay... opens the system's chooser in the replays folder.
     mkdir -p "$d/media/replays"
@@ -170,8 +169,7 @@ for build in $(builds); do
     xdotool type --delay 40 "$typed"
     xdotool key Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "$build: the chosen replay showed no window"
-    keys "$gamewin" q
-    launcher=$(wait_window "$TITLE" 30 "$gamewin") || die "$build: Q did not go back to the launcher"
+    launcher=$(key_to_next_window "$gamewin" q 30) || die "$build: Q did not go back to the launcher"
     note "$build: File > Watch Replay... watched it too"
     menu "$launcher" f x
     expect_exit 30 "the launcher after the replay"
