@@ -99,18 +99,6 @@ for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1; do
 done
 
 echo "== each build watches the other's replay"
-# start_watch BUILD DIR ARGS... : the game in DIR with these arguments
-start_watch() {
-    local build=$1 d=$2
-    shift 2
-    if [ "$build" = linux ]; then
-        (cd "$d" && exec setsid ./trolvan "$@" >"$d/stdout.log" 2>&1) &
-    else
-        (cd "$d" && exec setsid bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan.exe "$@" \
-            >"$d/stdout.log" 2>&1) &
-    fi
-    GAME_PID=$!
-}
 # red_in_panel SHOT : how many pixels of the HUD panel (the lower-left 160 x 30) are the
 # result line's red
 red_in_panel() {
@@ -123,7 +111,7 @@ for build in $(builds); do
     d=$(make_sandbox "$build" replay-watch) || exit 1
     le32_file "$d/media/options.opt" 640 1 0 0 0 0
     cp "${dir[$other]}/race.trr" "$d/watched.trr"
-    start_watch "$build" "$d" --replay watched.trr
+    start_game "$build" "$d" --replay watched.trr
     # The game window, 640 x 480, not the launcher the game makes (unshown) on its way.
     gamewin=""
     for _ in $(seq 600); do
@@ -176,7 +164,7 @@ for build in $(builds); do
 
     # A replay of another village: one line and a message box, then the end.
     patch "$d/village.trr" 8 0102030405060708
-    start_watch "$build" "$d" --replay village.trr
+    start_game "$build" "$d" --replay village.trr
     box=$(wait_window "Trolvan Races - replay" 60) || die "$build: no message box for another village"
     keys "$box" Return
     wait_exit 30
