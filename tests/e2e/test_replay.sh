@@ -125,9 +125,11 @@ for build in $(builds); do
     wait_racing "$gamewin" 30
     shot "$gamewin" "$d/racing.png"
     # Thirty jumps of 10 s pass the end of the race: the replay stays on its last frame.
-    keys "$gamewin" $(printf 'Right %.0s' $(seq 30))
     ended=""
-    for _ in $(seq 40); do
+    for i in $(seq 40); do
+        # Keys typed before the window has taken in its focus are lost: they go again every
+        # ten looks (more jumps past the end change nothing).
+        [ $((i % 10)) = 1 ] && keys "$gamewin" $(printf 'Right %.0s' $(seq 30))
         shot "$gamewin" "$d/end-a.png"
         sleep 0.3
         shot "$gamewin" "$d/end-b.png"
