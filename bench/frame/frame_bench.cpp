@@ -21,7 +21,9 @@
 #include "render/matrix.h"
 #include "render/scenery.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <SDL.h>
 #endif
 
@@ -71,6 +73,84 @@ long GlCallsPerFrame(const Game& g, int listsInView) {
              DrawCalls(g.palmModel, g.race.palmTrunks.count);
     calls += 12; // the particle pass while idle, the HUD transfer
     return calls;
+}
+
+// What the renderer did for a stage, from its own counters (pipeline statistics and an occlusion
+// query): triangles sent, triangles left after clipping, fragments shaded and fragments kept.
+// A driver without the statistics gives none, and the table says so.
+constexpr GLenum kPrimitivesSubmitted = 0x82EF;
+constexpr GLenum kClippingInput = 0x82F6;
+constexpr GLenum kClippingOutput = 0x82F7;
+constexpr GLenum kFragmentInvocations = 0x82F4;
+constexpr GLenum kSamplesPassed = 0x8914;
+constexpr GLenum kQueryResult = 0x8866;
+constexpr GLenum kCounterQueries[] = {kPrimitivesSubmitted, kClippingInput, kClippingOutput,
+                                      kFragmentInvocations, kSamplesPassed};
+constexpr int kCounterCount = 5;
+
+struct RendererCounters {
+    using GenQueries = void(APIENTRY*)(GLsizei, GLuint*);
+    using BeginQuery = void(APIENTRY*)(GLenum, GLuint);
+    using EndQuery = void(APIENTRY*)(GLenum);
+    using GetQueryObject = void(APIENTRY*)(GLuint, GLenum, GLuint*);
+    GenQueries gen = nullptr;
+    BeginQuery begin = nullptr;
+    EndQuery end = nullptr;
+    GetQueryObject get = nullptr;
+    GLuint queries[kSceneStageCount + 1][kCounterCount] = {};
+    double sums[kSceneStageCount + 1][kCounterCount] = {};
+
+    static void* Find(const char* name) {
+#if defined(_WIN32)
+        return reinterpret_cast<void*>(wglGetProcAddress(name));
+#else
+        return SDL_GL_GetProcAddress(name);
+#endif
+    }
+    bool Open() {
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (extensions == nullptr ||
+            std::strstr(extensions, "GL_ARB_pipeline_statistics_query") == nullptr) {
+            return false;
+        }
+        gen = reinterpret_cast<GenQueries>(Find("glGenQueries"));
+        begin = reinterpret_cast<BeginQuery>(Find("glBeginQuery"));
+        end = reinterpret_cast<EndQuery>(Find("glEndQuery"));
+        get = reinterpret_cast<GetQueryObject>(Find("glGetQueryObjectuiv"));
+        if (gen == nullptr || begin == nullptr || end == nullptr || get == nullptr) {
+            return false;
+        }
+        for (GLuint* stage : queries) {
+            gen(kCounterCount, stage);
+        }
+        return glGetError() == GL_NO_ERROR;
+    }
+    bool Opened() const {
+        return get != nullptr;
+    }
+    void Begin(int stage) {
+        for (int k = 0; k < kCounterCount; ++k) {
+            begin(kCounterQueries[k], queries[stage][k]);
+        }
+    }
+    void End(int stage) {
+        for (int k = 0; k < kCounterCount; ++k) {
+            end(kCounterQueries[k]);
+        }
+        for (int k = 0; k < kCounterCount; ++k) {
+            GLuint value = 0;
+            get(queries[stage][k], kQueryResult, &value);
+            sums[stage][k] += value;
+        }
+    }
+};
+
+void SleepMs(int ms) {
+#if defined(_WIN32)
+    Sleep(static_cast<DWORD>(ms));
+#else
+    SDL_Delay(static_cast<Uint32>(ms));
+#endif
 }
 
 const char* StageName(SceneStage stage) {
@@ -172,6 +252,24 @@ int main(int argc, char** argv) {
     const int listsInView = game.scenery.listsDrawn;
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
 
+    // The same frames at the game's pace: one every 30 ms, the rest of the step spent waiting as
+    // the game waits for its next frame. What the caches lost while the program slept is paid
+    // again in each frame.
+    double pacedCpu = 0;
+    for (int i = 0; i < frames; ++i) {
+        const double due = Now() + 0.03;
+        const double c0 = plat::ProcessCpuSeconds();
+        frame();
+        pacedCpu += plat::ProcessCpuSeconds() - c0;
+        const double left = due - Now();
+        if (left > 0) {
+            SleepMs(static_cast<int>(left * 1000.0));
+        }
+    }
+    const double pacedCpuMs = pacedCpu * 1000.0 / frames;
+
+    RendererCounters counters;
+    const bool counted = counters.Open();
     // Stage by stage: the scene's stages, then the HUD transfer.
     double stageCpu[kSceneStageCount + 1] = {};
     double stageWall[kSceneStageCount + 1] = {};
@@ -189,6 +287,9 @@ int main(int argc, char** argv) {
         for (int s = 0; s <= kSceneStageCount; ++s) {
             const double c0 = plat::ProcessCpuSeconds();
             const double w0 = Now();
+            if (counted) {
+                counters.Begin(s);
+            }
             if (s < kSceneStageCount) {
                 DrawSceneStage(game, static_cast<SceneStage>(s), clip);
             } else {
@@ -199,6 +300,9 @@ int main(int argc, char** argv) {
             glFinish();
             stageCpu[s] += plat::ProcessCpuSeconds() - c0;
             stageWall[s] += Now() - w0;
+            if (counted) {
+                counters.End(s); // after the timing: reading the results waits on nothing
+            }
         }
     }
     // The first frames of the race's first dust burst, against a frame without one: a
@@ -217,11 +321,31 @@ int main(int argc, char** argv) {
     std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
                 "(mean of %d)\n",
                 width, height, wallMs, cpuMs, GlCallsPerFrame(game, listsInView), frames);
+    std::printf("frame at the game's pace (one every 30 ms): %.2f ms processor time\n", pacedCpuMs);
     std::printf("first burst frames: %.2f %.2f %.2f ms wall\n", burstMs[0], burstMs[1], burstMs[2]);
     for (int s = 0; s <= kSceneStageCount; ++s) {
         std::printf("  %-26s %6.2f ms processor time %6.2f ms wall\n",
                     s < kSceneStageCount ? StageName(static_cast<SceneStage>(s)) : "HUD transfer",
                     stageCpu[s] * 1000.0 / frames, stageWall[s] * 1000.0 / frames);
+    }
+    if (counted) {
+        std::printf("the renderer's counters a frame: triangles sent, after clipping, fragments "
+                    "shaded, kept\n");
+        double total[kCounterCount] = {};
+        for (int s = 0; s <= kSceneStageCount; ++s) {
+            const double* v = counters.sums[s];
+            std::printf("  %-26s %7.0f %7.0f %9.0f %9.0f\n",
+                        s < kSceneStageCount ? StageName(static_cast<SceneStage>(s))
+                                             : "HUD transfer",
+                        v[1] / frames, v[2] / frames, v[3] / frames, v[4] / frames);
+            for (int k = 0; k < kCounterCount; ++k) {
+                total[k] += v[k] / frames;
+            }
+        }
+        std::printf("  %-26s %7.0f %7.0f %9.0f %9.0f\n", "whole frame", total[1], total[2],
+                    total[3], total[4]);
+    } else {
+        std::printf("the renderer's counters: not offered by this driver\n");
     }
     game.Shutdown();
     return 0;
