@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "replay/records.h"
 #include "replay/replay.h"
@@ -71,6 +72,45 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
         EXPECT_TRUE(out.villages.empty());
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
+}
+
+// A file that cannot be read whole: each reader answers in its own words, and a records
+// reader that held villages holds none.
+TEST(Records, FilesThatCannotBeReadSayWhyInTheirReadersWords) {
+    const std::filesystem::path folder = ScratchFolder("unreadable-files");
+    const std::string missing = Utf8(folder / "missing");
+    const std::string records = Utf8(folder / "records-too-long");
+    const std::string replay = Utf8(folder / "replay-too-long");
+    ASSERT_TRUE(WriteFileBytes(records, std::vector<uint8_t>(kRecordsMaxBytes + 1, '0')));
+    ASSERT_TRUE(WriteFileBytes(replay, std::vector<uint8_t>(kReplayMaxBytes + 1, 0)));
+    const struct {
+        const std::string& path;
+        RecordsReadResult result;
+        const char* why;
+    } recordCases[] = {
+        {missing, RecordsReadResult::Missing, "no records yet"},
+        {records, RecordsReadResult::TooLarge, "not a records file: longer than any"}};
+    for (const auto& c : recordCases) {
+        Records read;
+        read.villages.resize(1);
+        std::string why;
+        EXPECT_EQ(ReadRecordsFile(c.path.c_str(), read, why), c.result) << c.path;
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(read.villages.empty());
+    }
+    const struct {
+        const std::string& path;
+        ReplayReadResult result;
+        const char* why;
+    } replayCases[] = {
+        {missing, ReplayReadResult::CannotOpen, "cannot be opened"},
+        {replay, ReplayReadResult::TooLarge, "not a replay: longer than any replay"}};
+    for (const auto& c : replayCases) {
+        Replay read;
+        std::string why;
+        EXPECT_EQ(ReadReplayFile(c.path.c_str(), read, why), c.result) << c.path;
+        EXPECT_EQ(why, c.why);
     }
 }
 
