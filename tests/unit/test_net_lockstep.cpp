@@ -260,6 +260,27 @@ TEST(NetLockstep, ARaceOutOfStepEndsOnBothNamingTheFrame) {
     EXPECT_NE(std::strstr(nodes[0].session.message(), named), nullptr);
 }
 
+// The guest whose race stayed in step hears it from the host, with the frame.
+TEST(NetLockstep, AGuestInStepHearsTheRaceEndOutOfStep) {
+    const RgbImage map = GameMap();
+    Link link;
+    link.delayMs = 10;
+    std::vector<Node> nodes = MakeNodes(link, 3);
+    RunLink(link, nodes, 2000, map);
+    ASSERT_EQ(nodes[2].session.state(), NetState::Racing);
+    nodes[1].race.vehiclePosition[3].x += 0.5f;
+    RunLink(link, nodes, 3000, map);
+    ASSERT_EQ(nodes[0].session.state(), NetState::Ended);
+    const uint32_t frame = nodes[0].session.desyncFrame();
+    ASSERT_NE(frame, 0u);
+    EXPECT_EQ(nodes[2].session.state(), NetState::Ended);
+    EXPECT_EQ(nodes[2].session.desyncFrame(), frame);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "The race went out of step at frame %u: it ends.",
+                  frame);
+    EXPECT_STREQ(nodes[2].session.message(), expected);
+}
+
 TEST(NetLockstep, StrangersAndLateComersChangeNothing) {
     const RgbImage map = GameMap();
     Link link;
