@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "replay/records.h"
@@ -75,43 +76,40 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
     }
 }
 
+// A reader's result and line for path.
+template <class Result, class Out>
+std::pair<Result, std::string> Answer(Result (*read)(const char*, Out&, std::string&),
+                                      const std::string& path, Out& out) {
+    std::string why;
+    const Result result = read(path.c_str(), out, why);
+    return {result, why};
+}
+
 // A file that cannot be read whole: each reader answers in its own words, and a records
 // reader that held villages holds none.
 TEST(Records, FilesThatCannotBeReadSayWhyInTheirReadersWords) {
     const std::filesystem::path folder = ScratchFolder("unreadable-files");
     const std::string missing = Utf8(folder / "missing");
-    const std::string records = Utf8(folder / "records-too-long");
-    const std::string replay = Utf8(folder / "replay-too-long");
-    ASSERT_TRUE(WriteFileBytes(records, std::vector<uint8_t>(kRecordsMaxBytes + 1, '0')));
-    ASSERT_TRUE(WriteFileBytes(replay, std::vector<uint8_t>(kReplayMaxBytes + 1, 0)));
-    const struct {
-        const std::string& path;
-        RecordsReadResult result;
-        const char* why;
-    } recordCases[] = {
-        {missing, RecordsReadResult::Missing, "no records yet"},
-        {records, RecordsReadResult::TooLarge, "not a records file: longer than any"}};
-    for (const auto& c : recordCases) {
-        Records read;
-        read.villages.resize(1);
-        std::string why;
-        EXPECT_EQ(ReadRecordsFile(c.path.c_str(), read, why), c.result) << c.path;
-        EXPECT_EQ(why, c.why);
-        EXPECT_TRUE(read.villages.empty());
-    }
-    const struct {
-        const std::string& path;
-        ReplayReadResult result;
-        const char* why;
-    } replayCases[] = {
-        {missing, ReplayReadResult::CannotOpen, "cannot be opened"},
-        {replay, ReplayReadResult::TooLarge, "not a replay: longer than any replay"}};
-    for (const auto& c : replayCases) {
-        Replay read;
-        std::string why;
-        EXPECT_EQ(ReadReplayFile(c.path.c_str(), read, why), c.result) << c.path;
-        EXPECT_EQ(why, c.why);
-    }
+    const std::string longRecords = Utf8(folder / "records-too-long");
+    const std::string longReplay = Utf8(folder / "replay-too-long");
+    ASSERT_TRUE(WriteFileBytes(longRecords, std::vector<uint8_t>(kRecordsMaxBytes + 1, '0')));
+    ASSERT_TRUE(WriteFileBytes(longReplay, std::vector<uint8_t>(kReplayMaxBytes + 1, 0)));
+    using RecordsAnswer = std::pair<RecordsReadResult, std::string>;
+    using ReplayAnswer = std::pair<ReplayReadResult, std::string>;
+    Records records;
+    records.villages.resize(1);
+    EXPECT_EQ(Answer(ReadRecordsFile, missing, records),
+              RecordsAnswer(RecordsReadResult::Missing, "no records yet"));
+    EXPECT_TRUE(records.villages.empty());
+    records.villages.resize(1);
+    EXPECT_EQ(Answer(ReadRecordsFile, longRecords, records),
+              RecordsAnswer(RecordsReadResult::TooLarge, "not a records file: longer than any"));
+    EXPECT_TRUE(records.villages.empty());
+    Replay replay;
+    EXPECT_EQ(Answer(ReadReplayFile, missing, replay),
+              ReplayAnswer(ReplayReadResult::CannotOpen, "cannot be opened"));
+    EXPECT_EQ(Answer(ReadReplayFile, longReplay, replay),
+              ReplayAnswer(ReplayReadResult::TooLarge, "not a replay: longer than any replay"));
 }
 
 TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {
