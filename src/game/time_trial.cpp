@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/random.h"
 #include "game/assets.h"
 #include "game/game.h"
 #include "platform/gl.h"
@@ -25,20 +24,12 @@ bool GhostRace::Load(const Replay& replay, const RgbImage& map, bool (*loadShape
         replay.header.simulationVersion != kSimulationVersion) {
         return false;
     }
-    // The game's own setup order, so that the seed draws the village the replay raced in.
     *start_ = Race{};
-    SeedRandom(replay.header.seed);
     (loadShapes != nullptr ? loadShapes : LoadRaceShapes)(*start_);
-    start_->DrawDriverRanges();
-    start_->BuildTrackFromImage(&map);
-    if (!ApplyRaceOptions(replay.header.raceOptions, *start_)) {
+    if (!SetUpReplayRace(replay, map, *start_) || RaceDigest(*start_) != replay.startDigest) {
         return false;
     }
-    std::memcpy(&startNow_, &replay.start.words[1], sizeof startNow_);
-    start_->Reset(startNow_);
-    if (!ApplyStartState(replay.start, *start_) || RaceDigest(*start_) != replay.startDigest) {
-        return false;
-    }
+    startNow_ = ReplayStartTime(replay);
     replay_ = replay;
     loaded_ = true;
     Restart();

@@ -186,6 +186,15 @@ void NetSession::CheckDigest(uint32_t frame, uint64_t digest, const char* who) {
     }
 }
 
+// Another player saw the race go out of step at frame.
+void NetSession::EndOutOfStep(uint32_t frame) {
+    char line[96];
+    std::snprintf(line, sizeof line, "The race went out of step at frame %u: it ends.",
+                  static_cast<unsigned>(frame));
+    desyncFrame_ = frame;
+    EndWith(line);
+}
+
 void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size_t size,
                          uint32_t now) {
     NetPacket p;
@@ -234,15 +243,10 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
                 RemovePeer(*peer);
             }
             return;
-        case NetKind::Desync: {
-            char line[96];
-            std::snprintf(line, sizeof line, "The race went out of step at frame %u: it ends.",
-                          static_cast<unsigned>(p.desyncFrame));
-            desyncFrame_ = p.desyncFrame;
-            EndWith(line);
-            endPackets_ = 3;
+        case NetKind::Desync:
+            EndOutOfStep(p.desyncFrame);
+            endPackets_ = 3; // the other guests hear it too
             return;
-        }
         default:
             return;
         }
@@ -330,14 +334,9 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
             EndWith("The host left the race.");
         }
         return;
-    case NetKind::Desync: {
-        char line[96];
-        std::snprintf(line, sizeof line, "The race went out of step at frame %u: it ends.",
-                      static_cast<unsigned>(p.desyncFrame));
-        desyncFrame_ = p.desyncFrame;
-        EndWith(line);
+    case NetKind::Desync:
+        EndOutOfStep(p.desyncFrame);
         return;
-    }
     default:
         return;
     }

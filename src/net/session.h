@@ -106,6 +106,7 @@ private:
     void OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32_t now);
     void TakeOver(Peer& peer);
     void CheckDigest(uint32_t frame, uint64_t digest, const char* who);
+    void EndOutOfStep(uint32_t frame);
     void EndWith(const char* why);
     Peer* PeerAt(const plat::NetAddress& address);
     void RemovePeer(Peer& peer);

@@ -1,5 +1,6 @@
-// The conversion between the game's network addresses and the socket API's, the same on
-// Winsock 2 and BSD sockets. Included by a back end's net.cpp after its own socket headers.
+// What Winsock 2 and BSD sockets have in common: the conversion between the game's network
+// addresses and the socket API's, and the resolver. Included by a back end's net.cpp after its
+// own socket headers.
 #pragma once
 
 #include <cstring>
@@ -66,6 +67,40 @@ inline int ToSockaddr(const NetAddress& a, int socketFamily, sockaddr_storage& o
         return 0;
     }
     return sizeof(sockaddr_in6);
+}
+
+// The wildcard address of the socket family (4 or 6) on port, to bind to; its length.
+inline int AnyAddress(int socketFamily, uint16_t port, sockaddr_storage& out) {
+    NetAddress any;
+    any.family = socketFamily == 6 ? 6 : 4;
+    any.port = port;
+    return ToSockaddr(any, any.family, out);
+}
+
+// The resolver's datagram addresses of host, either family; nullptr when it has none. Freed
+// with freeaddrinfo.
+inline addrinfo* LookUpHost(const char* host) {
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0) {
+        return nullptr;
+    }
+    return found;
+}
+
+// The first address the resolver gives for host, with port.
+inline bool ResolveHost(const char* host, uint16_t port, NetAddress& out) {
+    addrinfo* found = LookUpHost(host);
+    if (!found) {
+        return false;
+    }
+    const bool ok = FromSockaddr(found->ai_addr, out);
+    freeaddrinfo(found);
+    out.port = port;
+    return ok;
 }
 
 } // namespace socket_address

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/file.h"
 #include "platform/system.h"
 #include "replay/replay.h"
+#include "replay/whole_file.h"
 
 namespace {
 
@@ -235,21 +235,13 @@ RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, s
 
 RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& why) {
     out.villages.clear();
-    std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(path, kRecordsMaxBytes, bytes)) {
-    case FileReadResult::Ok:
-        return ParseRecords(bytes.data(), bytes.size(), out, why);
-    case FileReadResult::TooLarge:
-        why = "not a records file: longer than any";
-        return RecordsReadResult::TooLarge;
-    case FileReadResult::Truncated:
-        why = "cut short while it was read";
-        return RecordsReadResult::Damaged;
-    case FileReadResult::CannotOpen:
-        break;
-    }
-    why = "no records yet";
-    return RecordsReadResult::Missing;
+    static constexpr FileReadFailures<RecordsReadResult> kFailures = {
+        {RecordsReadResult::TooLarge, "not a records file: longer than any"},
+        RecordsReadResult::Damaged,
+        {RecordsReadResult::Missing, "no records yet"}};
+    return DecodeWholeFile(
+        path, kRecordsMaxBytes, kFailures, why,
+        [&](const uint8_t* data, size_t size) { return ParseRecords(data, size, out, why); });
 }
 
 std::string FormatRecords(const Records& records) {

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "core/bytes.h"
-#include "core/file.h"
 #include "core/random.h"
 #include "platform/system.h"
+#include "replay/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -663,21 +663,13 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
 }
 
 ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why) {
-    std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(path, kReplayMaxBytes, bytes)) {
-    case FileReadResult::Ok:
-        return DecodeReplay(bytes.data(), bytes.size(), out, why);
-    case FileReadResult::TooLarge:
-        why = "not a replay: longer than any replay";
-        return ReplayReadResult::TooLarge;
-    case FileReadResult::Truncated:
-        why = "cut short while it was read";
-        return ReplayReadResult::Cut;
-    case FileReadResult::CannotOpen:
-        break;
-    }
-    why = "cannot be opened";
-    return ReplayReadResult::CannotOpen;
+    static constexpr FileReadFailures<ReplayReadResult> kFailures = {
+        {ReplayReadResult::TooLarge, "not a replay: longer than any replay"},
+        ReplayReadResult::Cut,
+        {ReplayReadResult::CannotOpen, "cannot be opened"}};
+    return DecodeWholeFile(
+        path, kReplayMaxBytes, kFailures, why,
+        [&](const uint8_t* data, size_t size) { return DecodeReplay(data, size, out, why); });
 }
 
 // --- running one --------------------------------------------------------------------------

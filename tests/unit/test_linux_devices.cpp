@@ -187,6 +187,24 @@ TEST_F(LinuxAudioTest, NoDeviceMeansEveryCallFailsAndNoCallbackComes) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+// The wave-out codes a caller tells apart: no device comes before a buffer number out of range.
+TEST_F(LinuxAudioTest, BufferCallsSayNoDeviceBeforeABadNumber) {
+    int16_t samples[kBlockSamples] = {};
+    const auto answers = [&](int buffer) {
+        return std::vector<int>{plat::AudioPrepareBuffer(buffer, samples, kBlockBytes),
+                                plat::AudioWriteBuffer(buffer), plat::AudioUnprepareBuffer(buffer)};
+    };
+    for (const int buffer : {-1, 0, 2})
+        EXPECT_EQ(answers(buffer), std::vector<int>({5, 5, 5})) << "buffer " << buffer;
+    ASSERT_EQ(plat::AudioOpen(OnBufferDone), 0);
+    for (const int buffer : {-1, 2})
+        EXPECT_EQ(answers(buffer), std::vector<int>({11, 11, 11})) << "buffer " << buffer;
+    EXPECT_EQ(plat::AudioPrepareBuffer(0, nullptr, kBlockBytes), 11);
+    EXPECT_EQ(plat::AudioPrepareBuffer(1, samples, 0), 11);
+    EXPECT_EQ(plat::AudioWriteBuffer(1), 34) << "never prepared";
+    EXPECT_EQ(plat::AudioClose(), 0);
+}
+
 TEST(LinuxJoystick, VirtualStickReadsUnplugsAndComesBack) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     ASSERT_EQ(SDL_NumJoysticks(), 0) << "the test needs a machine without joysticks";

@@ -239,13 +239,15 @@ TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachine) {
     EXPECT_EQ(nodes[0].session.playerVans(), 0x01);
 }
 
-TEST(NetLockstep, ARaceOutOfStepEndsOnBothNamingTheFrame) {
+// Guest 1 goes out of step; guest 2, still in step with the host, hears it from the host.
+TEST(NetLockstep, ARaceOutOfStepEndsOnEveryMachineNamingTheFrame) {
     const RgbImage map = GameMap();
     Link link;
     link.delayMs = 10;
-    std::vector<Node> nodes = MakeNodes(link, 2);
+    std::vector<Node> nodes = MakeNodes(link, 3);
     RunLink(link, nodes, 2000, map);
     ASSERT_EQ(nodes[1].session.state(), NetState::Racing);
+    ASSERT_EQ(nodes[2].session.state(), NetState::Racing);
     nodes[1].race.vehiclePosition[3].x += 0.5f; // what a different build would do
     RunLink(link, nodes, 3000, map);
     for (const Node& n : nodes) {
@@ -255,9 +257,13 @@ TEST(NetLockstep, ARaceOutOfStepEndsOnBothNamingTheFrame) {
     const uint32_t frame = nodes[0].session.desyncFrame();
     EXPECT_EQ(frame % kNetDigestEvery, 0u);
     EXPECT_EQ(nodes[1].session.desyncFrame(), frame);
+    EXPECT_EQ(nodes[2].session.desyncFrame(), frame);
     char named[32];
     std::snprintf(named, sizeof named, "frame %u", frame);
     EXPECT_NE(std::strstr(nodes[0].session.message(), named), nullptr);
+    char told[96];
+    std::snprintf(told, sizeof told, "The race went out of step at frame %u: it ends.", frame);
+    EXPECT_STREQ(nodes[2].session.message(), told);
 }
 
 TEST(NetLockstep, StrangersAndLateComersChangeNothing) {

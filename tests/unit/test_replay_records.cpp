@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "replay/records.h"
 #include "replay/replay.h"
@@ -72,6 +74,42 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(why.find('\n'), std::string::npos);
     }
+}
+
+// A reader's result and line for path.
+template <class Result, class Out>
+std::pair<Result, std::string> Answer(Result (*read)(const char*, Out&, std::string&),
+                                      const std::string& path, Out& out) {
+    std::string why;
+    const Result result = read(path.c_str(), out, why);
+    return {result, why};
+}
+
+// A file that cannot be read whole: each reader answers in its own words, and a records
+// reader that held villages holds none.
+TEST(Records, FilesThatCannotBeReadSayWhyInTheirReadersWords) {
+    const std::filesystem::path folder = ScratchFolder("unreadable-files");
+    const std::string missing = Utf8(folder / "missing");
+    const std::string longRecords = Utf8(folder / "records-too-long");
+    const std::string longReplay = Utf8(folder / "replay-too-long");
+    ASSERT_TRUE(WriteFileBytes(longRecords, std::vector<uint8_t>(kRecordsMaxBytes + 1, '0')));
+    ASSERT_TRUE(WriteFileBytes(longReplay, std::vector<uint8_t>(kReplayMaxBytes + 1, 0)));
+    using RecordsAnswer = std::pair<RecordsReadResult, std::string>;
+    using ReplayAnswer = std::pair<ReplayReadResult, std::string>;
+    Records records;
+    records.villages.resize(1);
+    EXPECT_EQ(Answer(ReadRecordsFile, missing, records),
+              RecordsAnswer(RecordsReadResult::Missing, "no records yet"));
+    EXPECT_TRUE(records.villages.empty());
+    records.villages.resize(1);
+    EXPECT_EQ(Answer(ReadRecordsFile, longRecords, records),
+              RecordsAnswer(RecordsReadResult::TooLarge, "not a records file: longer than any"));
+    EXPECT_TRUE(records.villages.empty());
+    Replay replay;
+    EXPECT_EQ(Answer(ReadReplayFile, missing, replay),
+              ReplayAnswer(ReplayReadResult::CannotOpen, "cannot be opened"));
+    EXPECT_EQ(Answer(ReadReplayFile, longReplay, replay),
+              ReplayAnswer(ReplayReadResult::TooLarge, "not a replay: longer than any replay"));
 }
 
 TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {

@@ -47,8 +47,14 @@ struct AudioDevice {
 
 AudioDevice gAudio;
 
-bool ValidBuffer(int buffer) {
-    return buffer == 0 || buffer == 1;
+// What a call naming a buffer answers before it looks at the buffer: no device, or no such
+// buffer.
+int CheckBufferCall(int buffer) {
+    if (!gAudio.device)
+        return kErrInvalidHandle;
+    if (buffer != 0 && buffer != 1)
+        return kErrInvalidParam;
+    return kErrNone;
 }
 
 void SDLCALL FillStream(void*, Uint8* stream, int length) {
@@ -120,9 +126,9 @@ int AudioOpen(AudioCallbackFn callback) {
 }
 
 int AudioPrepareBuffer(int buffer, int16_t* samples, uint32_t bytes) {
-    if (!gAudio.device)
-        return kErrInvalidHandle;
-    if (!ValidBuffer(buffer) || !samples || bytes == 0)
+    if (const int error = CheckBufferCall(buffer))
+        return error;
+    if (!samples || bytes == 0)
         return kErrInvalidParam;
     std::lock_guard<std::mutex> lock(gAudio.queueLock);
     AudioBuffer& b = gAudio.buffers[buffer];
@@ -135,10 +141,8 @@ int AudioPrepareBuffer(int buffer, int16_t* samples, uint32_t bytes) {
 }
 
 int AudioWriteBuffer(int buffer) {
-    if (!gAudio.device)
-        return kErrInvalidHandle;
-    if (!ValidBuffer(buffer))
-        return kErrInvalidParam;
+    if (const int error = CheckBufferCall(buffer))
+        return error;
     std::lock_guard<std::mutex> lock(gAudio.queueLock);
     AudioBuffer& b = gAudio.buffers[buffer];
     if (!b.prepared)
@@ -169,10 +173,8 @@ int AudioReset() {
 }
 
 int AudioUnprepareBuffer(int buffer) {
-    if (!gAudio.device)
-        return kErrInvalidHandle;
-    if (!ValidBuffer(buffer))
-        return kErrInvalidParam;
+    if (const int error = CheckBufferCall(buffer))
+        return error;
     std::lock_guard<std::mutex> lock(gAudio.queueLock);
     AudioBuffer& b = gAudio.buffers[buffer];
     if (b.queued)

@@ -23,7 +23,9 @@ struct UdpSocket {
     uint16_t port = 0;
 };
 
+using socket_address::AnyAddress;
 using socket_address::FromSockaddr;
+using socket_address::ResolveHost;
 using socket_address::ToSockaddr;
 
 UdpSocket* OpenUdpSocket(uint16_t port, int family) {
@@ -37,21 +39,7 @@ UdpSocket* OpenUdpSocket(uint16_t port, int family) {
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
     }
     sockaddr_storage any;
-    std::memset(&any, 0, sizeof any);
-    socklen_t length = 0;
-    if (v6) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&any);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_addr = in6addr_any;
-        in6->sin6_port = htons(port);
-        length = sizeof(sockaddr_in6);
-    } else {
-        auto* in = reinterpret_cast<sockaddr_in*>(&any);
-        in->sin_family = AF_INET;
-        in->sin_addr.s_addr = htonl(INADDR_ANY);
-        in->sin_port = htons(port);
-        length = sizeof(sockaddr_in);
-    }
+    const auto length = static_cast<socklen_t>(AnyAddress(v6 ? 6 : 4, port, any));
     const int flags = fcntl(fd, F_GETFL, 0);
     if (bind(fd, reinterpret_cast<sockaddr*>(&any), length) != 0 || flags < 0 ||
         fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
@@ -130,18 +118,7 @@ bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out) {
     if (!text || !SplitHostPort(text, host, sizeof host, defaultPort, port)) {
         return false;
     }
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
-        return false;
-    }
-    const bool ok = FromSockaddr(found->ai_addr, out);
-    freeaddrinfo(found);
-    out.port = port;
-    return ok;
+    return ResolveHost(host, port, out);
 }
 
 int ListLocalAddresses(NetAddress* out, int capacity) {

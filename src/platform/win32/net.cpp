@@ -10,7 +10,10 @@
 
 namespace plat {
 
+using socket_address::AnyAddress;
 using socket_address::FromSockaddr;
+using socket_address::LookUpHost;
+using socket_address::ResolveHost;
 using socket_address::ToSockaddr;
 
 struct UdpSocket {
@@ -47,21 +50,7 @@ UdpSocket* OpenUdpSocket(uint16_t port, int family) {
         setsockopt(h, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&no), sizeof no);
     }
     sockaddr_storage any;
-    std::memset(&any, 0, sizeof any);
-    int length = 0;
-    if (v6) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&any);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_addr = in6addr_any;
-        in6->sin6_port = htons(port);
-        length = sizeof(sockaddr_in6);
-    } else {
-        auto* in = reinterpret_cast<sockaddr_in*>(&any);
-        in->sin_family = AF_INET;
-        in->sin_addr.s_addr = htonl(INADDR_ANY);
-        in->sin_port = htons(port);
-        length = sizeof(sockaddr_in);
-    }
+    const int length = AnyAddress(v6 ? 6 : 4, port, any);
     u_long nonBlocking = 1;
     if (bind(h, reinterpret_cast<sockaddr*>(&any), length) != 0 ||
         ioctlsocket(h, FIONBIO, &nonBlocking) != 0) {
@@ -152,18 +141,7 @@ bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out) {
     if (!text || !SplitHostPort(text, host, sizeof host, defaultPort, port) || !Started()) {
         return false;
     }
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
-        return false;
-    }
-    const bool ok = FromSockaddr(found->ai_addr, out);
-    freeaddrinfo(found);
-    out.port = port;
-    return ok;
+    return ResolveHost(host, port, out);
 }
 
 int ListLocalAddresses(NetAddress* out, int capacity) {
@@ -171,12 +149,8 @@ int ListLocalAddresses(NetAddress* out, int capacity) {
     if (!Started() || gethostname(name, sizeof name) != 0) {
         return 0;
     }
-    addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0) {
+    addrinfo* found = LookUpHost(name);
+    if (!found) {
         return 0;
     }
     int n = 0;
