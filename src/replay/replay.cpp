@@ -375,6 +375,8 @@ bool ReplayRecorder::Open(size_t capacityBytes) {
         buffer_.assign(capacityBytes, 0);
     }
     recording_ = false;
+    waiting_ = false;
+    start_ = used_ = 0;
     return !buffer_.empty();
 }
 
@@ -405,12 +407,50 @@ bool ApplyRaceOptions(uint32_t options, Race& race) {
 }
 
 void ReplayRecorder::Begin(const ReplayHeader& header, const Race& race) {
+    waiting_ = false;
+    start_ = 0;
+    Start(header, race);
+}
+
+void ReplayRecorder::BeginNext(const ReplayHeader& header, const Race& race) {
+    if (recording_ && frameCount_ > 0 && !waiting_) {
+        FlushRun();
+        finished_.header = head_.header;
+        finished_.start = head_.start;
+        finished_.startDigest = head_.startDigest;
+        finished_.endDigest = head_.endDigest;
+        finished_.frameCount = frameCount_;
+        start_ = used_;
+        waiting_ = true;
+    }
+    Start(header, race);
+}
+
+bool ReplayRecorder::TakeFinished(Replay& out) {
+    if (!waiting_) {
+        return false;
+    }
+    out.header = finished_.header;
+    out.start = finished_.start;
+    out.startDigest = finished_.startDigest;
+    out.endDigest = finished_.endDigest;
+    out.frameCount = finished_.frameCount;
+    out.frames.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+    // The frames recorded since move down to the buffer's start.
+    std::memmove(buffer_.data(), buffer_.data() + start_, used_ - start_);
+    used_ -= start_;
+    start_ = 0;
+    waiting_ = false;
+    return true;
+}
+
+void ReplayRecorder::Start(const ReplayHeader& header, const Race& race) {
     head_.header = header;
     head_.header.raceOptions = RaceOptionsOf(race);
     CaptureStartState(race, head_.start);
     head_.startDigest = RaceDigest(race);
     head_.endDigest = head_.startDigest;
-    used_ = 0;
+    used_ = start_;
     frameCount_ = 0;
     run_ = 0;
     milliseconds_ = StartMilliseconds(race.frameTime);
@@ -536,7 +576,8 @@ void ReplayRecorder::Finish(Replay& out) {
     out.startDigest = head_.startDigest;
     out.endDigest = head_.endDigest;
     out.frameCount = frameCount_;
-    out.frames.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    out.frames.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
 }
 
 // --- the file -----------------------------------------------------------------------------
