@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 
 constexpr int kSoundTableSize = 16;
+// A block is one device buffer: 1024 stereo frames of 16 bits (93 ms at the device's 11025 Hz).
 constexpr int kBlockFrames = 1024;
 constexpr int kBlockSamples = 2048; // stereo samples in one block
 constexpr int kBlockBytes = 4096;
