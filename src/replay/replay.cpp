@@ -582,9 +582,12 @@ void ReplayRecorder::Finish(Replay& out) {
 
 // --- the file -----------------------------------------------------------------------------
 
-std::vector<uint8_t> EncodeReplay(const Replay& r) {
+namespace {
+
+// Everything of the file before the frames.
+std::vector<uint8_t> EncodeReplayHead(const Replay& r, size_t reserve) {
     std::vector<uint8_t> out;
-    out.reserve(kHeaderBytes + r.frames.size());
+    out.reserve(kHeaderBytes + reserve);
     for (uint8_t b : kMagic) {
         out.push_back(b);
     }
@@ -607,8 +610,22 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
         }
         out.push_back(packed);
     }
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeReplay(const Replay& r) {
+    std::vector<uint8_t> out = EncodeReplayHead(r, r.frames.size());
     out.insert(out.end(), r.frames.begin(), r.frames.end());
     return out;
+}
+
+bool WriteReplay(std::FILE* file, const Replay& replay) {
+    const std::vector<uint8_t> head = EncodeReplayHead(replay, 0);
+    const size_t frames = replay.frames.size();
+    return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+           (frames == 0 || std::fwrite(replay.frames.data(), 1, frames, file) == frames);
 }
 
 ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why) {
@@ -818,8 +835,10 @@ bool PlayerVillagesFolderOf(const GameFolders& folders, char* out) {
     return PlayerDataSubfolder(folders, "villages", out);
 }
 
-std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
-                                    std::string& why) {
+namespace {
+
+template <typename Write>
+std::string SaveInFolder(const char* folder, Write write, std::string& why) {
     if (!folder || !folder[0] || !CreateFolders(folder)) {
         why = "the replays folder cannot be made";
         return "";
@@ -846,7 +865,7 @@ std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_
         why = "the replay cannot be written";
         return "";
     }
-    bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool complete = write(file);
     complete = std::fflush(file) == 0 && complete;
     complete = std::fclose(file) == 0 && complete;
     if (!complete || !plat::ReplaceFileWith(temporary, path)) {
@@ -866,6 +885,19 @@ std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_
     return path;
 }
 
+} // namespace
+
+std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
+                                    std::string& why) {
+    return SaveInFolder(
+        folder,
+        [&](std::FILE* file) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        },
+        why);
+}
+
 std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::string& why) {
-    return SaveReplayBytesInFolder(folder, EncodeReplay(replay), why);
+    return SaveInFolder(
+        folder, [&](std::FILE* file) { return WriteReplay(file, replay); }, why);
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ enum class ReplayReadResult {
 ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why);
 ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why);
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
+// The same bytes written to an open file, the frames straight from the replay: no second copy
+// of them is made. False when a write fails.
+bool WriteReplay(std::FILE* file, const Replay& replay);
 
 // The frames of a decoded replay, one FrameInputs at a time, exactly as Race::Step got them.
 class ReplayFrameReader {

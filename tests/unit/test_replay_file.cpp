@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/file.h"
 #include "core/random.h"
 #include "game/assets.h"
 #include "render/bmp.h"
+#include "replay/records.h"
 #include "replay/replay.h"
 #include "test_file_support.h"
 
@@ -462,6 +464,27 @@ TEST(ReplayFile, TheFolderKeepsTheNewestTwentyAndNoTemporaryFile) {
     EXPECT_EQ(names.back(), "replay-000023.trr");
     Replay read;
     EXPECT_EQ(ReadReplayFile(last.c_str(), read, why), ReplayReadResult::Ok) << why;
+}
+
+// The game's two writers put down exactly the encoded bytes, frames and all.
+TEST(ReplayFile, TheWritersPutDownTheEncodedBytes) {
+    const std::filesystem::path folder = ScratchFolder("replay-writers");
+    const std::u8string text = folder.u8string();
+    const std::string path(reinterpret_cast<const char*>(text.data()), text.size());
+    const std::vector<uint8_t> bytes = SmallReplayBytes();
+    Replay replay;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), replay, why), ReplayReadResult::Ok) << why;
+    ASSERT_GT(replay.frames.size(), 0u);
+    const std::string numbered = SaveReplayInFolder(path.c_str(), replay, why);
+    ASSERT_FALSE(numbered.empty()) << why;
+    ASSERT_TRUE(SaveReplayAs(path.c_str(), "best.trr", replay, why)) << why;
+    for (const std::string& file : {numbered, path + "/best.trr"}) {
+        std::vector<uint8_t> written;
+        ASSERT_EQ(ReadWholeFile(file.c_str(), kReplayMaxBytes, written), FileReadResult::Ok)
+            << file;
+        EXPECT_EQ(written, bytes) << file;
+    }
 }
 
 } // namespace
