@@ -1,5 +1,5 @@
-// The mixer's device side and its inner loop: two alternating output buffers fed from a ring
-// of 32 blocks, one block mixed per finished buffer.
+// The mixer's device side and its inner loop: two alternating output buffers, one block mixed
+// per finished buffer.
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -20,8 +20,11 @@ const SoundDevice& Device() {
 
 void ClearVoice(SoundVoice& voice) {
     voice.playing.store(0, std::memory_order_relaxed);
-    delete[] voice.samples;
+    if (voice.sharesSamples == 0) {
+        delete[] voice.samples;
+    }
     voice.samples = nullptr;
+    voice.sharesSamples = 0;
     std::memset(voice.historyLeft, 0, sizeof voice.historyLeft);
     std::memset(voice.historyRight, 0, sizeof voice.historyRight);
     voice.baseRate.store(0, std::memory_order_relaxed);
@@ -47,9 +50,9 @@ void FreeBuffers() {
     SoundMixer& m = soundMixer;
     delete[] m.outputBuffer[0];
     delete[] m.outputBuffer[1];
-    delete[] m.mixRing;
+    delete[] m.mixBlock;
     m.outputBuffer[0] = m.outputBuffer[1] = nullptr;
-    m.mixRing = nullptr;
+    m.mixBlock = nullptr;
 }
 
 int16_t AddSaturated(int16_t sample, int32_t add) {
@@ -151,11 +154,11 @@ int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
     return energy;
 }
 
-// Mixes the next block of the ring from every playing entry into the given output buffer:
+// Mixes the next block from every playing entry into the given output buffer:
 // the engines (looping positional voices), then what the music follows is weighed, then the
 // one-shots, then the music.
 void MixNextBlock(SoundMixer& m, int buffer) {
-    int16_t* block = m.mixRing + m.ringCursor;
+    int16_t* block = m.mixBlock;
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
     const int32_t effects = m.effectsGain.load(std::memory_order_relaxed);
     const int32_t music = m.musicVolumeGain.load(std::memory_order_relaxed);
@@ -192,7 +195,6 @@ void MixNextBlock(SoundMixer& m, int buffer) {
     }
     std::memcpy(m.outputBuffer[buffer], block, kBlockBytes);
     std::memset(block, 0, kBlockBytes);
-    m.ringCursor = (m.ringCursor + kBlockSamples) % kRingSamples;
 }
 
 } // namespace
@@ -224,7 +226,6 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         m.listenerEye = listenerEye;
         m.listenerTarget = listenerTarget;
         // Buffer 1 is queued first, so it is the first to come back.
-        m.ringCursor = 0;
         m.refillFirst = true;
         m.outputStarted = false;
         m.engineLevel = m.musicLevel = m.engineEnergy = 0;
@@ -237,8 +238,9 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
 
     m.outputBuffer[0] = new (std::nothrow) int16_t[kBlockSamples]();
     m.outputBuffer[1] = new (std::nothrow) int16_t[kBlockSamples]();
-    m.mixRing = new (std::nothrow) int16_t[kRingSamples]();
-    if (m.outputBuffer[0] == nullptr || m.outputBuffer[1] == nullptr || m.mixRing == nullptr) {
+    // Each block is mixed from silence, copied out and cleared: one is all the mixing needs.
+    m.mixBlock = new (std::nothrow) int16_t[kBlockSamples]();
+    if (m.outputBuffer[0] == nullptr || m.outputBuffer[1] == nullptr || m.mixBlock == nullptr) {
         FreeBuffers();
         device.close();
         return -1;

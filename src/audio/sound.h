@@ -1,4 +1,4 @@
-// The software mixer: WAV sounds, the 32-block ring, the two alternating device buffers,
+// The software mixer: WAV sounds, the block being mixed, the two alternating device buffers,
 // and positional voices.
 //
 // Threads: the game thread loads, starts and re-pitches sounds; the device's thread runs
@@ -15,11 +15,11 @@
 #include "platform/audio.h"
 
 constexpr int kSoundTableSize = 16;
+// A block is one device buffer: 1024 stereo frames of 16 bits (93 ms at the device's 11025 Hz).
 constexpr int kBlockFrames = 1024;
 constexpr int kBlockSamples = 2048; // stereo samples in one block
 constexpr int kBlockBytes = 4096;
-constexpr int kRingSamples = 65536; // 32 blocks
-constexpr int kSoundLead = 16;      // the most samples an ear reads ahead
+constexpr int kSoundLead = 16; // the most samples an ear reads ahead
 
 // SoundLoadWav's codes besides those of the file's own checks (-1 .. -6).
 constexpr int32_t kSoundFileEndsEarly = -7; // the file ended before its data chunk
@@ -48,6 +48,7 @@ struct SoundWeigher {
 
 struct SoundVoice {
     int16_t* samples = nullptr;
+    uint8_t sharesSamples = 0; // samples of an earlier entry, which frees them
     int32_t historyLeft[16] = {};
     int32_t historyRight[16] = {};
     std::atomic<float> baseRate{0}; // rewritten by the game thread every tick
@@ -109,12 +110,11 @@ struct SoundMixer {
     const Vec3* listenerEye = nullptr;
     const Vec3* listenerTarget = nullptr;
     float maxDistance = 0;
-    int16_t* mixRing = nullptr;
+    int16_t* mixBlock = nullptr; // the block being mixed, silent between blocks
     SoundVoice voices[kSoundTableSize];
     int16_t* outputBuffer[2] = {nullptr, nullptr}; // buffer 1 and buffer 2
     const SoundDevice* device = nullptr;           // nullptr: the platform's
     std::atomic<bool> isOpen{false};
-    uint32_t ringCursor = 0;
     bool refillFirst = true;
     std::atomic<int32_t> soundCount{0};
     bool outputStarted = false; // both buffers queued with sound (SoundStartOutput)

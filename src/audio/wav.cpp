@@ -36,6 +36,7 @@ public:
         return true;
     }
     uint64_t Remaining() const { return size_ - position_; }
+    const uint8_t* Here() const { return data_ + position_; }
     // Reads up to count bytes; returns how many arrived.
     size_t ReadSome(uint8_t* out, size_t count) {
         size_t n = count < size_ - position_ ? count : size_ - position_;
@@ -60,6 +61,23 @@ int32_t LittleEndian32(const uint8_t* word) {
     return static_cast<int32_t>(
         static_cast<uint32_t>(word[0]) | (static_cast<uint32_t>(word[1]) << 8) |
         (static_cast<uint32_t>(word[2]) << 16) | (static_cast<uint32_t>(word[3]) << 24));
+}
+
+// A loaded entry below count whose samples are exactly these bytes (an even count of them), or
+// nullptr.
+const int16_t* SameSamples(const SoundMixer& mixer, int32_t count, const uint8_t* data,
+                           uint64_t bytes) {
+    if (bytes == 0 || bytes % 2 != 0) {
+        return nullptr;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const SoundVoice& v = mixer.voices[k];
+        if (v.samples != nullptr && static_cast<uint64_t>(v.sampleCount) * 2 == bytes &&
+            std::memcmp(v.samples, data, static_cast<size_t>(bytes)) == 0) {
+            return v.samples;
+        }
+    }
+    return nullptr;
 }
 
 template <class Source> int32_t LoadWav(Source& in) {
@@ -140,6 +158,20 @@ template <class Source> int32_t LoadWav(Source& in) {
     if (bytes > in.Remaining()) {
         bytes = in.Remaining();
     }
+    SoundVoice& voice = mixer.voices[number];
+    // Every van plays the same engine file: an entry with the same samples lends them, so that
+    // each copy costs no memory of its own.
+    const int16_t* same = SameSamples(mixer, number, in.Here(), bytes);
+    if (same != nullptr) {
+        in.Skip(bytes);
+        voice.samples = const_cast<int16_t*>(same);
+        voice.sharesSamples = 1;
+        voice.playing.store(0, std::memory_order_relaxed);
+        voice.playPosition = 0;
+        voice.sampleCount = static_cast<int32_t>(bytes / 2);
+        mixer.soundCount.store(number + 1, std::memory_order_release);
+        return number;
+    }
     const size_t words = static_cast<size_t>((bytes + 1) / 2);
     int16_t* samples = new (std::nothrow) int16_t[words > 0 ? words : 1];
     if (samples == nullptr) {
@@ -149,8 +181,8 @@ template <class Source> int32_t LoadWav(Source& in) {
     const size_t got = in.ReadSome(reinterpret_cast<uint8_t*>(samples), static_cast<size_t>(bytes));
     // The samples are little-endian on every machine the game runs on.
 
-    SoundVoice& voice = mixer.voices[number];
     voice.samples = samples;
+    voice.sharesSamples = 0;
     voice.playing.store(0, std::memory_order_relaxed);
     voice.playPosition = 0;
     voice.sampleCount = static_cast<int32_t>(got / 2);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "audio/sound.h"
 #include "core/clock.h"
@@ -175,7 +174,7 @@ void Game::LoadAssets() {
         return; // a replay watched: its race, nothing recorded
     }
     // Without a map there is no village to name: nothing is recorded.
-    if (mapRead && replayRecorder.Open() && finishedRecorder.Open()) {
+    if (mapRead && replayRecorder.Open()) {
         replayRecorder.Begin(replayHeader, race);
     }
     StartRecordsAndTrial(*this, mapRead ? &map : nullptr);
@@ -187,13 +186,11 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
     }
     for (int n = 0; n < lastFrame.eventCount; ++n) {
         if (lastFrame.events[n].kind == RaceEventKind::Restarted) {
-            // The restart's frame is the start of the next replay; the finished one is
-            // written after the frame. Another still waiting is written first.
+            // The restart's frame is the start of the next replay; the finished one waits in
+            // the recorder and is written after the frame. Another still waiting is written
+            // first.
             KeepFinishedReplay();
-            if (replayRecorder.frames() > 0) {
-                std::swap(replayRecorder, finishedRecorder);
-            }
-            replayRecorder.Begin(replayHeader, race);
+            replayRecorder.BeginNext(replayHeader, race);
             return;
         }
     }
@@ -202,20 +199,22 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
 
 void Game::FinishReplay() {
     KeepFinishedReplay();
-    KeepReplay(replayRecorder);
-}
-
-void Game::KeepFinishedReplay() {
-    KeepReplay(finishedRecorder);
-    finishedRecorder.Stop();
-}
-
-void Game::KeepReplay(ReplayRecorder& recorder) {
-    if (!recorder.recording() || recorder.frames() == 0) {
+    if (!replayRecorder.recording() || replayRecorder.frames() == 0) {
         return;
     }
     Replay replay;
-    recorder.Finish(replay);
+    replayRecorder.Finish(replay);
+    KeepReplay(replay);
+}
+
+void Game::KeepFinishedReplay() {
+    Replay replay;
+    if (replayRecorder.TakeFinished(replay)) {
+        KeepReplay(replay);
+    }
+}
+
+void Game::KeepReplay(const Replay& replay) {
     if (replayFinished != nullptr) {
         replayFinished(replay);
     }

@@ -91,10 +91,9 @@ struct Game {
     // soaks need no rasteriser time.
     uint8_t simulateOnly = 0;
 
-    // Replays: every race is recorded from its start; the frame that restarts it ends it.
+    // Replays: every race is recorded from its start; the frame that restarts it ends it, and
+    // the finished replay waits in the recorder to be written after that frame.
     ReplayRecorder replayRecorder;
-    // A replay finished inside a frame waits here to be written after it.
-    ReplayRecorder finishedRecorder;
     ReplayHeader replayHeader; // the seed and the village of this game's races
     // The finished replays go into the player's replays folder; a harness turns that off.
     uint8_t keepReplays = 1;
@@ -146,7 +145,7 @@ struct Game {
     void FinishReplay(); // writes the replay being recorded, when it has a frame
     // Writes the replay a frame finished; between frames, so that no frame encodes or writes.
     void KeepFinishedReplay();
-    void KeepReplay(ReplayRecorder& recorder);
+    void KeepReplay(const Replay& replay);
 };
 
 extern Game game;

@@ -320,13 +320,12 @@ bool SaveReplayAs(const char* folder, const char* name, const Replay& replay, st
         why = "the replays folder's path is too long";
         return false;
     }
-    const std::vector<uint8_t> bytes = EncodeReplay(replay);
     std::FILE* file = plat::OpenFile(temporary, "wb");
     if (!file) {
         why = "the replay cannot be written";
         return false;
     }
-    bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool complete = WriteReplay(file, replay);
     complete = std::fflush(file) == 0 && complete;
     complete = std::fclose(file) == 0 && complete;
     if (!complete || !plat::ReplaceFileWith(temporary, path)) {

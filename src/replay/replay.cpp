@@ -375,6 +375,8 @@ bool ReplayRecorder::Open(size_t capacityBytes) {
         buffer_.assign(capacityBytes, 0);
     }
     recording_ = false;
+    waiting_ = false;
+    start_ = used_ = 0;
     return !buffer_.empty();
 }
 
@@ -405,12 +407,50 @@ bool ApplyRaceOptions(uint32_t options, Race& race) {
 }
 
 void ReplayRecorder::Begin(const ReplayHeader& header, const Race& race) {
+    waiting_ = false;
+    start_ = 0;
+    Start(header, race);
+}
+
+void ReplayRecorder::BeginNext(const ReplayHeader& header, const Race& race) {
+    if (recording_ && frameCount_ > 0 && !waiting_) {
+        FlushRun();
+        finished_.header = head_.header;
+        finished_.start = head_.start;
+        finished_.startDigest = head_.startDigest;
+        finished_.endDigest = head_.endDigest;
+        finished_.frameCount = frameCount_;
+        start_ = used_;
+        waiting_ = true;
+    }
+    Start(header, race);
+}
+
+bool ReplayRecorder::TakeFinished(Replay& out) {
+    if (!waiting_) {
+        return false;
+    }
+    out.header = finished_.header;
+    out.start = finished_.start;
+    out.startDigest = finished_.startDigest;
+    out.endDigest = finished_.endDigest;
+    out.frameCount = finished_.frameCount;
+    out.frames.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+    // The frames recorded since move down to the buffer's start.
+    std::memmove(buffer_.data(), buffer_.data() + start_, used_ - start_);
+    used_ -= start_;
+    start_ = 0;
+    waiting_ = false;
+    return true;
+}
+
+void ReplayRecorder::Start(const ReplayHeader& header, const Race& race) {
     head_.header = header;
     head_.header.raceOptions = RaceOptionsOf(race);
     CaptureStartState(race, head_.start);
     head_.startDigest = RaceDigest(race);
     head_.endDigest = head_.startDigest;
-    used_ = 0;
+    used_ = start_;
     frameCount_ = 0;
     run_ = 0;
     milliseconds_ = StartMilliseconds(race.frameTime);
@@ -536,14 +576,18 @@ void ReplayRecorder::Finish(Replay& out) {
     out.startDigest = head_.startDigest;
     out.endDigest = head_.endDigest;
     out.frameCount = frameCount_;
-    out.frames.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    out.frames.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
 }
 
 // --- the file -----------------------------------------------------------------------------
 
-std::vector<uint8_t> EncodeReplay(const Replay& r) {
+namespace {
+
+// Everything of the file before the frames.
+std::vector<uint8_t> EncodeReplayHead(const Replay& r, size_t reserve) {
     std::vector<uint8_t> out;
-    out.reserve(kHeaderBytes + r.frames.size());
+    out.reserve(kHeaderBytes + reserve);
     for (uint8_t b : kMagic) {
         out.push_back(b);
     }
@@ -566,8 +610,22 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
         }
         out.push_back(packed);
     }
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeReplay(const Replay& r) {
+    std::vector<uint8_t> out = EncodeReplayHead(r, r.frames.size());
     out.insert(out.end(), r.frames.begin(), r.frames.end());
     return out;
+}
+
+bool WriteReplay(std::FILE* file, const Replay& replay) {
+    const std::vector<uint8_t> head = EncodeReplayHead(replay, 0);
+    const size_t frames = replay.frames.size();
+    return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+           (frames == 0 || std::fwrite(replay.frames.data(), 1, frames, file) == frames);
 }
 
 ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why) {
@@ -769,8 +827,10 @@ bool PlayerVillagesFolderOf(const GameFolders& folders, char* out) {
     return PlayerDataSubfolder(folders, "villages", out);
 }
 
-std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
-                                    std::string& why) {
+namespace {
+
+template <typename Write>
+std::string SaveInFolder(const char* folder, Write write, std::string& why) {
     if (!folder || !folder[0] || !CreateFolders(folder)) {
         why = "the replays folder cannot be made";
         return "";
@@ -797,7 +857,7 @@ std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_
         why = "the replay cannot be written";
         return "";
     }
-    bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool complete = write(file);
     complete = std::fflush(file) == 0 && complete;
     complete = std::fclose(file) == 0 && complete;
     if (!complete || !plat::ReplaceFileWith(temporary, path)) {
@@ -817,6 +877,19 @@ std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_
     return path;
 }
 
+} // namespace
+
+std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
+                                    std::string& why) {
+    return SaveInFolder(
+        folder,
+        [&](std::FILE* file) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        },
+        why);
+}
+
 std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::string& why) {
-    return SaveReplayBytesInFolder(folder, EncodeReplay(replay), why);
+    return SaveInFolder(
+        folder, [&](std::FILE* file) { return WriteReplay(file, replay); }, why);
 }

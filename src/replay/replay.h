@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ constexpr uint16_t kReplayFormatVersion = 2;
 constexpr size_t kReplayMaxBytes = 2 * 1024 * 1024;
 // Four hours at the game's fastest frame rate.
 constexpr uint32_t kReplayMaxFrames = 4u * 3600u * 1000u / 30u;
-// What a recorder holds for one race: ten minutes of the busiest mouse driving (16 kB a
-// minute), where a race that a computer van wins takes under five and real races come to
-// about 9 kB a minute. A longer race keeps its first part.
+// What a recorder holds: 13 minutes of the busiest mouse driving (12.3 kB a minute), 23 of the
+// autopilot, 39 on the keys, where three laps take about five. A longer race keeps its first
+// part. The game has one: a race that ends at a restart waits in it until after the frame.
 constexpr size_t kReplayRecorderBytes = 160 * 1024;
 constexpr const char* kReplayExtension = ".trr";
 // The replays folder keeps this many of the newest.
@@ -86,6 +87,9 @@ enum class ReplayReadResult {
 ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why);
 ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why);
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
+// The same bytes written to an open file, the frames straight from the replay: no second copy
+// of them is made. False when a write fails.
+bool WriteReplay(std::FILE* file, const Replay& replay);
 
 // The frames of a decoded replay, one FrameInputs at a time, exactly as Race::Step got them.
 class ReplayFrameReader {
@@ -121,12 +125,22 @@ private:
 class ReplayRecorder {
 public:
     bool Open(size_t capacityBytes = kReplayRecorderBytes);
-    void Begin(const ReplayHeader& header, const Race& race); // the race as it stands now
+    // The race as it stands now; forgets everything recorded, a finished replay waiting too.
+    void Begin(const ReplayHeader& header, const Race& race);
+    // The same without allocating, inside a frame, keeping the replay recorded so far when it
+    // has a frame: it waits in the buffer, ahead of the new one, for TakeFinished. While one
+    // waits, the new one has the rest of the buffer, and a second call drops the one being
+    // recorded: take the waiting one first.
+    void BeginNext(const ReplayHeader& header, const Race& race);
     // One frame's inputs as Step got them, and the race after the step (its digest is the
     // replay's end should this be the last frame).
     void Record(const FrameInputs& inputs, const Race& after);
     // The replay up to the last recorded frame.
     void Finish(Replay& out);
+    // The replay BeginNext ended, copied out (between frames: this allocates); the one being
+    // recorded then has the whole buffer again. False when none waits.
+    bool TakeFinished(Replay& out);
+    bool finishedWaiting() const { return waiting_; }
     void Stop() { recording_ = false; }
     uint32_t frames() const { return frameCount_; }
     bool full() const { return full_; }
@@ -136,8 +150,13 @@ private:
     void Put(uint8_t byte) { buffer_[used_++] = byte; }
     void PutVarint(uint32_t value);
     void FlushRun();
+    void Start(const ReplayHeader& header, const Race& race);
     std::vector<uint8_t> buffer_;
+    size_t start_ = 0; // where the frames being recorded begin: past a finished replay waiting
     size_t used_ = 0;
+    Replay finished_; // the waiting replay's header, start and digests; its frames are the
+                      // buffer's first start_ bytes
+    bool waiting_ = false;
     Replay head_; // header, start and start digest; frames stay empty here
     uint32_t frameCount_ = 0;
     uint32_t run_ = 0;

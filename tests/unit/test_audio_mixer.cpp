@@ -1,4 +1,4 @@
-// The mixer: opening and closing the device, the completion handler's buffers and ring, and
+// The mixer: opening and closing the device, the completion handler's buffers, and
 // the per-frame mixing rules.
 #include <cmath>
 #include <numeric>
@@ -61,14 +61,14 @@ TEST_F(MixerTest, NoDeviceStillOpensSoCloseFreesEverything) {
     ASSERT_EQ(LoadSamples(std::vector<int16_t>(64, 5)), 0);
     SoundClose();
     EXPECT_FALSE(soundMixer.isOpen);
-    EXPECT_EQ(soundMixer.mixRing, nullptr);
+    EXPECT_EQ(soundMixer.mixBlock, nullptr);
     EXPECT_EQ(soundMixer.outputBuffer[0], nullptr);
     EXPECT_EQ(soundMixer.outputBuffer[1], nullptr);
     EXPECT_EQ(soundMixer.voices[0].samples, nullptr);
     EXPECT_EQ(SoundStartOutput(), -1); // closed: nothing to start
 }
 
-TEST_F(MixerTest, SilenceAlternatesTheBuffersAndWalksTheRing) {
+TEST_F(MixerTest, SilenceAlternatesTheBuffers) {
     Open();
     FakeDevice::Reset();
     // Other messages (open, close) and completions while closed do nothing.
@@ -80,7 +80,6 @@ TEST_F(MixerTest, SilenceAlternatesTheBuffersAndWalksTheRing) {
         SCOPED_TRACE(k);
         const int16_t* block = Complete();
         EXPECT_EQ(FakeDevice::lastWritten, (k - 1) % 2);
-        EXPECT_EQ(soundMixer.ringCursor, static_cast<uint32_t>(k * kBlockSamples % kRingSamples));
         EXPECT_EQ(std::count(block, block + kBlockSamples, 0), kBlockSamples);
     }
     EXPECT_EQ(FakeDevice::writes[0], 17);
@@ -93,16 +92,14 @@ TEST_F(MixerTest, MixesWithTheGainsAndGoesOnWhereTheBlockEnded) {
     Vec3 ahead{0, 0, 150}; // half the fade, both ears
     SoundPlayAt(s, &ahead, 1, false);
 
-    const uint32_t cursor = soundMixer.ringCursor;
     const int16_t* first = Complete();
     for (int f = 0; f < kBlockFrames; ++f) {
         ASSERT_EQ(first[2 * f], f) << f;
         ASSERT_EQ(first[2 * f + 1], f) << f;
     }
-    // The block was cleared in the ring after it was copied out.
-    EXPECT_EQ(
-        std::count(soundMixer.mixRing + cursor, soundMixer.mixRing + cursor + kBlockSamples, 0),
-        kBlockSamples);
+    // The block was cleared after it was copied out: the next one starts from silence.
+    EXPECT_EQ(std::count(soundMixer.mixBlock, soundMixer.mixBlock + kBlockSamples, 0),
+              kBlockSamples);
     EXPECT_EQ(soundMixer.voices[s].playPosition, 1024u);
 
     const int16_t* second = Complete();

@@ -167,6 +167,44 @@ TEST_F(WavTest, NumbersFollowTheLoadsAndEntriesStartStopped) {
     EXPECT_FALSE(SoundIsPlaying(1));
 }
 
+TEST_F(WavTest, TheSameSamplesAreHeldOnceAndFreedOnce) {
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 500; ++i) {
+        ramp.push_back(static_cast<int16_t>(i * 7 - 1700));
+    }
+    std::vector<int16_t> changed = ramp;
+    changed[499] = 1;
+    const std::vector<int16_t> shorter(ramp.begin(), ramp.end() - 1);
+    WavLayout other;
+    other.chunksBeforeData = Chunk("LIST", {1, 2}, 2); // another file, the same samples
+    other.samples = ramp;
+    const std::vector<uint8_t> otherFile = BuildWav(other);
+
+    ASSERT_EQ(LoadSamples(ramp), 0);
+    ASSERT_EQ(LoadSamples(changed), 1);
+    ASSERT_EQ(LoadSamples(shorter), 2);
+    ASSERT_EQ(SoundLoadWavBytes(otherFile.data(), otherFile.size()), 3);
+    ASSERT_EQ(LoadSamples(ramp), 4);
+    const SoundVoice* v = soundMixer.voices;
+    EXPECT_NE(v[1].samples, v[0].samples);
+    EXPECT_NE(v[2].samples, v[0].samples);
+    EXPECT_EQ(v[3].samples, v[0].samples);
+    EXPECT_EQ(v[4].samples, v[0].samples);
+    EXPECT_EQ(v[4].sampleCount, 500);
+    EXPECT_EQ(v[1].samples[499], 1);
+    EXPECT_EQ(v[2].sampleCount, 499);
+    // Unloading frees each block once (the sanitizer build sees a second free) and empties
+    // every entry, the lenders' and the borrowers'.
+    SoundUnloadAll();
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(v[k].samples, nullptr) << k;
+        EXPECT_EQ(v[k].sharesSamples, 0) << k;
+    }
+    // An entry loaded after the unload owns its samples again.
+    ASSERT_EQ(LoadSamples(ramp), 0);
+    EXPECT_EQ(v[0].sharesSamples, 0);
+}
+
 TEST_F(WavTest, ReadsFilesFromTheMediaFolder) {
     char path[kPathCapacity];
     ASSERT_TRUE(MakeMediaPath(path, "test_audio_ramp.wav"));

@@ -23,7 +23,7 @@ TEST(NullPlatform, NoSoundDeviceAndNoJoystick) {
     EXPECT_TRUE(soundMixer.isOpen.load());
     SoundClose();
     EXPECT_FALSE(soundMixer.isOpen.load());
-    EXPECT_EQ(soundMixer.mixRing, nullptr);
+    EXPECT_EQ(soundMixer.mixBlock, nullptr);
 
     Joystick joystick;
     EXPECT_FALSE(joystick.Init(0));

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/file.h"
 #include "core/random.h"
 #include "game/assets.h"
 #include "render/bmp.h"
+#include "replay/records.h"
 #include "replay/replay.h"
 #include "test_file_support.h"
 
@@ -86,8 +88,8 @@ Recorded RecordTwoRaces(const RgbImage& map, DriverSkill skill = DriverSkill::No
     header.seed = kSeed;
     header.mapDigest = MapDigest(map);
     recorder.Begin(header, *race);
-    std::vector<FrameInputs> inputs;
-    uint64_t lastDigest = RaceDigest(*race);
+    std::vector<FrameInputs> inputs, finishedInputs;
+    uint64_t lastDigest = RaceDigest(*race), finishedEnd = 0;
     for (int n = 0; n < 20000 && out.replays.size() < 2; ++n) {
         ms += 30 + (n * 13) % 7;
         FrameInputs in = PlayerFrame(n, static_cast<float>(static_cast<double>(ms) * 0.001));
@@ -101,20 +103,22 @@ Recorded RecordTwoRaces(const RgbImage& map, DriverSkill skill = DriverSkill::No
             restarted = restarted || frame->events[e].kind == RaceEventKind::Restarted;
         }
         if (restarted) {
-            if (recorder.frames() > 0) {
-                Replay replay;
-                recorder.Finish(replay);
-                out.replays.push_back(replay);
-                out.inputs.push_back(inputs);
-                out.liveEnd.push_back(lastDigest);
-            }
+            recorder.BeginNext(header, *race);
+            finishedInputs.swap(inputs);
             inputs.clear();
-            recorder.Begin(header, *race);
+            finishedEnd = lastDigest;
         } else {
             recorder.Record(in, *race);
             inputs.push_back(in);
         }
         lastDigest = RaceDigest(*race);
+        // After the frame, as the game writes a replay that ended in it.
+        Replay replay;
+        if (recorder.TakeFinished(replay)) {
+            out.replays.push_back(replay);
+            out.inputs.push_back(finishedInputs);
+            out.liveEnd.push_back(finishedEnd);
+        }
     }
     return out;
 }
@@ -200,8 +204,42 @@ TEST(ReplayFile, TheDriversSkillTravelsWithTheReplay) {
     EXPECT_FALSE(outcome.endAgrees);
 }
 
-// A minute of racing on the keys (the wheel ramping to a new lock every 0.3 to 2 s) must fit
-// in 8 KB; a minute on a mouse that moves in every frame, the worst a player gives, in 16.
+// A player's devices at the real clock's 30 to 33 ms steps: the keys (the wheel ramping to a
+// new lock every 0.3 to 2 s) or a mouse that moves in every frame, the worst a player gives.
+struct DevicePlayer {
+    bool mouse;
+    int64_t ms = 0, holdUntil = 0;
+    int x = 320, y = 100;
+    float steer = 0, target = 0, throttle = 1;
+    uint32_t state = 99;
+
+    FrameInputs Next() {
+        state = state * 1664525u + 1013904223u;
+        const int32_t step = 30 + static_cast<int32_t>(state >> 30);
+        ms += step;
+        FrameInputs in;
+        in.now = static_cast<float>(static_cast<double>(ms) * 0.001);
+        if (mouse) {
+            x += static_cast<int>((state >> 20) % 7) - 3;
+            y += static_cast<int>((state >> 12) % 3) - 1;
+            steer = 2.0f * static_cast<float>(x) / 640.0f - 1.0f;
+            throttle = -(2.0f * static_cast<float>(y) / 480.0f - 1.0f);
+        } else {
+            if (ms >= holdUntil) {
+                target = static_cast<float>(static_cast<int>((state >> 8) % 3) - 1);
+                throttle = (state >> 12) % 4 == 0 ? -1.0f : 1.0f;
+                holdUntil = ms + 300 + static_cast<int64_t>((state >> 16) % 1700);
+            }
+            const float most = 4.0f * static_cast<float>(step) * 0.001f;
+            steer += std::fmax(-most, std::fmin(most, target - steer));
+        }
+        in.steer = steer;
+        in.throttle = throttle;
+        return in;
+    }
+};
+
+// A minute of racing on the keys must fit in 8 KB, a minute of the mouse in 16.
 TEST(ReplayFile, AMinuteOfRacingFitsItsSize) {
     for (const bool mouse : {false, true}) {
         SCOPED_TRACE(mouse ? "mouse" : "keys");
@@ -209,33 +247,9 @@ TEST(ReplayFile, AMinuteOfRacingFitsItsSize) {
         ReplayRecorder recorder;
         ASSERT_TRUE(recorder.Open());
         recorder.Begin(ReplayHeader{}, *race);
-        int64_t ms = 0, holdUntil = 0;
-        int x = 320, y = 100;
-        float steer = 0, target = 0, throttle = 1;
-        uint32_t state = 99;
-        while (ms < 60000) {
-            state = state * 1664525u + 1013904223u;
-            const int32_t step = 30 + static_cast<int32_t>(state >> 30); // 30 to 33 ms
-            ms += step;
-            FrameInputs in;
-            in.now = static_cast<float>(static_cast<double>(ms) * 0.001);
-            if (mouse) {
-                x += static_cast<int>((state >> 20) % 7) - 3;
-                y += static_cast<int>((state >> 12) % 3) - 1;
-                steer = 2.0f * static_cast<float>(x) / 640.0f - 1.0f;
-                throttle = -(2.0f * static_cast<float>(y) / 480.0f - 1.0f);
-            } else {
-                if (ms >= holdUntil) {
-                    target = static_cast<float>(static_cast<int>((state >> 8) % 3) - 1);
-                    throttle = (state >> 12) % 4 == 0 ? -1.0f : 1.0f;
-                    holdUntil = ms + 300 + static_cast<int64_t>((state >> 16) % 1700);
-                }
-                const float most = 4.0f * static_cast<float>(step) * 0.001f;
-                steer += std::fmax(-most, std::fmin(most, target - steer));
-            }
-            in.steer = steer;
-            in.throttle = throttle;
-            recorder.Record(in, *race);
+        DevicePlayer player{mouse};
+        while (player.ms < 60000) {
+            recorder.Record(player.Next(), *race);
         }
         Replay replay;
         recorder.Finish(replay);
@@ -243,6 +257,23 @@ TEST(ReplayFile, AMinuteOfRacingFitsItsSize) {
         EXPECT_LT(bytes, mouse ? 16384u : 8192u) << replay.frameCount << " frames";
         std::printf("  a minute on the %s: %zu bytes\n", mouse ? "mouse" : "keys", bytes);
     }
+}
+
+// The game's recorder holds a slow three-lap race twice over on the busiest mouse: ten
+// minutes, every frame.
+TEST(ReplayFile, TheGamesRecorderHoldsTenMinutesOfTheBusiestMouse) {
+    auto race = std::make_unique<Race>();
+    ReplayRecorder recorder;
+    ASSERT_TRUE(recorder.Open());
+    recorder.Begin(ReplayHeader{}, *race);
+    DevicePlayer player{true};
+    uint32_t frames = 0;
+    while (player.ms < 10 * 60000) {
+        recorder.Record(player.Next(), *race);
+        ++frames;
+    }
+    EXPECT_FALSE(recorder.full());
+    EXPECT_EQ(recorder.frames(), frames);
 }
 
 TEST(ReplayFile, AFullRecorderKeepsTheRaceSoFar) {
@@ -277,6 +308,69 @@ TEST(ReplayFile, AFullRecorderKeepsTheRaceSoFar) {
     ASSERT_TRUE(RunReplay(read, map, *again, *frame, outcome));
     EXPECT_TRUE(outcome.endAgrees);
     EXPECT_EQ(outcome.digest, digestAtFull);
+}
+
+// A replay ended inside a frame waits in the buffer while the next one records (a network
+// frame steps up to eight times); taken out, it is the replay a recorder of its own made, and
+// the next one goes on as though it had had the buffer alone. A next one that meets the
+// buffer's end while one waits keeps its first part, with no gap after the take.
+TEST(ReplayFile, AReplayEndedInAFrameWaitsWhileTheNextOneRecords) {
+    const RgbImage map = GameMap();
+    const auto race = std::make_unique<Race>();
+    const auto frame = std::make_unique<FrameResult>();
+    SetUpRace(*race, map, 1.0f);
+    ReplayHeader header;
+    header.seed = kSeed;
+    ReplayRecorder shared, first, next, cut;
+    ASSERT_TRUE(shared.Open());
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(next.Open());
+    ASSERT_TRUE(cut.Open(2000));
+    shared.Begin(header, *race);
+    first.Begin(header, *race);
+    cut.Begin(header, *race);
+    uint64_t cutEnd = 0;
+    Replay taken, cutFirst;
+    for (int n = 0; n < 700; ++n) {
+        if (n == 250) {
+            EXPECT_FALSE(shared.TakeFinished(taken)); // none waits yet
+            shared.BeginNext(header, *race);
+            cut.BeginNext(header, *race);
+            next.Begin(header, *race);
+            EXPECT_TRUE(shared.finishedWaiting());
+        }
+        if (n == 500) {
+            ASSERT_TRUE(shared.TakeFinished(taken));
+            EXPECT_FALSE(shared.finishedWaiting());
+            ASSERT_TRUE(cut.full()) << "the next one never met the end while one waited";
+            ASSERT_TRUE(cut.TakeFinished(cutFirst));
+        }
+        FrameInputs in = PlayerFrame(n, 1.0f + 0.033f * static_cast<float>(n + 1));
+        race->Step(in, *frame);
+        (n < 250 ? first : next).Record(in, *race);
+        shared.Record(in, *race);
+        cut.Record(in, *race);
+        if (n >= 250 && !cut.full()) {
+            cutEnd = RaceDigest(*race);
+        }
+    }
+    Replay own, sharedNext, ownNext, cutNext;
+    first.Finish(own);
+    shared.Finish(sharedNext);
+    next.Finish(ownNext);
+    cut.Finish(cutNext);
+    for (const Replay* r : {&taken, &cutFirst}) {
+        EXPECT_EQ(EncodeReplay(*r), EncodeReplay(own));
+    }
+    EXPECT_EQ(EncodeReplay(sharedNext), EncodeReplay(ownNext));
+    EXPECT_GT(cutNext.frameCount, 0u);
+    EXPECT_LT(cutNext.frameCount, ownNext.frameCount);
+    const auto again = std::make_unique<Race>();
+    ReplayOutcome outcome;
+    ASSERT_TRUE(RunReplay(cutNext, map, *again, *frame, outcome));
+    EXPECT_TRUE(outcome.startAgrees);
+    EXPECT_TRUE(outcome.endAgrees);
+    EXPECT_EQ(outcome.digest, cutEnd);
 }
 
 std::vector<uint8_t> SmallReplayBytes() {
@@ -370,6 +464,27 @@ TEST(ReplayFile, TheFolderKeepsTheNewestTwentyAndNoTemporaryFile) {
     EXPECT_EQ(names.back(), "replay-000023.trr");
     Replay read;
     EXPECT_EQ(ReadReplayFile(last.c_str(), read, why), ReplayReadResult::Ok) << why;
+}
+
+// The game's two writers put down exactly the encoded bytes, frames and all.
+TEST(ReplayFile, TheWritersPutDownTheEncodedBytes) {
+    const std::filesystem::path folder = ScratchFolder("replay-writers");
+    const std::u8string text = folder.u8string();
+    const std::string path(reinterpret_cast<const char*>(text.data()), text.size());
+    const std::vector<uint8_t> bytes = SmallReplayBytes();
+    Replay replay;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), replay, why), ReplayReadResult::Ok) << why;
+    ASSERT_GT(replay.frames.size(), 0u);
+    const std::string numbered = SaveReplayInFolder(path.c_str(), replay, why);
+    ASSERT_FALSE(numbered.empty()) << why;
+    ASSERT_TRUE(SaveReplayAs(path.c_str(), "best.trr", replay, why)) << why;
+    for (const std::string& file : {numbered, path + "/best.trr"}) {
+        std::vector<uint8_t> written;
+        ASSERT_EQ(ReadWholeFile(file.c_str(), kReplayMaxBytes, written), FileReadResult::Ok)
+            << file;
+        EXPECT_EQ(written, bytes) << file;
+    }
 }
 
 } // namespace
