@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game's own heap, apart from the libraries': 20 s of a drawn race in the race harness
-# (the real game with a scripted clock) under heaptrack, then the peak of every allocation made
-# by the game's own code, directly or through the C++ allocator. Each place counts at its own
-# peak, so the sum is an upper bound. Skipped when heaptrack is not installed (it is never
+# (the real game with a scripted clock) under heaptrack, then what the game's own code held,
+# directly or through the C++ allocator, when the whole process's heap peaked (heaptrack's
+# peaks are taken at that moment): what a race holds throughout, not a block freed before it.
+# Skipped when heaptrack is not installed (it is never
 # installed from here). Needs X: starts its own Xvfb when there is none.
 #   bash bench/game_heap.sh
 set -uo pipefail

@@ -73,6 +73,10 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
         brush = plat::CreateSolidBrush(color);
         previousBrush = plat::SelectObject(dc, brush);
         plat::SelectObject(dc, plat::StockSystemFont());
+        // Both of the panel's faces are made now: the first result line then renders no font
+        // in the middle of its frame.
+        ReplaceFont(24, 700);
+        ReplaceFont(10, 400);
     }
     if (pixels && background) {
         std::memcpy(background, pixels, static_cast<size_t>(RowBytes(Width())) * Height());
