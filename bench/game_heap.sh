@@ -3,8 +3,8 @@
 # (the real game with a scripted clock) under heaptrack, then what the game's own code held,
 # directly or through the C++ allocator, when the whole process's heap peaked (heaptrack's
 # peaks are taken at that moment): what a race holds throughout, not a block freed before it.
-# Skipped when heaptrack is not installed (it is never
-# installed from here). Needs X: starts its own Xvfb when there is none.
+# Skipped when heaptrack is not installed (it is never installed from here). Needs X: starts
+# its own Xvfb when there is none.
 #   bash bench/game_heap.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
