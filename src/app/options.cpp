@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file.h"
 #include "core/media.h"
 #include "platform/system.h"
 
@@ -115,12 +116,8 @@ OptionsSaveResult WriteOptionsFile(const Options& options, const char* path,
     }
     uint8_t data[2 * sizeof(Options)];
     size_t size = EncodeOptionsFile(options, data, sizeof(data));
-    bool complete = std::fwrite(data, 1, size, file) == size;
-    complete = (std::fflush(file) == 0) && complete;
-    complete = (std::fclose(file) == 0) && complete;
-    // The old file is replaced only by a complete new one, so a full disk loses nothing.
-    if (!complete || !plat::ReplaceFileWith(temporaryPath, path)) {
-        plat::RemoveFile(temporaryPath);
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    if (!CommitTemporaryFile(file, written, temporaryPath, path)) {
         return OptionsSaveResult::ShortWrite;
     }
     return OptionsSaveResult::Saved;

@@ -29,3 +29,13 @@ FileReadResult ReadWholeFile(const char* path, size_t maxBytes, std::vector<uint
         bytes.clear();
     return result;
 }
+
+bool CommitTemporaryFile(std::FILE* file, bool written, const char* temporary, const char* path) {
+    bool complete = std::fflush(file) == 0 && written;
+    complete = std::fclose(file) == 0 && complete;
+    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
+        plat::RemoveFile(temporary);
+        return false;
+    }
+    return true;
+}

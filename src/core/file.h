@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 enum class FileReadResult {
@@ -14,3 +15,9 @@ enum class FileReadResult {
 
 // Reads the file at path into bytes, refusing files longer than maxBytes.
 FileReadResult ReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes);
+
+// Finishes a file written to a temporary beside its place: closes it and, when every byte was
+// written (written) and reached the disk, puts it in path's place at once. Otherwise the
+// temporary is removed and the old file at path is left as it was, so that a full disk loses
+// nothing. False in that case.
+bool CommitTemporaryFile(std::FILE* file, bool written, const char* temporary, const char* path);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/file.h"
 #include "platform/system.h"
 #include "replay/replay.h"
 #include "replay/whole_file.h"
@@ -284,11 +285,8 @@ bool WriteRecordsFile(const char* path, const Records& records, std::string& why
         why = "the records cannot be written";
         return false;
     }
-    bool complete = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    complete = std::fflush(file) == 0 && complete;
-    complete = std::fclose(file) == 0 && complete;
-    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
-        plat::RemoveFile(temporary);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (!CommitTemporaryFile(file, written, temporary, path)) {
         why = "the records could not be written whole";
         return false;
     }
@@ -325,11 +323,7 @@ bool SaveReplayAs(const char* folder, const char* name, const Replay& replay, st
         why = "the replay cannot be written";
         return false;
     }
-    bool complete = WriteReplay(file, replay);
-    complete = std::fflush(file) == 0 && complete;
-    complete = std::fclose(file) == 0 && complete;
-    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
-        plat::RemoveFile(temporary);
+    if (!CommitTemporaryFile(file, WriteReplay(file, replay), temporary, path)) {
         why = "the replay could not be written whole";
         return false;
     }

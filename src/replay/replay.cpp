@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/bytes.h"
+#include "core/file.h"
 #include "core/random.h"
 #include "platform/system.h"
 #include "replay/whole_file.h"
@@ -857,11 +858,7 @@ std::string SaveInFolder(const char* folder, Write write, std::string& why) {
         why = "the replay cannot be written";
         return "";
     }
-    bool complete = write(file);
-    complete = std::fflush(file) == 0 && complete;
-    complete = std::fclose(file) == 0 && complete;
-    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
-        plat::RemoveFile(temporary);
+    if (!CommitTemporaryFile(file, write(file), temporary, path)) {
         why = "the replay could not be written whole";
         return "";
     }

@@ -1,11 +1,14 @@
-// The one whole-file reader: the size limit at its edge, missing and empty files.
+// The one whole-file reader: the size limit at its edge, missing and empty files; and the
+// writers' last step, a temporary put in its file's place.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
+#include "test_file_support.h"
 
 TEST(WholeFile, ReadsUpToTheLimitAndRefusesBeyondIt) {
     const std::string path = "test_core_file.bin";
@@ -45,4 +48,25 @@ TEST(WholeFile, ReadsUpToTheLimitAndRefusesBeyondIt) {
     // A folder opens on some systems but is never read as a file.
     EXPECT_NE(ReadWholeFile(".", 16, bytes), FileReadResult::Ok);
     EXPECT_TRUE(bytes.empty());
+}
+
+// A temporary takes the old file's place only when all of it was written; otherwise the old
+// file stays as it was. The temporary is gone either way.
+TEST(WholeFile, ATemporaryReplacesTheFileOnlyWhenWrittenWhole) {
+    const std::filesystem::path folder = ScratchFolder("commit-temporary");
+    const std::string path = (folder / "records.txt").string();
+    const std::string temporary = (folder / "records.txt.new").string();
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written whole" : "cut short");
+        ASSERT_TRUE(WriteFileBytes(path, {1, 2, 3}));
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const uint8_t fresh[] = {7, 8};
+        ASSERT_EQ(std::fwrite(fresh, 1, sizeof fresh, file), sizeof fresh);
+        EXPECT_EQ(CommitTemporaryFile(file, written, temporary.c_str(), path.c_str()), written);
+        const std::vector<uint8_t> expected =
+            written ? std::vector<uint8_t>{7, 8} : std::vector<uint8_t>{1, 2, 3};
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
 }
