@@ -159,18 +159,22 @@ template <class Source> int32_t LoadWav(Source& in) {
         bytes = in.Remaining();
     }
     SoundVoice& voice = mixer.voices[number];
+    auto publish = [&](int16_t* samples, bool shared, size_t sampleBytes) {
+        voice.samples = samples;
+        voice.sharesSamples = shared ? 1 : 0;
+        voice.playing.store(0, std::memory_order_relaxed);
+        voice.playPosition = 0;
+        voice.sampleCount = static_cast<int32_t>(sampleBytes / 2);
+        // The handler looks only at entries below soundCount: publish the entry complete.
+        mixer.soundCount.store(number + 1, std::memory_order_release);
+        return number;
+    };
     // Every van plays the same engine file: an entry with the same samples lends them, so that
     // each copy costs no memory of its own.
     const int16_t* same = SameSamples(mixer, number, in.Here(), bytes);
     if (same != nullptr) {
         in.Skip(bytes);
-        voice.samples = const_cast<int16_t*>(same);
-        voice.sharesSamples = 1;
-        voice.playing.store(0, std::memory_order_relaxed);
-        voice.playPosition = 0;
-        voice.sampleCount = static_cast<int32_t>(bytes / 2);
-        mixer.soundCount.store(number + 1, std::memory_order_release);
-        return number;
+        return publish(const_cast<int16_t*>(same), true, static_cast<size_t>(bytes));
     }
     const size_t words = static_cast<size_t>((bytes + 1) / 2);
     int16_t* samples = new (std::nothrow) int16_t[words > 0 ? words : 1];
@@ -180,15 +184,7 @@ template <class Source> int32_t LoadWav(Source& in) {
     samples[words > 0 ? words - 1 : 0] = 0; // an odd byte count leaves half a sample
     const size_t got = in.ReadSome(reinterpret_cast<uint8_t*>(samples), static_cast<size_t>(bytes));
     // The samples are little-endian on every machine the game runs on.
-
-    voice.samples = samples;
-    voice.sharesSamples = 0;
-    voice.playing.store(0, std::memory_order_relaxed);
-    voice.playPosition = 0;
-    voice.sampleCount = static_cast<int32_t>(got / 2);
-    // The handler looks only at entries below soundCount: publish the entry complete.
-    mixer.soundCount.store(number + 1, std::memory_order_release);
-    return number;
+    return publish(samples, false, got);
 }
 
 } // namespace

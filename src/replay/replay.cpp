@@ -416,11 +416,7 @@ void ReplayRecorder::Begin(const ReplayHeader& header, const Race& race) {
 void ReplayRecorder::BeginNext(const ReplayHeader& header, const Race& race) {
     if (recording_ && frameCount_ > 0 && !waiting_) {
         FlushRun();
-        finished_.header = head_.header;
-        finished_.start = head_.start;
-        finished_.startDigest = head_.startDigest;
-        finished_.endDigest = head_.endDigest;
-        finished_.frameCount = frameCount_;
+        CopyHeadTo(finished_);
         start_ = used_;
         waiting_ = true;
     }
@@ -570,13 +566,17 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     restart_ = in.restartHeld;
 }
 
-void ReplayRecorder::Finish(Replay& out) {
-    FlushRun();
+void ReplayRecorder::CopyHeadTo(Replay& out) const {
     out.header = head_.header;
     out.start = head_.start;
     out.startDigest = head_.startDigest;
     out.endDigest = head_.endDigest;
     out.frameCount = frameCount_;
+}
+
+void ReplayRecorder::Finish(Replay& out) {
+    FlushRun();
+    CopyHeadTo(out);
     out.frames.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(start_),
                       buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
 }

@@ -150,6 +150,8 @@ private:
     void Put(uint8_t byte) { buffer_[used_++] = byte; }
     void PutVarint(uint32_t value);
     void FlushRun();
+    // Everything of the race being recorded but its frames, into out.
+    void CopyHeadTo(Replay& out) const;
     void Start(const ReplayHeader& header, const Race& race);
     std::vector<uint8_t> buffer_;
     size_t start_ = 0; // where the frames being recorded begin: past a finished replay waiting
