@@ -427,11 +427,7 @@ bool ReplayRecorder::TakeFinished(Replay& out) {
     if (!waiting_) {
         return false;
     }
-    out.header = finished_.header;
-    out.start = finished_.start;
-    out.startDigest = finished_.startDigest;
-    out.endDigest = finished_.endDigest;
-    out.frameCount = finished_.frameCount;
+    out = finished_; // all but the frames, which it never holds
     out.frames.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
     // The frames recorded since move down to the buffer's start.
     std::memmove(buffer_.data(), buffer_.data() + start_, used_ - start_);
