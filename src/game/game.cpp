@@ -233,6 +233,10 @@ void Game::Frame() {
         NetworkFrame();
         return;
     }
+    if (playback.active()) {
+        playback.Frame(*this);
+        return;
+    }
     const float now = ClockSeconds();
     if (now - race.frameTime < kFrameInterval) {
         return;
@@ -333,7 +337,7 @@ void Game::DrawHud() {
     readings.playerLaps = race.lapCount[followedVan];
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
-    readings.paused = race.paused != 0;
+    readings.paused = race.paused != 0 || playback.paused();
     readings.recordLine = trial.watch.line();
     DrawHudPanel(hud, readings, hudScrollX);
 }
@@ -341,6 +345,9 @@ void Game::DrawHud() {
 uint32_t Game::MillisecondsUntilFrame() const {
     if (netPlay != nullptr) {
         return 2; // datagrams do not wake the message wait: look again soon
+    }
+    if (playback.active()) {
+        return playback.MillisecondsUntilFrame();
     }
     float wait = race.frameTime + kFrameInterval - ClockSeconds();
     if (!(wait > 0.0f)) {

@@ -99,12 +99,15 @@ for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1; do
 done
 
 echo "== each build watches the other's replay"
-# red_in_panel SHOT : how many pixels of the HUD panel (the lower-left 160 x 30) are the
-# result line's red
-red_in_panel() {
-    convert "$1" -gravity SouthWest -crop 160x30+0+0 +repage -fx 'r > 0.7 && g < 0.3 && b < 0.3' \
+# in_panel SHOT FX : how many pixels of the HUD panel (the lower-left 160 x 30) FX holds for
+in_panel() {
+    convert "$1" -gravity SouthWest -crop 160x30+0+0 +repage -fx "$2" \
         -format '%[fx:int(mean * w * h + 0.5)]' info:
 }
+# The result line's red; the gauge's cyan frame, which the panel shows for as long as the
+# race runs (its labels are red too, so red alone does not tell the end).
+red_in_panel() { in_panel "$1" 'r > 0.7 && g < 0.3 && b < 0.3'; }
+gauge_in_panel() { in_panel "$1" 'r < 0.16 && g > 0.84 && b > 0.84'; }
 for build in $(builds); do
     other=windows
     [ "$build" = windows ] && other=linux
@@ -137,6 +140,7 @@ for build in $(builds); do
         convert "$d/end-a.png" -crop 640x440+0+0 +repage "$d/scene-a.png"
         convert "$d/end-b.png" -crop 640x440+0+0 +repage "$d/scene-b.png"
         if [ "$(pixels_differing "$d/scene-a.png" "$d/scene-b.png")" = 0 ] &&
+            [ "$(gauge_in_panel "$d/end-b.png")" = 0 ] &&
             [ "$(red_in_panel "$d/end-b.png")" -gt 150 ]; then
             ended=1
             break
