@@ -73,7 +73,7 @@ TEST(ReplayFrames, EveryClockStepComesBack) {
     for (size_t n = 0; n < frames.size(); ++n) {
         FrameInputs in;
         ASSERT_TRUE(reader.Next(in)) << "frame " << n + 1 << " does not decode";
-        EXPECT_EQ(Bits(in.now), Bits(frames[n].now))
+        ASSERT_EQ(Bits(in.now), Bits(frames[n].now))
             << "frame " << n + 1 << " after a step of " << steps[n] << " ms reads " << in.now
             << " s, recorded " << frames[n].now << " s";
         EXPECT_EQ(Bits(in.steer), Bits(frames[n].steer)) << "frame " << n + 1;

@@ -136,8 +136,8 @@ TEST_F(SettingsFileTest, MissingOversizedOrUnwritable) {
 // The disk fills up during the save: the failure is reported, the good file stays as it was
 // and the cut temporary is gone.
 TEST_F(SettingsFileTest, AFailedWriteIsReportedAndKeepsTheGoodFile) {
-    const std::vector<uint8_t> good = Bytes("theme = dark\nvillage = Lowland\n");
-    ASSERT_TRUE(WriteFileBytes(File(), good));
+    const std::string good = "theme = dark\nvillage = Lowland\n";
+    ASSERT_TRUE(WriteFileBytes(File(), Bytes(good)));
     Settings s;
     LoadSettingsFrom(folder.string().c_str(), s);
     s.village = "Market";
@@ -151,7 +151,9 @@ TEST_F(SettingsFileTest, AFailedWriteIsReportedAndKeepsTheGoodFile) {
             result = SaveSettingsTo(folder.string().c_str(), s);
         }
         EXPECT_EQ(result, SettingsSaveResult::ShortWrite) << "a cut save reported as saved";
-        EXPECT_EQ(ReadFileBytes(File()), good) << "the cut file replaced the good one";
+        const std::vector<uint8_t> kept = ReadFileBytes(File());
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), good)
+            << "the cut file replaced the good one";
         EXPECT_FALSE(fs::exists(folder / "settings.txt.new"));
     }
 #endif

@@ -85,7 +85,7 @@ TEST_F(OptionsFile, LoadCases) {
         {"missing file keeps the built-in values", false, {}, builtIn},
         {"exactly 24 bytes", true, Le32({800, 0, 1, 0, 1, 0}), Options{800, 0, 1, 0, 1, 0}},
         {"10 bytes", true, std::vector<uint8_t>(10, 0x7F), shortFile},
-        {"20 bytes: five whole values", true, Le32({800, 0, 1, 0, 1}), shortFile},
+        {"20 bytes: five values are a short file", true, Le32({800, 0, 1, 0, 1}), shortFile},
         {"23 bytes", true, std::vector<uint8_t>(23, 0x01), shortFile},
         {"empty file", true, {}, shortFile},
         {"CR LF read back as LF", true, stored, Options{800, 1, 0, 0, 10, 1}},
@@ -100,7 +100,11 @@ TEST_F(OptionsFile, LoadCases) {
         }
         Options loaded;
         LoadOptions(loaded);
-        EXPECT_TRUE(SameOptions(loaded, c.expected)) << c.what;
+        EXPECT_TRUE(SameOptions(loaded, c.expected))
+            << c.what << ": read as " << loaded.width << ", " << loaded.windowed << ", "
+            << loaded.lights << ", " << loaded.backgroundMusic << ", " << loaded.useJoystick << ", "
+            << loaded.highQualityTextures << "; expected " << c.expected.width << ", "
+            << c.expected.windowed << ", " << c.expected.lights << ", ...";
     }
 }
 
