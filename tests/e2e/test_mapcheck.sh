@@ -136,6 +136,11 @@ noise.bmp not a BMP picture
 huge-header.bmp too large
 EOF
 
+    note "$build: a picture that cannot be written"
+    mapcheck "$build" six.bmp --picture no-such-folder/six-picture.bmp
+    expect "$build" "six.bmp --picture into a missing folder" 2 \
+        "trolvan-mapcheck: no-such-folder/six-picture.bmp: the picture cannot be written"
+
     note "$build: pictures"
     for picture in "shipped-$build-picture.bmp" "no-turn-$build-picture.bmp"; do
         [ "$(identify -format '%w %h' "$maps/$picture")" = "768 768" ] ||

@@ -76,6 +76,23 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
     }
 }
 
+// The replay's field holds 63 characters and its end: one more is refused, not cut or
+// written past the field.
+TEST(Records, AReplayNameFillsItsFieldAndNoMore) {
+    const std::string fits(sizeof(RecordTime::replay) - 1, 'r');
+    Records out;
+    std::string why;
+    ASSERT_EQ(Parse(File({"00112233aabbccdd lap 8840 2026-12-25 " + fits + "\n"}), out, why),
+              RecordsReadResult::Ok)
+        << why;
+    ASSERT_EQ(out.villages.size(), 1u);
+    EXPECT_EQ(out.villages[0].lap.replay, fits);
+    why.clear();
+    EXPECT_EQ(Parse(File({"00112233aabbccdd lap 8840 2026-12-25 " + fits + "r\n"}), out, why),
+              RecordsReadResult::Damaged);
+    EXPECT_EQ(why, "damaged: a replay name too long");
+}
+
 // A reader's result and line for path.
 template <class Result, class Out>
 std::pair<Result, std::string> Answer(Result (*read)(const char*, Out&, std::string&),
@@ -237,6 +254,20 @@ TEST(Records, TheWatchTellsTheRecordsThatFall) {
     w.watch.Begin(nullptr);
     w.Event(RaceEventKind::Won, 0, 300.0f, kRaceRunning);
     EXPECT_STREQ(w.watch.line(), "New best race 5:00.00");
+}
+
+// A time that shows the same as the record only ties it: the record stands.
+TEST(Records, ATieIsNoNewRecord) {
+    VillageRecords known;
+    known.lap.centiseconds = 9000;
+    known.race.centiseconds = 28000;
+    WatchedRace w;
+    w.watch.Begin(&known);
+    w.Event(RaceEventKind::Lap, 0, 90.0f, kRaceRunning);
+    EXPECT_FALSE(w.watch.lapFell()) << "a lap of 1:30.00 against a record of 1:30.00";
+    w.Event(RaceEventKind::Won, 0, 280.0f, kRaceRunning);
+    EXPECT_FALSE(w.watch.raceFell()) << "a race of 4:40.00 against a record of 4:40.00";
+    EXPECT_STREQ(w.watch.line(), "");
 }
 
 } // namespace
