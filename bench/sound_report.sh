@@ -73,7 +73,8 @@ if [ -n "${DISPLAY:-}" ]; then
     sleep 0.5
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
-    xdotool mousemove --window "$gamewin" 320 0
+    # The mouse drives once it has moved in the window: from just below the top to the top.
+    xdotool mousemove --window "$gamewin" 320 1 mousemove --window "$gamewin" 320 0
     bytes=$((RECORD_SECONDS * 11025 * 4))
     for _ in $(seq $((RECORD_SECONDS * 20 + 200))); do
         [ "$(stat -c %s "$dir/sound.raw" 2>/dev/null || echo 0)" -ge "$bytes" ] && break

@@ -78,8 +78,10 @@ TEST(CrashContacts, ANewKnockIsHeardAgain) {
         CrashContacts contacts;
         ASSERT_TRUE(contacts.Heard(Touch(-1, 0, true, 12), 50));
         EXPECT_FALSE(contacts.Heard(Touch(-1, 0, false, 0), 50 + kFrame)); // still touching
-        EXPECT_EQ(contacts.Heard(Touch(c.other, c.x, true, c.closing), 50 + kFrame + c.after),
-                  c.heard);
+        const float t = 50 + kFrame + c.after;
+        EXPECT_EQ(contacts.Heard(Touch(c.other, c.x, true, c.closing), t), c.heard);
+        // Whatever it was, the bounce after it is the same knock.
+        EXPECT_FALSE(contacts.Heard(Touch(c.other, c.x, true, 12), t + 0.3f));
     }
     // A contact met already touching (never begun here) is heard only as a hard knock.
     CrashContacts contacts;
