@@ -10,8 +10,9 @@
                            player's van is pinned against an object or a van, and the largest
                            pitch steps of the engines at the green light, at a restart and as
                            a van passes
-  pause TXT RAW            a harness race with --pause: the engines' level while paused and
-                           whether they come back where they were
+  pause TXT RAW [--without RAW]  a harness race with --pause: the level while paused and
+                           whether the engines come back where they were; --without the same
+                           race without music: the music's level before and while paused
   engines WAV...           the engine loops: each one's idle fundamental (at rate 0.5) and how
                            far their spectra lie apart
   note RAW FROM TO         the player's engine note (the strongest harmonic series, 35 .. 170
@@ -126,6 +127,10 @@ def stream(path, music_with=None, skip=5.0):
     print("%s: %.1f s, first sound at %.0f ms, full-scale samples %d, loudest %.1f dBFS, DC %.1f %.1f" %
           (path, frames / RATE, first, int((np.abs(s) >= 32767).sum()), db(np.abs(s).max()),
            s[:, 0].mean(), s[:, 1].mean()))
+    if len(nz):
+        at = nz[0]
+        print("  the first sounding frame: %d %d (from silence), the largest step in its first "
+              "10 ms %d" % (s[at, 0], s[at, 1], int(np.abs(np.diff(s[at:at + 110], axis=0)).max())))
     print("  second  peak(dBFS)  rms(dBFS)  dB(A)  left-right(dB)")
     for sec in range(int(frames // RATE)):
         x = s[sec * RATE:(sec + 1) * RATE]
@@ -279,7 +284,7 @@ def voices(path):
                max(passes) if passes else 0))
 
 
-def pause(path, raw):
+def pause(path, raw, without=None):
     v = Voices(path)
     s = read_raw(raw, 2)
     paused = np.nonzero(v.paused == 1)[0]
@@ -295,6 +300,15 @@ def pause(path, raw):
     print("%s: paused %.1f .. %.1f s; while paused peak %d, rms %s (the 5 s before: rms %.1f dBFS)" %
           (raw, v.t[paused[0]], v.t[paused[-1]], int(np.abs(x).max()),
            ("%.1f dBFS" % db(rms)) if rms > 0 else "0 (silent)", db(np.sqrt((before ** 2).mean()))))
+    if without is not None:
+        # The same race without the music: what is left is the music alone.
+        music = s - read_raw(without, 2)[:len(s)]
+        start = int(round(v.t[paused[0]] * RATE)) - 1024
+        ahead = music[start - 5 * RATE:start]
+        print("  the music alone: rms %.1f dBFS in the 5 s before, %.1f dBFS while paused "
+              "(%+.1f dB)" % (db(np.sqrt((ahead ** 2).mean())), db(rms),
+                              db(rms) - db(np.sqrt((ahead ** 2).mean()))))
+        return
     for k in range(ENGINES):
         pos, rate = v.field(k, 6), v.field(k, 1)
         a, b = paused[1], paused[-1]
@@ -362,7 +376,7 @@ def main():
     elif len(sys.argv) >= 3 and sys.argv[1] == "voices":
         voices(sys.argv[2])
     elif len(sys.argv) >= 4 and sys.argv[1] == "pause":
-        pause(sys.argv[2], sys.argv[3])
+        pause(sys.argv[2], sys.argv[3], sys.argv[5] if len(sys.argv) >= 6 else None)
     elif len(sys.argv) >= 3 and sys.argv[1] == "engines":
         engines(sys.argv[2:])
     elif len(sys.argv) >= 5 and sys.argv[1] == "note":

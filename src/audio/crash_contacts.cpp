@@ -35,15 +35,19 @@ bool CrashContacts::Heard(const CrashContact& contact, float now) {
             break;
         }
     }
+    Entry* stale = nullptr;
     if (found != nullptr && !(now - found->lastTouch <= kCrashForgetSeconds)) {
-        found = nullptr; // long apart (or the clock went back): a new knock
+        stale = found; // long apart (or the clock went back): a new knock, in the same place
+        found = nullptr;
     }
     if (found == nullptr) {
         if (!knock) {
             return false; // touching since before we listened: nothing began
         }
         int slot = 0;
-        if (count_ < kCapacity) {
+        if (stale != nullptr) {
+            slot = static_cast<int>(stale - entries_);
+        } else if (count_ < kCapacity) {
             slot = count_++;
         } else {
             for (int i = 1; i < kCapacity; ++i) { // the longest untouched makes room

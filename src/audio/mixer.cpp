@@ -217,9 +217,12 @@ void MixNextBlock(SoundMixer& m, int buffer) {
             MixEntry(k, block, effects);
         }
     }
+    const bool starting = m.startFade;
+    m.startFade = false;
     if (pauseFrom != kSoundUnityGain || pauseTo != kSoundUnityGain) {
         RampBlock(block, pauseFrom, pauseTo);
-    } else {
+    }
+    if (starting || (pauseFrom == kSoundUnityGain && pauseTo == kSoundUnityGain)) {
         FollowEngines(m, m.engineEnergy); // a pause leaves the music's follow where it was
     }
     for (int32_t k = 0; k < count; ++k) {
@@ -306,6 +309,10 @@ int32_t SoundStartOutput() {
         return -1;
     }
     m.outputStarted = true;
+    // The engines fade in over the first block, as from a pause: the device starts from
+    // silence, and their first samples are anything but.
+    m.pauseGain = m.paused.load(std::memory_order_relaxed) ? kSoundUnityGain : 0;
+    m.startFade = true;
     // Buffer 1 is queued second, so buffer 0 is the first to come back.
     MixNextBlock(m, 0);
     MixNextBlock(m, 1);

@@ -153,6 +153,7 @@ struct SoundMixer {
     // are; the music plays on at kSoundPausedMusic. pauseGain is where the last block ended.
     std::atomic<bool> paused{false};
     int32_t pauseGain = kSoundUnityGain;
+    bool startFade = false; // the output's first block: the engines fade in
     float musicPause = 1;
     CrashContacts crashContacts; // game thread only
     std::mutex handlerLock;      // held by the completion handler for its whole run

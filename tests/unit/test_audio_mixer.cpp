@@ -41,8 +41,9 @@ TEST_F(MixerTest, OpenPreparesTheBuffersAndTheFirstTwoBlocksCarryTheSoundsAlread
     EXPECT_EQ(SoundStartOutput(), 4);
     EXPECT_EQ(FakeDevice::Log(),
               (Log{"open", "prepare 0 4096", "prepare 1 4096", "write 0", "write 1"}));
+    // The first block fades in from silence, frame by frame; the second is the sound as it is.
     for (int f = 0; f < kBlockFrames; ++f) {
-        ASSERT_EQ(soundMixer.outputBuffer[0][2 * f], f) << f;
+        ASSERT_NEAR(soundMixer.outputBuffer[0][2 * f], f * (f + 1.0) / kBlockFrames, 1.0) << f;
         ASSERT_EQ(soundMixer.outputBuffer[1][2 * f + 1], kBlockFrames + f) << f;
     }
     EXPECT_EQ(SoundStartOutput(), -1); // once only
