@@ -253,7 +253,9 @@ def voices(path):
     for k in range(ENGINES):
         rate = v.field(k, 1)
         steps = np.abs(semitones(rate[:-1], rate[1:]))
-        steps[~(racing[1:] & racing[:-1])] = 0
+        # Steps heard: running, and the engine within range on both sides of the step.
+        audible = (v.field(k, 4) + v.field(k, 5)) > 0
+        steps[~(racing[1:] & racing[:-1] & audible[1:] & audible[:-1])] = 0
         green = [i for i in range(1, len(v.state)) if v.state[i - 1] == 0 and v.state[i] == 1]
         restart = [i for i in range(1, len(v.state)) if v.state[i - 1] != 0 and v.state[i] == 0]
 

@@ -13,8 +13,9 @@
 #     dB(A) and stereo difference, crash onsets, the first sound, and the music against the
 #     engines;
 #   - the real game through SDL's disk driver: the pointer resting at the window's top left
-#     from the start (the van must stand), then moved (it drives), a tap of P shorter than a
-#     frame and another (silence between), and a tap of R (the countdown's revving again);
+#     from the start (the van must stand: the game's replay shows its inputs), then moved (it
+#     drives), a tap of P shorter than a frame and another (silence between), and a tap of R
+#     (the countdown's revving again);
 #     then a real race with the pointer at the top: the same figures as the harness race;
 #   - the first sound after the game window's first frame, over a few starts of the Linux
 #     build (a preloaded shim notes both moments, bench/sound_onset_shim.c).
@@ -118,9 +119,10 @@ if [ -n "${DISPLAY:-}" ]; then
     unset SDL_DISKAUDIOFILE
     launcher=$(wait_window "$TITLE" 120) || die "no launcher"
     sleep 0.5
+    # The pointer at the launcher's top left, where File is: the race window opens under it.
+    xdotool mousemove --window "$launcher" 4 4
     keys "$launcher" Return
     gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
-    xdotool mousemove --window "$gamewin" 2 2
     stream_at() { # stream_at SECONDS : waits until the stream holds that many seconds
         local bytes=$(($1 * 11025 * 4))
         for _ in $(seq $(($1 * 20 + 200))); do
@@ -133,21 +135,8 @@ if [ -n "${DISPLAY:-}" ]; then
         focus "$gamewin"
         xdotool keydown "$1" keyup "$1"
     }
-    # The camera follows the van: standing, the road below the horizon stays as it is.
-    road() { # road FROM TO : pixels of the road that changed between two shots a second apart
-        stream_at "$1"
-        shot "$gamewin" "$dir/road-$1.png"
-        stream_at "$2"
-        shot "$gamewin" "$dir/road-$2.png"
-        convert "$dir/road-$1.png" -crop 640x180+0+260 +repage "$dir/road-$1-crop.png"
-        convert "$dir/road-$2.png" -crop 640x180+0+260 +repage "$dir/road-$2-crop.png"
-        compare -fuzz 5% -metric AE "$dir/road-$1-crop.png" "$dir/road-$2-crop.png" null: 2>&1 |
-            awk '{print $1}'
-    }
-    standing=$(road 10 11)
     stream_at 12
     xdotool mousemove --window "$gamewin" 320 1 mousemove --window "$gamewin" 320 0
-    driving=$(road 18 19)
     stream_at 20
     tap p
     stream_at 24
@@ -157,8 +146,14 @@ if [ -n "${DISPLAY:-}" ]; then
     stream_at 34
     keys "$gamewin" Escape
     expect_exit 20 "Escape"
-    note "pointer resting at the top left until 12 s: $standing road pixels changed from 10 to 11 s"
-    note "moved to the top at 12 s: $driving road pixels changed from 18 to 19 s (of 115200)"
+    # The game's own replays of the two races say what the player's van was given.
+    note "the player's inputs by second (the largest throttle and steer, frames paused, frames"
+    note "restarting), from the replays; the pointer rests at the top left until 12 s:"
+    for replay in "$dir"/media/replays/*.trr; do
+        "$LINUX_BUILD/bench/trolvan_replay_inputs" "$replay" |
+            awk -v r="$(basename "$replay")" '{ line = line sprintf(" %s:%+.2f/%+.2f%s%s", $1, $2, $3,
+                ($4 > 0 ? "/P" : ""), ($5 > 0 ? "/R" : "")) } END { print "   " r ":" line }'
+    done
     note "P tapped at 20 s and again at 24 s, R at 28 s (revving at full throttle: 120 Hz)"
     $REPORT stream "$dir/sound.raw" | awk '$1 ~ /^[0-9]+$/ && $1 >= 18 && $1 <= 27'
     $REPORT note "$dir/sound.raw" 26 34

@@ -60,10 +60,9 @@ double GlideRate(SoundVoice& voice) {
 // and a block holds three or four of them.
 double HeardRate(SoundVoice& voice, double distance) {
     const double note = GlideRate(voice);
-    const double closing = (voice.lastDistance - distance) / kSoundBlockSeconds;
+    double closing = (voice.lastDistance - distance) / kSoundBlockSeconds;
     if (!(closing >= -kSoundJumpSpeed && closing <= kSoundJumpSpeed)) {
-        voice.closingSpeed = 0; // a jump: from the new place on as if it stood
-        return note;
+        closing = 0; // a jump: no motion heard in it, the shift dies away from where it was
     }
     const double smoothed = 0.5 * (voice.closingSpeed + closing);
     voice.closingSpeed = static_cast<float>(smoothed);

@@ -154,13 +154,19 @@ TEST_F(PositionalTest, DopplerAsFromASpeedOfSoundWellAboveTheVans) {
     // Held still again: back to the note within a few blocks.
     EXPECT_NEAR(RateAfter(source, 0, 8, sound), 2.0f, 0.01f);
 
-    // A jump (a restart, the camera catching up) takes the new place without a shift, and
-    // the next block starts afresh from there.
+    // A jump (a restart, the camera catching up) takes the new place without a shift of its
+    // own: the shift the motion before it left dies away, and the rate never moves further
+    // from the note than it was.
     for (float jump : {40.0f, -40.0f, 1000.0f}) {
         SCOPED_TRACE(jump);
-        RateAfter(source, static_cast<float>(60 * block), 4, sound);
-        EXPECT_FLOAT_EQ(RateAfter(source, jump, 1, sound), 2.0f);
-        EXPECT_FLOAT_EQ(RateAfter(source, 0, 1, sound), 2.0f);
+        float before = RateAfter(source, static_cast<float>(60 * block), 6, sound);
+        ASSERT_GT(before, 2.0f);
+        for (int b = 0; b < 3; ++b) {
+            const float now = RateAfter(source, b == 0 ? jump : 0, 1, sound);
+            EXPECT_GE(now, 2.0f);
+            EXPECT_LT(now, before);
+            before = now;
+        }
     }
 }
 
