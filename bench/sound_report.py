@@ -236,8 +236,22 @@ def pinned_runs(v, touches):
 def voices(path):
     v = Voices(path)
     starts = np.array([v.t[i] for i in v.crash_starts(0)])
-    print("%s: %.0f s, %d crashes heard, %d of them the player's van's" %
-          (path, v.t[-1], len(v.crash_starts()), len(starts)))
+    print("%s: %.0f s, %d crashes heard, %d of them the player's van's, at %s s" %
+          (path, v.t[-1], len(v.crash_starts()), len(starts),
+           " ".join("%.1f" % t for t in starts[:30])))
+    # Episodes of touching: blocks with a contact frame, apart by under two seconds.
+    touching = v.t[(v.van_touch + v.object_touch) > 0]
+    episodes = []
+    for t in touching:
+        if episodes and t - episodes[-1][1] < 2:
+            episodes[-1][1] = t
+            episodes[-1][2] += 1
+        else:
+            episodes.append([t, t, 1])
+    for a, b, n in episodes[:12]:
+        heard = ((starts >= a - 0.1) & (starts <= b + 0.1)).sum()
+        print("  touching from %.1f to %.1f s (contact frames in %d blocks): %d crashes heard" %
+              (a - 1024.0 / RATE, b, n, heard))
     for name, touches in (("an object", v.object_touch), ("a van", v.van_touch)):
         for a, b in pinned_runs(v, touches):
             first = np.nonzero((v.t >= a) & (touches > 0))[0][0]
