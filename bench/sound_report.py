@@ -6,10 +6,10 @@
                            difference; crash onsets; the first sound; with --music (RAW being
                            the same harness race without music) the music's level against
                            the engines', in dB(A)
-  voices TXT               from a harness race's --voices lines: the crashes heard while the
+  voices TXT [RAW]         from a harness race's --voices lines: the crashes heard while the
                            player's van is pinned against an object or a van, and the largest
                            pitch steps of the engines at the green light, at a restart and as
-                           a van passes
+                           a van passes; with its stream, the level above 2.5 kHz at restarts
   pause TXT RAW [--without RAW]  a harness race with --pause: the level while paused and
                            whether the engines come back where they were; --without the same
                            race without music: the music's level before and while paused
@@ -233,8 +233,25 @@ def pinned_runs(v, touches):
     return runs
 
 
-def voices(path):
+def high_band_at_restarts(v, raw):
+    """The stream's level above 2.5 kHz per block around each restart, in dB: a burst would
+    stand out of its neighbours for a block or two."""
+    mono = read_raw(raw, 2).mean(axis=1)
+    blocks = mono[:len(mono) // 1024 * 1024].reshape(-1, 1024)
+    f = np.fft.rfftfreq(1024, 1.0 / RATE)
+    for i in range(1, len(v.state)):
+        if v.state[i - 1] != 0 and v.state[i] == 0:
+            k = int(round(v.t[i] * RATE / 1024)) - 1
+            levels = [10 * np.log10(max((np.abs(np.fft.rfft(x * np.hanning(1024))) ** 2)
+                                        [f > 2500].sum(), 1e-9)) for x in blocks[k - 5:k + 12]]
+            print("  above 2.5 kHz around the restart at %.1f s, dB per block: %s" %
+                  (v.t[i], " ".join("%.0f" % x for x in levels)))
+
+
+def voices(path, raw=None):
     v = Voices(path)
+    if raw is not None:
+        high_band_at_restarts(v, raw)
     starts = np.array([v.t[i] for i in v.crash_starts(0)])
     print("%s: %.0f s, %d crashes heard, %d of them the player's van's, at %s s" %
           (path, v.t[-1], len(v.crash_starts()), len(starts),
@@ -390,7 +407,7 @@ def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "probe":
         probe(sys.argv[2], sys.argv[3])
     elif len(sys.argv) >= 3 and sys.argv[1] == "voices":
-        voices(sys.argv[2])
+        voices(sys.argv[2], sys.argv[3] if len(sys.argv) >= 4 else None)
     elif len(sys.argv) >= 4 and sys.argv[1] == "pause":
         pause(sys.argv[2], sys.argv[3], sys.argv[5] if len(sys.argv) >= 6 else None)
     elif len(sys.argv) >= 3 and sys.argv[1] == "engines":

@@ -45,7 +45,7 @@ run_harness linux "$vdir" 300 sound 4321 300 hut.raw hut --no-draw --voices hut.
 $REPORT voices "$vdir/hut.txt"
 run_harness linux "$vdir" 300 sound 4321 300 full.raw full --no-draw --voices full.txt ||
     die "harness: no race straight ahead"
-$REPORT voices "$vdir/full.txt" | grep -v "pinned against an object"
+$REPORT voices "$vdir/full.txt" "$vdir/full.raw" | grep -v "pinned against an object"
 echo "== harness race paused from 20 to 30 s, music off and on"
 run_harness linux "$vdir" 120 sound 4321 40 pause.raw full --no-draw --voices pause.txt \
     --pause 20 30 || die "harness: no paused race"
