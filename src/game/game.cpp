@@ -247,6 +247,7 @@ void Game::Frame() {
     }
     if (playback.active()) {
         playback.Frame(*this);
+        SoundSetPaused(playback.paused()); // a watched replay's pause is heard as the race's
         return;
     }
     const float now = ClockSeconds();
