@@ -5,12 +5,13 @@
 //   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
 //   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
-//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full] [FLAGS]
+//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full|hut] [FLAGS]
 //
 // race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded;
 // sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
 // with the scripted clock, so that a seed always gives the same bytes. The driver "full"
-// holds full throttle straight ahead, as a pointer at the top of the window does.
+// holds full throttle straight ahead, as a pointer at the top of the window does; "hut"
+// drives at full throttle into the hut nearest the start and stays pinned against it.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -21,6 +22,11 @@
 //   --replay FILE  writes the replay of the first race the game recorded (the first race
 //              in "race", up to the frame before its restart) to FILE; the harness otherwise
 //              keeps no replay
+//   --voices FILE  (sound) after every mixed block, a line of the race's state, the player's
+//              van's contact frames with vans and objects, the van whose crash plays, and
+//              each voice: playing, rate, its note before the Doppler shift, distance,
+//              gains, play position
+//   --pause A B  (sound) presses P at A and at B seconds of game time
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -66,6 +72,8 @@ bool skillGiven = false; // over the settings file's, with --options
 const char* replayOut = nullptr;
 bool keepRecords = false;
 bool replayWritten = false;
+const char* voicesOut = nullptr;     // sound: every block's voices, one line each
+int pauseFrom = -1, pauseUntil = -1; // sound: P pressed at these seconds of game time
 
 void WriteFirstReplay(const Replay& replay) {
     if (replayOut == nullptr || replayWritten) {
@@ -168,6 +176,40 @@ void RandomDriver() {
     }
 }
 
+// Full throttle at the hut nearest the start, and on against it: a van pinned there.
+int pinnedHut = -1;
+void HutDriver() {
+    const Race& race = game.race;
+    const Vec3& at = race.vehiclePosition[0];
+    if (pinnedHut < 0) {
+        float best = 1e30f;
+        for (int k = 0; k < race.kubos.count; ++k) {
+            const float dx = race.kubos.items[k].m[12] - at.x,
+                        dz = race.kubos.items[k].m[14] - at.z;
+            if (dx * dx + dz * dz < best) {
+                best = dx * dx + dz * dz;
+                pinnedHut = k;
+            }
+        }
+    }
+    if (pinnedHut < 0) {
+        game.playerSteer = game.playerThrottle = 0;
+        return;
+    }
+    const float dx = race.kubos.items[pinnedHut].m[12] - at.x;
+    const float dz = race.kubos.items[pinnedHut].m[14] - at.z;
+    float diff = Atan2F(dx, dz) - race.vehicleRotation[0].y;
+    while (diff > 3.14159f) {
+        diff -= 6.28318f;
+    }
+    while (diff < -3.14159f) {
+        diff += 6.28318f;
+    }
+    const float steer = -2.0f * diff;
+    game.playerSteer = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
+    game.playerThrottle = 1;
+}
+
 void Drive(const std::string& driver) {
     if (driver == "autopilot") {
         Autopilot();
@@ -176,6 +218,8 @@ void Drive(const std::string& driver) {
     } else if (driver == "full") {
         game.playerSteer = 0;
         game.playerThrottle = 1;
+    } else if (driver == "hut") {
+        HutDriver();
     } else {
         game.playerSteer = 0;
         game.playerThrottle = 0;
@@ -569,18 +613,56 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
     WriteFacts(facts);
     std::fclose(facts);
     const uint32_t startMs = scriptedClock->Milliseconds();
+    std::FILE* voices = voicesOut != nullptr ? std::fopen(voicesOut, "w") : nullptr;
     long blocks = 0;
+    int vanTouches = 0, objectTouches = 0; // the player's van's contact frames in the block
     const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
     for (long ticks = 0; ticks < tickLimit;) {
+        const long pauseTick = pauseFrom * 1000L / 33, resumeTick = pauseUntil * 1000L / 33;
+        if ((pauseFrom >= 0 && ticks == pauseTick) || (pauseUntil >= 0 && ticks == resumeTick)) {
+            game.keys[kKeyP] = 1; // taken by the next frame
+        }
         if (StepFrame(driver)) {
             ++ticks;
+            for (int e = 0; e < game.lastFrame.eventCount; ++e) {
+                const RaceEvent& event = game.lastFrame.events[e];
+                if (event.kind == RaceEventKind::Crash && event.van == 0) {
+                    ++(event.otherVan >= 0 ? vanTouches : objectTouches);
+                }
+            }
         }
         // One block per 1024 frames of game time.
         while (blocks * kBlockFrames * 1000LL <
                static_cast<long long>(scriptedClock->Milliseconds() - startMs) * 11025) {
             SoundDeviceCallback(plat::kAudioBufferDone);
             ++blocks;
+            if (voices != nullptr) {
+                // The block, the race's state and clock, whether it is paused, the frames
+                // the player's van touched a van and an object, whose crash plays, then each
+                // voice: playing, rate, note, distance, the two gains and where it plays.
+                int crashVan = -1; // whose crash the crash voice plays
+                for (int i = 0; i < kVehicleCount; ++i) {
+                    if (game.crashSound >= 0 &&
+                        soundMixer.voices[game.crashSound].source == &game.vanSounds[i]) {
+                        crashVan = i;
+                    }
+                }
+                std::fprintf(voices, "%ld %d %.3f %d %d %d %d", blocks, game.race.raceState,
+                             game.race.frameTime - game.race.raceStartTime, game.race.paused,
+                             vanTouches, objectTouches, crashVan);
+                vanTouches = objectTouches = 0;
+                for (int k = 0; k < soundMixer.soundCount.load(); ++k) {
+                    const SoundVoice& v = soundMixer.voices[k];
+                    std::fprintf(voices, " %d %.5f %.5f %.2f %.4f %.4f %u", v.playing.load(),
+                                 v.rate, v.glideRate, v.lastDistance, v.gainLeft, v.gainRight,
+                                 v.playPosition);
+                }
+                std::fputc('\n', voices);
+            }
         }
+    }
+    if (voices != nullptr) {
+        std::fclose(voices);
     }
     SoundClose();
     std::fclose(SoundRecorder::out);
@@ -595,7 +677,8 @@ int Usage() {
                          "[--no-draw] [--options]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
-                         "[autopilot|random|still|full] [--options]\n"
+                         "[autopilot|random|still|full|hut] [--options] [--voices FILE] "
+                         "[--pause A B]\n"
                          "       any of them with --skill easy|normal|hard\n");
     return 2;
 }
@@ -631,6 +714,11 @@ int main(int argc, char** argv) {
             replayOut = argv[++i];
         } else if (std::strcmp(argv[i], "--records") == 0) {
             keepRecords = true;
+        } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
+            voicesOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
+            pauseFrom = std::atoi(argv[++i]);
+            pauseUntil = std::atoi(argv[++i]);
         } else {
             args.push_back(argv[i]);
         }
