@@ -113,6 +113,10 @@ void InitGame() {
     game.simulateOnly = noDraw ? 1 : 0;
     if (skillGiven) {
         game.race.driverSkill = skill;
+        // The replay's header was made with the game's skill: it must name the one raced.
+        if (game.replayRecorder.recording()) {
+            game.replayRecorder.Begin(game.replayHeader, game.race);
+        }
     }
     game.keepReplays = 0;
     game.trial.keepRecords = keepRecords ? 1 : 0;
