@@ -18,6 +18,10 @@
 //              640 x 480 window) and the Controls and Sound settings of settings.txt;
 //              otherwise windowed 640 x 480, lights, high quality
 //   --skill easy|normal|hard  the computer drivers' skill (normal, as the game's default)
+//   --time-trial  the player races alone against the ghost of the best race, as File > Time
+//              Trial starts it
+// The driver "mouse" is a hand on the mouse that never holds still: the pointer wanders a few
+// pixels every frame, the busiest input a replay records.
 //   --replay FILE  writes the replay of the first race the game recorded (the first race
 //              in "race", up to the frame before its restart) to FILE; the harness otherwise
 //              keeps no replay
@@ -63,6 +67,7 @@ bool noDraw = false;
 bool readOptionsFile = false;
 DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
+bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
 bool replayWritten = false;
@@ -109,6 +114,7 @@ void InitGame() {
     if (readOptionsFile) {
         ApplyPlayerSettings(shell.windowWidth);
     }
+    game.timeTrial = timeTrial ? 1 : 0;
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
     if (skillGiven) {
@@ -172,8 +178,18 @@ void RandomDriver() {
     }
 }
 
+int mouseX = 320, mouseY = 100;
+void MouseDriver() {
+    mouseX = std::clamp(mouseX + static_cast<int>(InputRandom() * 7) - 3, 0, 639);
+    mouseY = std::clamp(mouseY + static_cast<int>(InputRandom() * 5) - 2, 0, 479);
+    game.playerSteer = 2.0f * static_cast<float>(mouseX) / 640.0f - 1.0f;
+    game.playerThrottle = -(2.0f * static_cast<float>(mouseY) / 480.0f - 1.0f);
+}
+
 void Drive(const std::string& driver) {
-    if (driver == "autopilot") {
+    if (driver == "mouse") {
+        MouseDriver();
+    } else if (driver == "autopilot") {
         Autopilot();
     } else if (driver == "random") {
         RandomDriver();
@@ -500,6 +516,7 @@ int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::strin
     std::fprintf(out, "\nran ticks %ld game-seconds %.2f state %d finite %d memory-kb %ld\n", ticks,
                  game.race.frameTime, game.race.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
     std::fclose(out);
+    game.FinishReplay(); // the race so far, for --replay
     return 0;
 }
 
@@ -596,11 +613,12 @@ int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
                          "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
-                         "[--no-draw] [--options]\n"
+                         "[--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
                          "[autopilot|random|still|full] [--options]\n"
-                         "       any of them with --skill easy|normal|hard\n");
+                         "       any of them with --skill easy|normal|hard, --time-trial and "
+                         "the driver mouse\n");
     return 2;
 }
 
@@ -635,6 +653,8 @@ int main(int argc, char** argv) {
             replayOut = argv[++i];
         } else if (std::strcmp(argv[i], "--records") == 0) {
             keepRecords = true;
+        } else if (std::strcmp(argv[i], "--time-trial") == 0) {
+            timeTrial = true;
         } else {
             args.push_back(argv[i]);
         }

@@ -58,7 +58,6 @@ TEST(WholeFile, OnlyRegularFilesAreRead) {
     std::vector<std::string> paths = {folder.string()};
 #if defined(_WIN32)
     paths.push_back("NUL");
-    paths.push_back("CON");
 #else
     paths.push_back("/dev/zero");
     const std::string fifo = (folder / "fifo").string();

@@ -81,6 +81,14 @@ std::FILE* OpenRegularFile(const char* utf8Path, bool& notAFile) {
     }
     const DWORD attributes = GetFileAttributesW(widePath);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Listed in its folder yet without attributes: a pipe or a device of the system below
+        // (Wine's view of a Unix FIFO or /dev/zero), never a file to read.
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(widePath, &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            notAFile = true;
+        }
         return nullptr;
     }
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
