@@ -70,6 +70,7 @@ void Playback::Frame(Game& game) {
         return;
     }
     lastWall_ = wall;
+    const bool wasAtEnd = seeker_.atEnd();
     bool changed = pausePressed_ || jumpsPressed_ != 0;
     paused_ = paused_ != pausePressed_;
     fast_ = fast_ != fastPressed_;
@@ -92,7 +93,7 @@ void Playback::Frame(Game& game) {
             stepped = true;
         }
     }
-    if (stepped && seeker_.atEnd()) {
+    if (!wasAtEnd && seeker_.atEnd()) {
         std::fprintf(stderr, "trolvan: the replay's end: %s\n", seeker_.verdictLine());
     }
     // The clock to come is the race's own when the replay has ended or the machine lags.

@@ -106,8 +106,8 @@ for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1 mark
         # Wine alone takes a few seconds to start.
         [ $((SECONDS - began)) -le 15 ] || die "$checker: the $name replay took $((SECONDS - began)) s"
     done
-    why_linux=$(tr -d '\r' <"$bad/$name-linux.txt.err" | sed 's/^[^:]*: [^:]*: //')
-    why_windows=$(tr -d '\r' <"$bad/$name-windows.txt.err" | sed 's/^[^:]*: [^:]*: //')
+    why_linux=$(tr -d '\r' <"$bad/$name-linux.txt.err" | sed 's/^trolvan-replay: .*\.trr: //')
+    why_windows=$(tr -d '\r' <"$bad/$name-windows.txt.err" | sed 's/^trolvan-replay: .*\.trr: //')
     [ "$why_linux" = "$why_windows" ] ||
         die "$name: the builds say otherwise: '$why_linux' against '$why_windows'"
     note "$name: exit ${case#*:}, $why_linux"

@@ -65,12 +65,13 @@ for build in $(builds); do
             # The player's van, parked, stands in the same pixels as in the trial alone: there
             # the ghost ahead of it must show, see-through, in the first seconds of the race.
             most=0
-            for n in $(seq 12); do
+            for n in $(seq "${AHEAD_SHOTS:-12}"); do
                 shot "$gamewin" "$d/ahead-$n.png"
                 convert "$d/ahead-$n.png" -crop "$VAN_BOX" +repage "$d/ahead-van.png"
                 convert "$alone/green.png" -crop "$VAN_BOX" +repage "$d/alone-van.png"
                 over=$(compare -metric AE -fuzz 8% "$d/ahead-van.png" "$d/alone-van.png" null: 2>&1 |
                     cut -d' ' -f1)
+                echo "$n $over" >>"$d/ahead.txt"
                 [ "$over" -gt "$most" ] && most=$over && cp "$d/ahead-$n.png" "$d/ahead.png"
             done
             [ "$most" -gt 1500 ] || die "$build: the ghost ahead never showed over the player's van ($most pixels)"
