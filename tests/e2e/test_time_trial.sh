@@ -4,7 +4,10 @@
 # with a best race (a harness race, named in records.txt) its ghost drives about in front of
 # the camera; the ghost of a race that leaves the grid straight ahead (the autopilot's) shows
 # through the player's own van. Quitting keeps the trial's replay, whose header says it was a
-# time trial and which the checker runs to its recorded end.
+# time trial and which the checker runs to its recorded end. A records file with bad lines
+# among four villages' good ones (a blank line, a time of 0, the same record twice, a wrong
+# date, a NUL, a last line cut short) keeps every good line: the bad ones are moved beside it
+# into records-set-aside.txt and named once in a box, which the next start no longer shows.
 #   SHOTS=DIR  keeps the pictures of the ghost there as well.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
@@ -106,5 +109,64 @@ for build in $(builds); do
         (cd "$tool" && ./trolvan-replay "$trial") >"$d/check.txt" ||
             die "$build: the trial's replay does not check: $(cat "$d/check.txt")"
     done
+done
+echo "== a records file with bad lines"
+good="0000000000000001 lap 4000 2026-01-01 -
+0000000000000002 race 30000 2026-01-02 -
+$village lap 8840 2026-12-25 -
+$village race $centiseconds 2026-12-24 -"
+for build in $(builds); do
+    d=$(make_sandbox "$build" records-bad) || exit 1
+    le32_file "$d/media/options.opt" 640 1 0 0 0 0
+    {
+        echo "trolvan records 1"
+        echo "$good" | sed -n 1,2p
+        echo
+        echo "0000000000000003 race 0 2026-01-01 -"
+        echo "$good" | sed -n 3p
+        echo "$village lap 9999 2026-12-25 -" # the same record again, slower
+        echo "0000000000000004 lap 5000 2026-02-30x -"
+        printf '0000000000000005 lap 50\0 2026-01-01 -\n'
+        echo "$good" | sed -n 4p
+        printf '0000000000000006 race 12'
+    } >"$d/media/records.txt"
+    for start in first again; do
+        start_launcher "$build" "$d" 60 || die "$build: no launcher"
+        launcher=$LAUNCHER
+        keys "$launcher" Return
+        box=""
+        gamewin=""
+        for _ in $(seq 300); do
+            box=$(mapped_windows "Trolvan Races - records" | head -1)
+            [ -n "$box" ] && break
+            for id in $(mapped_windows "$TITLE"); do
+                [ "$id" != "$launcher" ] && [ "$(window_size "$id" 2>/dev/null)" = 640x480 ] && gamewin=$id
+            done
+            # Once the race runs without a box, none comes.
+            [ -n "$gamewin" ] && [ "$start" = again ] && break
+            sleep 0.1
+        done
+        if [ "$start" = first ]; then
+            [ -n "$box" ] || die "$build: no box named the bad lines"
+            keys "$box" Return
+            gamewin=$(wait_window "$TITLE" 60 "$launcher") || die "$build: no race after the box"
+        else
+            [ -z "$box" ] || die "$build: the box came again"
+            [ -n "$gamewin" ] || die "$build: no race the second time"
+        fi
+        sleep 1
+        quit_with "$gamewin" q "Q"
+        kept=$(tr -d '\r' <"$d/media/records.txt" | tail -n +2 | sort)
+        [ "$kept" = "$(echo "$good" | sort)" ] ||
+            die "$build: records.txt does not hold the four good lines: $(cat -A "$d/media/records.txt")"
+    done
+    aside=$(tr -d '\r' <"$d/media/records-set-aside.txt" | tr '\0' '@')
+    want="0000000000000003 race 0 2026-01-01 -
+$village lap 9999 2026-12-25 -
+0000000000000004 lap 5000 2026-02-30x -
+0000000000000005 lap 50@ 2026-01-01 -
+0000000000000006 race 12"
+    [ "$aside" = "$want" ] || die "$build: the lines set aside are not the bad ones: $aside"
+    note "$build: 4 good lines kept, 5 set aside, $(tr -d '\r' <"$d/stdout.log" | grep -m1 'could not be read')"
 done
 echo "time trial end-to-end: ok"
