@@ -224,6 +224,17 @@ done
 cmp "${trial[linux]}/trial.trr" "${trial[windows]}/trial.trr" ||
     die "the builds recorded the same trial into different files"
 
+echo "== the harness records the skill it races"
+for build in linux windows; do
+    run_harness "$build" "${trial[$build]}" 120 run "$SEED" 20 hard.txt autopilot --no-draw \
+        --skill hard --replay hard.trr || die "$build: the harness ended with $?"
+    # The race options (bytes 20 to 23): Hard drivers are 2.
+    [ "$(od -An -tx1 -j20 -N4 "${trial[$build]}/hard.trr" | tr -d ' ')" = 02000000 ] ||
+        die "$build: the replay of a --skill hard race does not say Hard"
+    rc=$(check_replay "$build" "${trial[$build]}/hard.trr" "${trial[$build]}/hard-check.txt")
+    [ "$rc" = 0 ] || die "$build: the --skill hard replay: exit $rc"
+done
+
 echo "== a four-player network race kept whole"
 declare -A net
 for build in linux windows; do

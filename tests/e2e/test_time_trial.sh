@@ -156,6 +156,7 @@ for build in $(builds); do
         fi
         sleep 1
         quit_with "$gamewin" q "Q"
+        [ "$start" = first ] && told=$(tr -d '\r' <"$d/stdout.log" | grep -m1 'could not be read')
         kept=$(tr -d '\r' <"$d/media/records.txt" | tail -n +2 | sort)
         [ "$kept" = "$(echo "$good" | sort)" ] ||
             die "$build: records.txt does not hold the four good lines: $(cat -A "$d/media/records.txt")"
@@ -167,6 +168,7 @@ $village lap 9999 2026-12-25 -
 0000000000000005 lap 50@ 2026-01-01 -
 0000000000000006 race 12"
     [ "$aside" = "$want" ] || die "$build: the lines set aside are not the bad ones: $aside"
-    note "$build: 4 good lines kept, 5 set aside, $(tr -d '\r' <"$d/stdout.log" | grep -m1 'could not be read')"
+    [ -n "$told" ] || die "$build: the game did not say which lines it set aside"
+    note "$build: 4 good lines kept, 5 set aside; $told"
 done
 echo "time trial end-to-end: ok"
