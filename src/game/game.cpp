@@ -201,7 +201,10 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
             // The restart's frame is the start of the next replay; the finished one waits in
             // the recorder and is written after the frame. Another still waiting is written
             // first.
-            KeepFinishedReplay();
+            Replay waiting;
+            if (replayRecorder.TakeFinished(waiting)) {
+                KeepReplay(waiting);
+            }
             replayRecorder.BeginNext(replayHeader, race);
             return;
         }
@@ -220,6 +223,9 @@ void Game::FinishReplay() {
 }
 
 void Game::KeepFinishedReplay() {
+    if (!replayRecorder.MakeRoom()) {
+        std::fprintf(stderr, "trolvan: no memory for a longer replay: it stops here\n");
+    }
     Replay replay;
     if (replayRecorder.TakeFinished(replay)) {
         KeepReplay(replay);
@@ -355,7 +361,8 @@ void Game::DrawHud() {
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
     readings.paused = race.paused != 0 || playback.paused();
-    readings.recordLine = trial.watch.line();
+    // A replay watched says at its end whether it played back as recorded.
+    readings.recordLine = playback.active() ? playback.seeker().verdictLine() : trial.watch.line();
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

@@ -6,13 +6,17 @@ bool ReplaySeeker::Open(const Replay& replay, const RgbImage& map, Race& race) {
     frame_ = 0;
     keyframesTaken_ = 0;
     keyframes_.assign(replay_.frameCount / kReplayKeyframeInterval + 1, Keyframe{});
-    if (!SetUpReplayRace(replay_, map, race)) {
+    asRecorded_ = false;
+    // A start that is not the recorded one would play another race as if it were this one.
+    if (!SetUpReplayRace(replay_, map, race) || RaceDigest(race) != replay_.startDigest) {
         race_ = nullptr;
         return false;
     }
     startTime_ = ReplayStartTime(replay_);
-    reader_ = ReplayFrameReader(replay_.frames.data(), replay_.frames.size(), startTime_);
+    reader_ = ReplayFrameReader(replay_.frames.data(), replay_.frames.size(), startTime_,
+                                replay_.header.formatVersion);
     TakeKeyframe();
+    asRecorded_ = replay_.frameCount == 0 && RaceDigest(race) == replay_.endDigest;
     return true;
 }
 
@@ -22,6 +26,14 @@ void ReplaySeeker::Close() {
     race_ = nullptr;
     reader_ = ReplayFrameReader();
     frame_ = keyframesTaken_ = 0;
+    asRecorded_ = false;
+}
+
+const char* ReplaySeeker::verdictLine() const {
+    if (race_ == nullptr || !atEnd()) {
+        return "";
+    }
+    return PlaybackVerdictLine(asRecorded_);
 }
 
 void ReplaySeeker::TakeKeyframe() {
@@ -60,6 +72,9 @@ bool ReplaySeeker::Step(FrameResult& frame) {
     race_->Step(in, frame);
     ++frame_;
     TakeKeyframe();
+    if (atEnd()) {
+        asRecorded_ = RaceDigest(*race_) == replay_.endDigest;
+    }
     return true;
 }
 

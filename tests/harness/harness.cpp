@@ -11,7 +11,9 @@
 // sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
 // with the scripted clock, so that a seed always gives the same bytes. The driver "full"
 // holds full throttle straight ahead, as a pointer at the top of the window does; "hut"
-// drives at full throttle into the hut nearest the start and stays pinned against it.
+// drives at full throttle into the hut nearest the start and stays pinned against it; "mouse"
+// is a hand on the mouse that never holds still: the pointer wanders a few pixels every frame,
+// the busiest input a replay records.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -19,6 +21,8 @@
 //              640 x 480 window) and the Controls and Sound settings of settings.txt;
 //              otherwise windowed 640 x 480, lights, high quality
 //   --skill easy|normal|hard  the computer drivers' skill (normal, as the game's default)
+//   --time-trial  the player races alone against the ghost of the best race, as File > Time
+//              Trial starts it
 //   --replay FILE  writes the replay of the first race the game recorded (the first race
 //              in "race", up to the frame before its restart) to FILE; the harness otherwise
 //              keeps no replay
@@ -69,6 +73,7 @@ bool noDraw = false;
 bool readOptionsFile = false;
 DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
+bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
 bool replayWritten = false;
@@ -117,10 +122,15 @@ void InitGame() {
     if (readOptionsFile) {
         ApplyPlayerSettings(shell.windowWidth);
     }
+    game.timeTrial = timeTrial ? 1 : 0;
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
     if (skillGiven) {
         game.race.driverSkill = skill;
+        // The replay's header was made with the game's skill: it must name the one raced.
+        if (game.replayRecorder.recording()) {
+            game.replayRecorder.Begin(game.replayHeader, game.race);
+        }
     }
     game.keepReplays = 0;
     game.trial.keepRecords = keepRecords ? 1 : 0;
@@ -210,8 +220,18 @@ void HutDriver() {
     game.playerThrottle = 1;
 }
 
+int mouseX = 320, mouseY = 100;
+void MouseDriver() {
+    mouseX = std::clamp(mouseX + static_cast<int>(InputRandom() * 7) - 3, 0, 639);
+    mouseY = std::clamp(mouseY + static_cast<int>(InputRandom() * 5) - 2, 0, 479);
+    game.playerSteer = 2.0f * static_cast<float>(mouseX) / 640.0f - 1.0f;
+    game.playerThrottle = -(2.0f * static_cast<float>(mouseY) / 480.0f - 1.0f);
+}
+
 void Drive(const std::string& driver) {
-    if (driver == "autopilot") {
+    if (driver == "mouse") {
+        MouseDriver();
+    } else if (driver == "autopilot") {
         Autopilot();
     } else if (driver == "random") {
         RandomDriver();
@@ -540,6 +560,7 @@ int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::strin
     std::fprintf(out, "\nran ticks %ld game-seconds %.2f state %d finite %d memory-kb %ld\n", ticks,
                  game.race.frameTime, game.race.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
     std::fclose(out);
+    game.FinishReplay(); // the race so far, for --replay
     return 0;
 }
 
@@ -674,12 +695,13 @@ int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
                          "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
-                         "[--no-draw] [--options]\n"
+                         "[--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
                          "[autopilot|random|still|full|hut] [--options] [--voices FILE] "
                          "[--pause A B]\n"
-                         "       any of them with --skill easy|normal|hard\n");
+                         "       any of them with --skill easy|normal|hard, --time-trial and "
+                         "the driver mouse\n");
     return 2;
 }
 
@@ -719,6 +741,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
             pauseFrom = std::atoi(argv[++i]);
             pauseUntil = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--time-trial") == 0) {
+            timeTrial = true;
         } else {
             args.push_back(argv[i]);
         }

@@ -38,6 +38,8 @@ std::string ReadMapBytes(const char* path, std::vector<uint8_t>& bytes, RgbImage
         return mapcheck::ReadFailureReason(BmpResult::Truncated);
     case FileReadResult::CannotOpen:
         return mapcheck::ReadFailureReason(BmpResult::CannotOpen);
+    case FileReadResult::NotAFile:
+        return kNotAFileLine;
     }
     if (bytes.empty())
         return "empty: the file holds no bytes";
