@@ -229,7 +229,7 @@ TEST(Records, AReplayNameFillsItsFieldAndNoMore) {
     why.clear();
     EXPECT_EQ(Parse(File({"00112233aabbccdd lap 8840 2026-12-25 " + fits + "r\n"}), out, why),
               RecordsReadResult::Damaged);
-    EXPECT_EQ(why, "damaged: a replay name too long");
+    EXPECT_EQ(why, "line 2: a replay name too long");
 }
 
 // A reader's result and line for path.
