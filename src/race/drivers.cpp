@@ -1,4 +1,6 @@
 // The computer drivers: each heads for its next waypoint and eases off at its own distances.
+// One that stops getting nearer to it backs out and goes round what holds it; one that still
+// gets nowhere is put back on the route, as racing games do.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -39,6 +41,50 @@ constexpr SkillRow kSkillRows[] = {
 const SkillRow& RowFor(DriverSkill skill) {
     const auto i = static_cast<size_t>(skill);
     return kSkillRows[i < sizeof(kSkillRows) / sizeof(kSkillRows[0]) ? i : 1];
+}
+
+// Getting nearer to the target by less than this is no progress: a van pushing a parked one
+// along, or creeping over heavy ground, is held up as much as one standing.
+constexpr float kProgressStep = 8;
+constexpr float kStallSeconds = 3;
+constexpr float kTurningRoundDiff = 1.2f;
+constexpr float kTurningRoundSpeed = 3;
+constexpr float kBackingSeconds = 2.5f;
+constexpr float kGoingRoundSeconds = 2.5f;
+constexpr float kGoingRoundAngle = 0.7f;
+constexpr int kManoeuvres = 2; // then it is put back on the route
+// Another van nearer than this to a place on the route: the place is taken.
+constexpr float kTakenDistanceSq = 10 * 10;
+constexpr float kPlaceStep = 8;
+constexpr float kBeyondStuck = 15; // how far past where it stuck a second putting back goes
+
+enum RescuePhase : int32_t { kDriving = 0, kBackingOut = 1, kGoingRound = 2 };
+
+bool PlaceTaken(const Race& g, int van, float x, float z) {
+    for (int j = 0; j < g.VanCount(); ++j) {
+        const float dx = g.vehiclePosition[j].x - x, dz = g.vehiclePosition[j].z - z;
+        if (j != van && dx * dx + dz * dz < kTakenDistanceSq) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Which way to go round: away from the nearest other van ahead, else toward the target.
+float SideAwayFrom(const Race& g, int van, float targetDiff) {
+    const Vec3& p = g.vehiclePosition[van];
+    float nearestSq = 20 * 20;
+    float side = targetDiff >= 0 ? 1.0f : -1.0f;
+    for (int j = 0; j < g.VanCount(); ++j) {
+        const float dx = g.vehiclePosition[j].x - p.x, dz = g.vehiclePosition[j].z - p.z;
+        const float sq = dx * dx + dz * dz;
+        if (j != van && sq < nearestSq) {
+            nearestSq = sq;
+            side =
+                WrapOnce(Atan2F(dx, dz) - WrapOnce(g.vehicleRotation[van].y)) >= 0 ? -1.0f : 1.0f;
+        }
+    }
+    return side;
 }
 
 float DriverDistance(float centre, float halfWidth) {
@@ -102,5 +148,107 @@ void Race::SteerComputerDrivers(uint8_t playerVans) {
         const float heading = WrapOnce(vehicleRotation[i].y);
         const float diff = WrapOnce(bearing - heading);
         steerInput[i] = std::clamp(-2 * diff, -1.0f, 1.0f);
+        if (raceState != kRaceCountdown) {
+            GetOutOfTrouble(i, targetWaypoint[i] != k, d, diff);
+        }
     }
+}
+
+void Race::GetOutOfTrouble(int i, bool newTarget, float distance, float targetDiff) {
+    DriverRescue& r = rescue[i];
+    if (newTarget) {
+        r = DriverRescue{};
+        return;
+    }
+    if (r.mark == 0 || distance < r.mark - kProgressStep) {
+        r.mark = distance;
+        r.stalled = 0;
+        r.tries = 0;
+    } else {
+        // Turning round toward a target behind it, a van at speed gets nearer only later.
+        const bool turningRound = std::fabs(targetDiff) > kTurningRoundDiff &&
+                                  std::fabs(vehicleSpeed[i]) > kTurningRoundSpeed;
+        r.stalled += turningRound ? 0.25f * frameDelta : frameDelta;
+    }
+    if (r.phase == kDriving && r.stalled > kStallSeconds) {
+        r.stalled = 0;
+        if (r.tries >= kManoeuvres) {
+            PutBackOnRoute(i);
+            return;
+        }
+        // The second try goes round the other way.
+        r.side = r.tries == 0 ? SideAwayFrom(*this, i, targetDiff) : -r.side;
+        ++r.tries;
+        r.phase = kBackingOut;
+        r.phaseLeft = kBackingSeconds;
+    }
+    if (r.phase == kDriving) {
+        return;
+    }
+    r.phaseLeft -= frameDelta;
+    if (r.phase == kBackingOut) {
+        // Backing with the wheel turned swings the nose toward the gap.
+        throttleInput[i] = -1;
+        steerInput[i] = r.side;
+        if (r.phaseLeft <= 0) {
+            r.phase = kGoingRound;
+            r.phaseLeft = kGoingRoundSeconds;
+        }
+    } else {
+        const float aim = WrapOnce(targetDiff + r.side * kGoingRoundAngle);
+        throttleInput[i] = RowFor(driverSkill).farThrottle;
+        steerInput[i] = std::clamp(-2 * aim, -1.0f, 1.0f);
+        if (r.phaseLeft <= 0) {
+            r.phase = kDriving;
+            r.stalled = 0;
+        }
+    }
+}
+
+// On the route at the last waypoint, facing the target, in the first place along the way no
+// other van stands. Put back a second time on the way to one target, it goes on from past
+// where it stuck; never past the start, where the lap is counted.
+void Race::PutBackOnRoute(int i) {
+    const int n = cornerStreets.count;
+    const int k = targetWaypoint[i];
+    float ax = 0, az = 0;
+    if (k > 0) {
+        ax = waypoints[k - 1][0], az = waypoints[k - 1][1];
+    } else if (lapCount[i] == 0 && checkpointPending[i]) {
+        ax = startPosition[0], az = startPosition[1];
+    } else {
+        const int last = n > 2 ? n - 2 : 0;
+        ax = waypoints[last][0], az = waypoints[last][1];
+    }
+    const float bx = waypoints[k][0], bz = waypoints[k][1];
+    const float length = HypotF(bx - ax, bz - az);
+    const float ux = length > 0 ? (bx - ax) / length : 0, uz = length > 0 ? (bz - az) / length : 1;
+    float along = 0;
+    if (rescue[i].putBack > 0) {
+        const Vec3& p = vehiclePosition[i];
+        along = (p.x - ax) * ux + (p.z - az) * uz + kBeyondStuck;
+        // The start on this stretch: no further than it.
+        const float startAlong = (startPosition[0] - ax) * ux + (startPosition[1] - az) * uz;
+        const float startOff = (startPosition[0] - ax) * uz - (startPosition[1] - az) * ux;
+        if (k == 0 && startOff * startOff < 1 && startAlong > 0 && along > startAlong) {
+            along = startAlong;
+        }
+        along = std::clamp(along, 0.0f, length);
+    }
+    float x = ax + along * ux, z = az + along * uz;
+    while (along + kPlaceStep <= length && PlaceTaken(*this, i, x, z)) {
+        along += kPlaceStep;
+        x = ax + along * ux, z = az + along * uz;
+    }
+    const int putBack = rescue[i].putBack + 1;
+    rescue[i] = DriverRescue{};
+    rescue[i].putBack = putBack;
+    vehiclePosition[i] = Vec3{x, vehiclePosition[i].y, z};
+    vehiclePreviousPosition[i] = vehiclePosition[i];
+    vehicleRotation[i] = Vec3{0, Atan2F(bx - ax, bz - az), 0};
+    vehicleSpeed[i] = 0;
+    knockVelocity[i] = Vec3{};
+    knockSpin[i] = 0;
+    throttleInput[i] = 0;
+    steerInput[i] = 0;
 }

@@ -1,5 +1,7 @@
 #include "replay/replay_seek.h"
 
+#include <algorithm>
+
 bool ReplaySeeker::Open(const Replay& replay, const RgbImage& map, Race& race) {
     replay_ = replay;
     race_ = &race;
@@ -35,6 +37,7 @@ void ReplaySeeker::TakeKeyframe() {
     Keyframe& key = keyframes_[k];
     key.now = race_->frameTime;
     CaptureStartState(*race_, key.state);
+    std::copy(race_->rescue, race_->rescue + kVehicleCount, key.rescue);
     key.reader = reader_;
     ++keyframesTaken_;
 }
@@ -75,6 +78,8 @@ void ReplaySeeker::SeekTo(float now, FrameResult& frame) {
         }
         const Keyframe& key = keyframes_[k];
         if (ApplyStartState(key.state, *race_)) {
+            // The drivers' rescues are not in a start state: at the start none is under way.
+            std::copy(key.rescue, key.rescue + kVehicleCount, race_->rescue);
             reader_ = key.reader;
             frame_ = k * kReplayKeyframeInterval;
         }

@@ -40,6 +40,7 @@ private:
     struct Keyframe {
         float now = 0;
         RaceStartState state;
+        DriverRescue rescue[kVehicleCount];
         ReplayFrameReader reader;
     };
     void TakeKeyframe();

@@ -185,10 +185,10 @@ TEST_F(RaceGameMap, DigestsOfWholeRacesAreTheRecordedOnes) {
     } races[] = {
         {4242,
          {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0x7b5e58c642f6c5d9,
-          0x9e45e5190f1fcf01, 0x7195bdb044072a5a, 0xaf43992b9411a1ec, 0x9c4ad914b793de07}},
+          0x98983193a7a6df39, 0xa79dbe1f49e43005, 0x326ab76779c38e0c, 0xe4b9a5b54cd522a7}},
         {7,
-         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x44b6fda5e37d8007,
-          0x67c315e825bb2aee, 0x3c71e74690cc36dd, 0xfef60c14ad468d03, 0xdefb229e0e5d4651}},
+         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x97f02ab274bab624,
+          0xcc96c64cf0a7ac8d, 0xd5ba9342206b164b, 0xeb65839beaa19943, 0xf84b44fdcc52aa21}},
     };
     for (const auto& race : races) {
         uint64_t digests[kFrames] = {};
