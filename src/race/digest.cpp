@@ -105,6 +105,7 @@ uint64_t RaceDigest(const Race& r) {
         const DriverRescue& rescue = r.rescue[i];
         if (rescue.phase != 0 || rescue.tries != 0 || rescue.putBack != 0) {
             d.Float(rescue.mark);
+            d.Float(rescue.markTurn);
             d.Float(rescue.stalled);
             d.Float(rescue.phaseLeft);
             d.Int(rescue.phase);

@@ -46,28 +46,39 @@ const SkillRow& RowFor(DriverSkill skill) {
 // Getting nearer to the target by less than this is no progress: a van pushing a parked one
 // along, or creeping over heavy ground, is held up as much as one standing.
 constexpr float kProgressStep = 8;
-constexpr float kStallSeconds = 3;
-constexpr float kTurningRoundDiff = 1.2f;
-constexpr float kTurningRoundSpeed = 3;
-constexpr float kBackingSeconds = 2.5f;
-constexpr float kGoingRoundSeconds = 2.5f;
+constexpr float kStallSeconds = 2.5f;
+constexpr float kTurnStep = 0.3f; // radians
+constexpr float kTurningSpeed = 5;
+constexpr float kBackingSeconds = 1.5f;
+constexpr float kGoingRoundSeconds = 3.5f;
 constexpr float kGoingRoundAngle = 0.7f;
-constexpr int kManoeuvres = 2; // then it is put back on the route
-// Another van nearer than this to a place on the route: the place is taken.
-constexpr float kTakenDistanceSq = 10 * 10;
+// Going round, a van aims off its corner: it takes the corner as reached this near, and
+// aims straight at it nearer than kAimOffBeyond.
+constexpr float kGoingRoundReach = 30;
+constexpr float kAimOffBeyond = 40;
+// A van is put back where no other stands this near across the road, from this far behind
+// to this far ahead along it.
+constexpr float kClearAside = 10;
+constexpr float kClearBehind = 10;
+constexpr float kClearAhead = 30;
 constexpr float kPlaceStep = 8;
+constexpr float kStartReach = 10;  // short of the start's 20, so that the lap counts
 constexpr float kBeyondStuck = 15; // how far past where it stuck a second putting back goes
 
 enum RescuePhase : int32_t { kDriving = 0, kBackingOut = 1, kGoingRound = 2 };
 
-bool PlaceTaken(const Race& g, int van, float x, float z) {
+// Whether the route from along - kClearBehind to along + kClearAhead on the stretch from a
+// (unit direction u) has no other van on it: one put back there does not start against one.
+bool StretchClear(const Race& g, int van, float ax, float az, float ux, float uz, float along) {
     for (int j = 0; j < g.VanCount(); ++j) {
-        const float dx = g.vehiclePosition[j].x - x, dz = g.vehiclePosition[j].z - z;
-        if (j != van && dx * dx + dz * dz < kTakenDistanceSq) {
-            return true;
+        const float rx = g.vehiclePosition[j].x - ax, rz = g.vehiclePosition[j].z - az;
+        const float at = rx * ux + rz * uz, off = rx * uz - rz * ux;
+        if (j != van && at > along - kClearBehind && at < along + kClearAhead &&
+            off * off < kClearAside * kClearAside) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 // Which way to go round: away from the nearest other van ahead, else toward the target.
@@ -137,7 +148,7 @@ void Race::SteerComputerDrivers(uint8_t playerVans) {
             throttleInput[i] = skill.farThrottle;
         } else if (d > range.middleDistance * skill.middleScale) {
             throttleInput[i] = skill.middleThrottle;
-        } else if (d > range.nearDistance) {
+        } else if (d > (rescue[i].phase == kGoingRound ? kGoingRoundReach : range.nearDistance)) {
             throttleInput[i] = skill.nearThrottle;
         } else {
             // The last slot is the legend's own corner, never part of the lap.
@@ -160,25 +171,31 @@ void Race::GetOutOfTrouble(int i, bool newTarget, float distance, float targetDi
         r = DriverRescue{};
         return;
     }
+    // Nearer to the target: progress. Turning at speed toward a target behind it buys time
+    // as well, but only getting nearer ends a manoeuvre.
+    const float turn = std::fabs(targetDiff);
     if (r.mark == 0 || distance < r.mark - kProgressStep) {
         r.mark = distance;
+        r.markTurn = turn;
         r.stalled = 0;
         r.tries = 0;
+        if (r.phase == kGoingRound) {
+            r.phase = kDriving; // round it: on along the route
+        }
+    } else if (turn < r.markTurn - kTurnStep && std::fabs(vehicleSpeed[i]) > kTurningSpeed) {
+        r.markTurn = turn;
+        r.stalled = 0;
     } else {
-        // Turning round toward a target behind it, a van at speed gets nearer only later.
-        const bool turningRound = std::fabs(targetDiff) > kTurningRoundDiff &&
-                                  std::fabs(vehicleSpeed[i]) > kTurningRoundSpeed;
-        r.stalled += turningRound ? 0.25f * frameDelta : frameDelta;
+        r.stalled += frameDelta;
     }
     if (r.phase == kDriving && r.stalled > kStallSeconds) {
         r.stalled = 0;
-        if (r.tries >= kManoeuvres) {
+        if (r.tries > 0) {
             PutBackOnRoute(i);
             return;
         }
-        // The second try goes round the other way.
-        r.side = r.tries == 0 ? SideAwayFrom(*this, i, targetDiff) : -r.side;
-        ++r.tries;
+        r.side = SideAwayFrom(*this, i, targetDiff);
+        r.tries = 1;
         r.phase = kBackingOut;
         r.phaseLeft = kBackingSeconds;
     }
@@ -194,14 +211,15 @@ void Race::GetOutOfTrouble(int i, bool newTarget, float distance, float targetDi
             r.phase = kGoingRound;
             r.phaseLeft = kGoingRoundSeconds;
         }
-    } else {
-        const float aim = WrapOnce(targetDiff + r.side * kGoingRoundAngle);
-        throttleInput[i] = RowFor(driverSkill).farThrottle;
-        steerInput[i] = std::clamp(-2 * aim, -1.0f, 1.0f);
-        if (r.phaseLeft <= 0) {
-            r.phase = kDriving;
-            r.stalled = 0;
-        }
+        return;
+    }
+    const float aim =
+        distance > kAimOffBeyond ? WrapOnce(targetDiff + r.side * kGoingRoundAngle) : targetDiff;
+    throttleInput[i] = RowFor(driverSkill).farThrottle;
+    steerInput[i] = std::clamp(-2 * aim, -1.0f, 1.0f);
+    if (r.phaseLeft <= 0) {
+        // Still no nearer after going round: back on the route.
+        PutBackOnRoute(i);
     }
 }
 
@@ -214,7 +232,8 @@ void Race::PutBackOnRoute(int i) {
     float ax = 0, az = 0;
     if (k > 0) {
         ax = waypoints[k - 1][0], az = waypoints[k - 1][1];
-    } else if (lapCount[i] == 0 && checkpointPending[i]) {
+    } else if (checkpointPending[i]) {
+        // Past the start already (a lap counted there, or the race began there).
         ax = startPosition[0], az = startPosition[1];
     } else {
         const int last = n > 2 ? n - 2 : 0;
@@ -223,23 +242,22 @@ void Race::PutBackOnRoute(int i) {
     const float bx = waypoints[k][0], bz = waypoints[k][1];
     const float length = HypotF(bx - ax, bz - az);
     const float ux = length > 0 ? (bx - ax) / length : 0, uz = length > 0 ? (bz - az) / length : 1;
+    // The start on this stretch, with a lap to count there: not past its reach.
+    float limit = length;
+    const float startAlong = (startPosition[0] - ax) * ux + (startPosition[1] - az) * uz;
+    const float startOff = (startPosition[0] - ax) * uz - (startPosition[1] - az) * ux;
+    if (k == 0 && !checkpointPending[i] && startOff * startOff < 1 && startAlong > 0) {
+        limit = std::min(length, startAlong + kStartReach);
+    }
     float along = 0;
     if (rescue[i].putBack > 0) {
         const Vec3& p = vehiclePosition[i];
-        along = (p.x - ax) * ux + (p.z - az) * uz + kBeyondStuck;
-        // The start on this stretch: no further than it.
-        const float startAlong = (startPosition[0] - ax) * ux + (startPosition[1] - az) * uz;
-        const float startOff = (startPosition[0] - ax) * uz - (startPosition[1] - az) * ux;
-        if (k == 0 && startOff * startOff < 1 && startAlong > 0 && along > startAlong) {
-            along = startAlong;
-        }
-        along = std::clamp(along, 0.0f, length);
+        along = std::clamp((p.x - ax) * ux + (p.z - az) * uz + kBeyondStuck, 0.0f, limit);
     }
-    float x = ax + along * ux, z = az + along * uz;
-    while (along + kPlaceStep <= length && PlaceTaken(*this, i, x, z)) {
+    while (along + kPlaceStep <= limit && !StretchClear(*this, i, ax, az, ux, uz, along)) {
         along += kPlaceStep;
-        x = ax + along * ux, z = az + along * uz;
     }
+    const float x = ax + along * ux, z = az + along * uz;
     const int putBack = rescue[i].putBack + 1;
     rescue[i] = DriverRescue{};
     rescue[i].putBack = putBack;

@@ -47,6 +47,7 @@ struct DriverRange {
 // that a race set up from a replay's start state needs nothing more.
 struct DriverRescue {
     float mark = 0;      // the distance to its target it last got nearer than; 0: none yet
+    float markTurn = 0;  // how far off its nose the target was then, radians
     float stalled = 0;   // seconds of racing since it last got nearer
     float phaseLeft = 0; // seconds left of the manoeuvre
     int32_t phase = 0;   // kDriving, kBackingOut, kGoingRound

@@ -1,4 +1,6 @@
 // Race rules: the countdown, laps past the checkpoint, the winner, the result pause, restart.
+#include <cmath>
+
 #include "core/maths.h"
 #include "race/race.h"
 
@@ -8,6 +10,7 @@ constexpr float kCountdownSeconds = 5;
 constexpr float kResultPauseSeconds = 10;
 constexpr float kCheckpointRadiusSq = 3200; // about 56.6 units round the carabao
 constexpr float kStartRadiusSq = 400;       // 20 units round the start
+constexpr float kStartRowReach = 30;
 constexpr int32_t kLapsToWin = 3;
 
 void Add(FrameResult* result, RaceEvent event) {
@@ -139,8 +142,12 @@ void Race::CountLaps(FrameResult& result) {
             }
             continue;
         }
+        // Near the start, or down across its row beside it: a van shoved aside by the
+        // others still drove the lap.
         const float sx = startPosition[0], sz = startPosition[1];
-        if ((x - sx) * (x - sx) + (z - sz) * (z - sz) < kStartRadiusSq &&
+        const Vec3& was = vehiclePreviousPosition[i];
+        const bool across = was.z < sz && z >= sz && std::fabs(x - sx) < kStartRowReach;
+        if (((x - sx) * (x - sx) + (z - sz) * (z - sz) < kStartRadiusSq || across) &&
             DrivesAlong(*this, i, 0, 1)) {
             checkpointPending[i] = 1;
             lapCount[i] += 1;

@@ -150,14 +150,23 @@ TEST(MapCheckChecks, VillageNames) {
         EXPECT_NE(mapcheck::VillageNameProblem(bad), "") << bad;
 }
 
-// The carabao far inside the lap: every pass of the start is a lap lost, and says how near
-// the van came to it. (Bumps need the van model beside the checker: the e2e test has them.)
+// The carabao far inside the lap: the check refuses the map and races nothing; raced all the
+// same, every pass of the start is a lap lost, and says how near the van came to it. (Bumps
+// need the van model beside the checker: the e2e test has them.)
 TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
     RgbImage m = mapcheck::TemplateMap();
     const uint32_t carabao = m.PixelRgb(10, 0);
     SetPixel(m, 99, 60, m.PixelRgb(1, 0));
     SetPixel(m, 63, 60, carabao); // 33 cells from the nearest road
-    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7);
+    const mapcheck::RaceOutcome refused = mapcheck::RaceMap(m, 7);
+    EXPECT_FALSE(refused.raced);
+    EXPECT_FALSE(refused.Raceable());
+    EXPECT_EQ(refused.summary, "race not run\n");
+    EXPECT_EQ(refused.words.find("laps"), std::string::npos) << refused.words;
+
+    mapcheck::RaceSetup anyway;
+    anyway.evenWithProblems = true;
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7, anyway);
     EXPECT_EQ(race.winner, -1);
     ASSERT_GE(race.lost.size(), 3u) << race.words;
     for (const mapcheck::LostLap& miss : race.lost) {
@@ -173,6 +182,8 @@ TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
               std::string::npos)
         << race.words;
     EXPECT_NE(race.words.find("Problem: the race loses laps"), std::string::npos) << race.words;
+    EXPECT_NE(race.words.find("Problem: no winner: no van finished three laps"), std::string::npos)
+        << race.words;
     EXPECT_NE(race.summary.find("race none"), std::string::npos) << race.summary;
 
     // The template's own carabao: every pass counts.

@@ -184,11 +184,11 @@ TEST_F(RaceGameMap, DigestsOfWholeRacesAreTheRecordedOnes) {
         uint64_t digests[kFrames];
     } races[] = {
         {4242,
-         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0x7b5e58c642f6c5d9,
-          0x98983193a7a6df39, 0xa79dbe1f49e43005, 0x326ab76779c38e0c, 0xe4b9a5b54cd522a7}},
+         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0xbdfe14aab1c0bcc7,
+          0xfa3b626da5919fd0, 0xbd7d8f279f71d7ac, 0x891dba1eb1cc5584, 0x107b8ecc58dfc28f}},
         {7,
-         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x97f02ab274bab624,
-          0xcc96c64cf0a7ac8d, 0xd5ba9342206b164b, 0xeb65839beaa19943, 0xf84b44fdcc52aa21}},
+         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x2a356c55b00aa7f5,
+          0xe60410b81e73e4c1, 0x98caac684b382cb6, 0xd5a678e7a7bfe153, 0x892bfb2ea9781b34}},
     };
     for (const auto& race : races) {
         uint64_t digests[kFrames] = {};
