@@ -106,11 +106,13 @@ uint64_t RaceDigest(const Race& r) {
         if (rescue.phase != 0 || rescue.tries != 0 || rescue.putBack != 0) {
             d.Float(rescue.mark);
             d.Float(rescue.markTurn);
+            d.Float(rescue.markSpeed);
             d.Float(rescue.stalled);
             d.Float(rescue.phaseLeft);
             d.Int(rescue.phase);
             d.Int(rescue.tries);
             d.Int(rescue.putBack);
+            d.Int(rescue.gaveWay);
             d.Float(rescue.side);
         }
         d.Int(r.lapCount[i]);

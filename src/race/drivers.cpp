@@ -46,18 +46,34 @@ const SkillRow& RowFor(DriverSkill skill) {
 // Getting nearer to the target by less than this is no progress: a van pushing a parked one
 // along, or creeping over heavy ground, is held up as much as one standing.
 constexpr float kProgressStep = 8;
-constexpr float kStallSeconds = 2.5f;
+constexpr float kStallSeconds = 2;
 constexpr float kTurnStep = 0.3f; // radians
 constexpr float kTurningSpeed = 5;
+constexpr float kSpeedStep = 3;
+constexpr float kGiveWayDistance = 15;
+constexpr float kGiveWaySeconds = 1.5f;
+
+// Whether the van touched another in the last frame (the contact record's van pairs).
+bool TouchesVan(const Race& g, int van) {
+    int pair = 0;
+    for (int a = 0; a < kVehicleCount - 1; ++a) {
+        for (int b = a + 1; b < kVehicleCount; ++b, ++pair) {
+            if ((a == van || b == van) && g.touching[pair] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 constexpr float kBackingSeconds = 1.5f;
-constexpr float kGoingRoundSeconds = 3.5f;
+constexpr float kGoingRoundSeconds = 2.5f;
 constexpr float kGoingRoundAngle = 0.7f;
 // Going round, a van aims off its corner: it takes the corner as reached this near, and
 // aims straight at it nearer than kAimOffBeyond.
 constexpr float kGoingRoundReach = 30;
 constexpr float kAimOffBeyond = 40;
 // A van is put back where no other stands this near across the road, from this far behind
-// to this far ahead along it.
+// to this far ahead along it (or ahead of where it stuck).
 constexpr float kClearAside = 10;
 constexpr float kClearBehind = 10;
 constexpr float kClearAhead = 30;
@@ -67,18 +83,34 @@ constexpr float kBeyondStuck = 15; // how far past where it stuck a second putti
 
 enum RescuePhase : int32_t { kDriving = 0, kBackingOut = 1, kGoingRound = 2 };
 
-// Whether the route from along - kClearBehind to along + kClearAhead on the stretch from a
-// (unit direction u) has no other van on it: one put back there does not start against one.
-bool StretchClear(const Race& g, int van, float ax, float az, float ux, float uz, float along) {
+// Whether the stretch from a (unit direction u) has no other van on it from along -
+// kClearBehind to kClearAhead past along or past where the van stuck, whichever is further:
+// one put back there starts neither against one nor behind what held it.
+bool StretchClear(const Race& g, int van, float ax, float az, float ux, float uz, float along,
+                  float stuckAlong) {
+    const float until = std::max(along, stuckAlong) + kClearAhead;
     for (int j = 0; j < g.VanCount(); ++j) {
         const float rx = g.vehiclePosition[j].x - ax, rz = g.vehiclePosition[j].z - az;
         const float at = rx * ux + rz * uz, off = rx * uz - rz * ux;
-        if (j != van && at > along - kClearBehind && at < along + kClearAhead &&
+        if (j != van && at > along - kClearBehind && at < until &&
             off * off < kClearAside * kClearAside) {
             return false;
         }
     }
     return true;
+}
+
+// Whether another van close by is backing out or going round.
+bool ManoeuvreNear(const Race& g, int van) {
+    const Vec3& p = g.vehiclePosition[van];
+    for (int j = 1; j < g.VanCount(); ++j) {
+        const float dx = g.vehiclePosition[j].x - p.x, dz = g.vehiclePosition[j].z - p.z;
+        if (j != van && g.rescue[j].phase != kDriving &&
+            dx * dx + dz * dz < kGiveWayDistance * kGiveWayDistance) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Which way to go round: away from the nearest other van ahead, else toward the target.
@@ -177,16 +209,27 @@ void Race::GetOutOfTrouble(int i, bool newTarget, float distance, float targetDi
     if (r.mark == 0 || distance < r.mark - kProgressStep) {
         r.mark = distance;
         r.markTurn = turn;
+        r.markSpeed = vehicleSpeed[i];
         r.stalled = 0;
         r.tries = 0;
+        r.gaveWay = 0;
         if (r.phase == kGoingRound) {
             r.phase = kDriving; // round it: on along the route
         }
     } else if (turn < r.markTurn - kTurnStep && std::fabs(vehicleSpeed[i]) > kTurningSpeed) {
         r.markTurn = turn;
         r.stalled = 0;
+    } else if (vehicleSpeed[i] > r.markSpeed + kSpeedStep && !TouchesVan(*this, i)) {
+        // Gathering speed from a stand, clear of the others, a slow van is on its way.
+        r.markSpeed = vehicleSpeed[i];
+        r.stalled = 0;
     } else {
         r.stalled += frameDelta;
+    }
+    if (r.phase == kDriving && r.stalled > kStallSeconds && !r.gaveWay && ManoeuvreNear(*this, i)) {
+        // Two vans backing out of each other at once meet again: this one gives way, once.
+        r.stalled = kStallSeconds - kGiveWaySeconds;
+        r.gaveWay = 1;
     }
     if (r.phase == kDriving && r.stalled > kStallSeconds) {
         r.stalled = 0;
@@ -196,6 +239,9 @@ void Race::GetOutOfTrouble(int i, bool newTarget, float distance, float targetDi
         }
         r.side = SideAwayFrom(*this, i, targetDiff);
         r.tries = 1;
+        // Only getting twice as far on from here ends the manoeuvre: a van that crept up to the
+        // stall is still held.
+        r.mark = distance - kProgressStep;
         r.phase = kBackingOut;
         r.phaseLeft = kBackingSeconds;
     }
@@ -249,12 +295,14 @@ void Race::PutBackOnRoute(int i) {
     if (k == 0 && !checkpointPending[i] && startOff * startOff < 1 && startAlong > 0) {
         limit = std::min(length, startAlong + kStartReach);
     }
+    const Vec3& p = vehiclePosition[i];
+    const float stuckAlong = (p.x - ax) * ux + (p.z - az) * uz;
     float along = 0;
     if (rescue[i].putBack > 0) {
-        const Vec3& p = vehiclePosition[i];
-        along = std::clamp((p.x - ax) * ux + (p.z - az) * uz + kBeyondStuck, 0.0f, limit);
+        along = std::clamp(stuckAlong + kBeyondStuck, 0.0f, limit);
     }
-    while (along + kPlaceStep <= limit && !StretchClear(*this, i, ax, az, ux, uz, along)) {
+    while (along + kPlaceStep <= limit &&
+           !StretchClear(*this, i, ax, az, ux, uz, along, stuckAlong)) {
         along += kPlaceStep;
     }
     const float x = ax + along * ux, z = az + along * uz;

@@ -48,11 +48,13 @@ struct DriverRange {
 struct DriverRescue {
     float mark = 0;      // the distance to its target it last got nearer than; 0: none yet
     float markTurn = 0;  // how far off its nose the target was then, radians
+    float markSpeed = 0; // and its speed
     float stalled = 0;   // seconds of racing since it last got nearer
     float phaseLeft = 0; // seconds left of the manoeuvre
     int32_t phase = 0;   // kDriving, kBackingOut, kGoingRound
     int32_t tries = 0;   // manoeuvres since it last got nearer
     int32_t putBack = 0; // times put back on the route on the way to this target
+    int32_t gaveWay = 0; // it let another van manoeuvre first
     float side = 0;      // the way it goes round: +1 turns the heading up, -1 down
 };
 
@@ -151,8 +153,8 @@ struct Race {
     CollisionShape shapes[kRaceShapeCount];
 
     // track
-    InstanceList<256> straightStreets;
-    InstanceList<32> cornerStreets; // its count is also the waypoint count
+    InstanceList<1024> straightStreets; // every street a map the checker accepts can have
+    InstanceList<32> cornerStreets;     // its count is also the waypoint count
     InstanceList<32> palmTrunks;
     Matrix4 palmLeaves[128] = {}; // palm n has its leaves at n, n + 32, n + 64, n + 96
     InstanceList<32> kubos;

@@ -3,7 +3,8 @@
 // it mirrored (the lap the other way round), each summed up in one line:
 //   race_figures SEEDS MAP.bmp...
 // A line: the map, the way round, the driver, races won of those run, the median lap of the
-// computer vans, the slowest lap after the first as a multiple of it, and the median race time.
+// computer vans, the slowest lap after the first as a multiple of it (and the seed it was
+// in), and the median race time.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +44,9 @@ float Median(std::vector<float> v) {
 
 void Figures(const char* name, const char* way, const RgbImage& map, int seeds,
              mapcheck::BlueVan blue) {
-    int won = 0;
-    std::vector<float> laps, later, times;
+    int won = 0, slowestSeed = 0;
+    float slowest = 0;
+    std::vector<float> laps, times;
     for (int seed = 1; seed <= seeds; ++seed) {
         mapcheck::RaceSetup setup;
         setup.blue = blue;
@@ -56,16 +58,17 @@ void Figures(const char* name, const char* way, const RgbImage& map, int seeds,
         for (int v = 1; v < kVehicleCount; ++v)
             for (size_t k = 0; k < race.laps[v].size(); ++k) {
                 laps.push_back(race.laps[v][k]);
-                if (k > 0)
-                    later.push_back(race.laps[v][k]);
+                if (k > 0 && race.laps[v][k] > slowest) {
+                    slowest = race.laps[v][k];
+                    slowestSeed = seed;
+                }
             }
     }
     const float median = Median(laps);
-    const float slowest = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
-    std::printf("%-14s %-17s %-9s won %2d of %2d  median lap %6.2f s  slowest later lap %.2fx  "
-                "median race %7.2f s\n",
+    std::printf("%-14s %-10s %-9s won %2d of %2d  median lap %6.2f s  slowest later lap %.2fx "
+                "(seed %2d)  median race %7.2f s\n",
                 name, way, blue == mapcheck::BlueVan::Parked ? "still" : "autopilot", won, seeds,
-                median, median > 0 ? slowest / median : 0.0f, Median(times));
+                median, median > 0 ? slowest / median : 0.0f, slowestSeed, Median(times));
     std::fflush(stdout);
 }
 

@@ -100,16 +100,18 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
          [&] { return Scaled(base, 2); },
          1,
          {"problem: legend colours repeated: each of the 16 comes 2 times over along the top "
-          "row, and the picture is 256 x 256: scaled 2 times?"}},
+          "row, and the picture is 256 x 256: scaled 2 times?",
+          "Nothing else is checked"}},
         {"upside down",
          [&] { return Transformed(base, true); },
          1,
          {"problem: legend found in the bottom row: flipped upside down?",
-          "no pixel in the top-left 128 x 128 has the colour of legend pixel 13"}},
+          "Nothing else is checked"}},
         {"mirrored",
          [&] { return Transformed(base, false); },
          1,
-         {"problem: legend found at the right end of the top row, backwards: mirrored?"}},
+         {"problem: legend found at the right end of the top row, backwards: mirrored?",
+          "Nothing else is checked"}},
     };
     for (const Case& c : cases) {
         int code = -1;
@@ -118,6 +120,11 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
         for (const char* text : c.words)
             EXPECT_NE(words.find(text), std::string::npos) << c.what << ": no \"" << text << "\"\n"
                                                            << words;
+        // A picture the wrong way round says so first and alone: no warning buries it.
+        if (c.exitCode == 1) {
+            EXPECT_EQ(words.find("warning:"), std::string::npos) << c.what << "\n" << words;
+            EXPECT_EQ(words.find("problem:"), words.rfind("problem:")) << c.what << "\n" << words;
+        }
     }
     // The template itself has none of these.
     const std::string clean = Check(base);
@@ -196,7 +203,7 @@ TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
     RgbImage m = mapcheck::TemplateMap();
     const uint32_t carabao = m.PixelRgb(10, 0);
     SetPixel(m, 99, 60, m.PixelRgb(1, 0));
-    SetPixel(m, 27, 93, carabao); // three cells out both ways from corner 1, (30, 90)
+    SetPixel(m, 99, 93, carabao); // three cells out both ways from corner 2, (96, 90)
     MapCheck check;
     CheckMap(m, check);
     ASSERT_EQ(check.exitCode, 0) << check.words;

@@ -184,11 +184,11 @@ TEST_F(RaceGameMap, DigestsOfWholeRacesAreTheRecordedOnes) {
         uint64_t digests[kFrames];
     } races[] = {
         {4242,
-         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0xbdfe14aab1c0bcc7,
-          0xfa3b626da5919fd0, 0xbd7d8f279f71d7ac, 0x891dba1eb1cc5584, 0x107b8ecc58dfc28f}},
+         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0xfe2cf4861f1c784a,
+          0xa0659b4cc83a222c, 0xd9fc19e4790442e6, 0xef4adb7fc0e5683e, 0x730710c8f2b0fd4d}},
         {7,
-         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x2a356c55b00aa7f5,
-          0xe60410b81e73e4c1, 0x98caac684b382cb6, 0xd5a678e7a7bfe153, 0x892bfb2ea9781b34}},
+         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x2ecbbf68e15cb7c3,
+          0xb7bd39e11443d13d, 0xb5b92384e5cbc2b4, 0x4c68250ae7c858c1, 0x4eb219fa4b18729d}},
     };
     for (const auto& race : races) {
         uint64_t digests[kFrames] = {};

@@ -20,6 +20,8 @@ namespace mapcheck {
 // A lap counts only after a van has come this close to the carabao (3200 squared).
 constexpr float kCheckpointRadiusSq = 3200;
 constexpr float kStartRadiusSq = 400; // and then this close to the start
+// The carabao must stand at least this share of the lap round from the start, either way.
+constexpr float kCheckpointShareOfLap = 1.0f / 3;
 
 struct Point {
     float x = 0, z = 0;
@@ -41,6 +43,7 @@ struct MapCheck {
     float checkpointDistance = 0;
     int checkpointSegment = -1; // the route segment nearest to the checkpoint
     bool checkpointPassable = false;
+    float checkpointAlong = 0;       // how far round the closed lap from the start it stands
     std::vector<Cell> cornersOffLap; // corner pieces the walk never reached (not the legend's)
     std::vector<std::pair<Cell, int>> objectsOnRoute; // cell and role
 

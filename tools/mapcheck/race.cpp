@@ -36,8 +36,10 @@ bool LoadShapes(Race& g) {
     return true;
 }
 
-// Each van's hold-ups: the time since it last got 8 units nearer to the corner it heads for
-// (or went on to the next), as the game's drivers measure their progress.
+// Each van's hold-ups: the time since it last got kJamStep nearer to the corner it heads for,
+// went on to the next or was put back on the route. A van creeping slower than that over the
+// ten seconds is jammed as much as one standing.
+constexpr float kJamStep = 16;
 struct JamWatch {
     const TrackBuildReport* report = nullptr;
     int target[kVehicleCount] = {};
@@ -101,9 +103,9 @@ struct JamWatch {
                 putBack[v].putBack = current[v].putBack + 1;
             }
             putBacks[v] = rescued;
-            if (k != target[v] || mark[v] == 0 || d < mark[v] - 8 || putBackNow) {
+            const Jam kept = current[v];
+            if (k != target[v] || mark[v] == 0 || d < mark[v] - kJamStep || putBackNow) {
                 const int times = k == target[v] && putBackNow ? current[v].putBack + 1 : 0;
-                const Jam kept = current[v];
                 target[v] = k;
                 mark[v] = d;
                 since[v] = raceTime;
