@@ -75,8 +75,8 @@ struct JamWatch {
             const int r = WorldCell(p.z + ahead * std::cos(h));
             const uint8_t cell =
                 g.CellClassAt(p.x + ahead * std::sin(h), p.z + ahead * std::cos(h));
-            if (cell == kCellClear || cell == kCellWaypoint) {
-                continue;
+            if (cell != kCellHeavy) {
+                continue; // rough ground slows a van, it does not hold it
             }
             const bool inGrid = c >= 0 && c < kGridSize && r >= 0 && r < kGridSize;
             const int role = inGrid ? report->role[c * kGridSize + r] : -1;
