@@ -47,24 +47,15 @@ const SkillRow& RowFor(DriverSkill skill) {
 // along, or creeping over heavy ground, is held up as much as one standing.
 constexpr float kProgressStep = 8;
 constexpr float kStallSeconds = 2;
+// Turning this much further toward its target at this speed, or gathering this much speed
+// clear of the others, buys a van time as well.
 constexpr float kTurnStep = 0.3f; // radians
 constexpr float kTurningSpeed = 5;
 constexpr float kSpeedStep = 3;
+// Held up beside another van that is already manoeuvring, a van waits this long first.
 constexpr float kGiveWayDistance = 15;
 constexpr float kGiveWaySeconds = 1.5f;
 
-// Whether the van touched another in the last frame (the contact record's van pairs).
-bool TouchesVan(const Race& g, int van) {
-    int pair = 0;
-    for (int a = 0; a < kVehicleCount - 1; ++a) {
-        for (int b = a + 1; b < kVehicleCount; ++b, ++pair) {
-            if ((a == van || b == van) && g.touching[pair] != 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 constexpr float kBackingSeconds = 1.5f;
 constexpr float kGoingRoundSeconds = 2.5f;
 constexpr float kGoingRoundAngle = 0.7f;
@@ -82,6 +73,19 @@ constexpr float kStartReach = 10;  // short of the start's 20, so that the lap c
 constexpr float kBeyondStuck = 15; // how far past where it stuck a second putting back goes
 
 enum RescuePhase : int32_t { kDriving = 0, kBackingOut = 1, kGoingRound = 2 };
+
+// Whether the van touched another in the last frame (the contact record's van pairs).
+bool TouchesVan(const Race& g, int van) {
+    int pair = 0;
+    for (int a = 0; a < kVehicleCount - 1; ++a) {
+        for (int b = a + 1; b < kVehicleCount; ++b, ++pair) {
+            if ((a == van || b == van) && g.touching[pair] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // Whether the stretch from a (unit direction u) has no other van on it from along -
 // kClearBehind to kClearAhead past along or past where the van stuck, whichever is further:
@@ -113,7 +117,7 @@ bool ManoeuvreNear(const Race& g, int van) {
     return false;
 }
 
-// Which way to go round: away from the nearest other van ahead, else toward the target.
+// Which way to go round: away from the nearest other van close by, else toward the target.
 float SideAwayFrom(const Race& g, int van, float targetDiff) {
     const Vec3& p = g.vehiclePosition[van];
     float nearestSq = 20 * 20;

@@ -41,6 +41,7 @@ private:
         float now = 0;
         RaceStartState state;
         DriverRescue rescue[kVehicleCount];
+        uint8_t touching[sizeof(Race::touching)] = {};
         ReplayFrameReader reader;
     };
     void TakeKeyframe();
