@@ -72,6 +72,7 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
         std::function<RgbImage()> paint;
         int exitCode;
         std::vector<const char*> words;
+        bool alone = false; // said first and alone: no warning, no other problem
     };
     const Case cases[] = {
         {"a soft brush beside the road",
@@ -101,17 +102,51 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
          1,
          {"problem: legend colours repeated: each of the 16 comes 2 times over along the top "
           "row, and the picture is 256 x 256: scaled 2 times?",
-          "Nothing else is checked"}},
+          "Nothing else is checked"},
+         true},
         {"upside down",
          [&] { return Transformed(base, true); },
          1,
          {"problem: legend found in the bottom row: flipped upside down?",
-          "Nothing else is checked"}},
+          "Nothing else is checked"},
+         true},
         {"mirrored",
          [&] { return Transformed(base, false); },
          1,
          {"problem: legend found at the right end of the top row, backwards: mirrored?",
-          "Nothing else is checked"}},
+          "Nothing else is checked"},
+         true},
+        {"a stray corner pixel inside the lap",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 60, 60, base.PixelRgb(7, 0));
+             return m;
+         },
+         1,
+         {"problem: the lap does not close because of 1 corner pixel off it, at (60, 60)",
+          "Mend: paint over the corner pixel at (60, 60) with the ground or the street round it"}},
+        {"the start on an across street",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 30, 50, street);
+             SetPixel(m, 60, 30, base.PixelRgb(13, 0));
+             return m;
+         },
+         1,
+         {"the start, cell (60, 30), sits on an across street",
+          "Mend: put the start on an up-and-down street, with the lap going on straight below "
+          "it"}},
+        {"the carabao by the first straight",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 99, 60, base.PixelRgb(1, 0));
+             SetPixel(m, 32, 60, base.PixelRgb(10, 0));
+             return m;
+         },
+         1,
+         {"problem: the carabao stands 120 units on from the start along a lap of 3024, under a "
+          "third of it: a van can pass it and turn back to the start",
+          "Mend: paint the carabao beside the road on the far side of the lap"}},
     };
     for (const Case& c : cases) {
         int code = -1;
@@ -121,11 +156,15 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
             EXPECT_NE(words.find(text), std::string::npos) << c.what << ": no \"" << text << "\"\n"
                                                            << words;
         // A picture the wrong way round says so first and alone: no warning buries it.
-        if (c.exitCode == 1) {
+        if (c.alone) {
             EXPECT_EQ(words.find("warning:"), std::string::npos) << c.what << "\n" << words;
             EXPECT_EQ(words.find("problem:"), words.rfind("problem:")) << c.what << "\n" << words;
         }
     }
+    // The cause named, not the consequence: no mend line sends the painter to turn the lap.
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.paint()).find("the lap must turn at a corner pixel"), std::string::npos)
+            << c.what;
     // The template itself has none of these.
     const std::string clean = Check(base);
     for (const char* text : {"no legend colour", "nearly empty", "repeated", "legend found"})
@@ -213,6 +252,27 @@ TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
         EXPECT_GE(race.winner, 1) << race.words;
         EXPECT_TRUE(race.lost.empty()) << seed << "\n" << race.words;
     }
+}
+
+// A thicket over the bottom road: the vans crawl through it, are put back again and again, and
+// the race jams there; the checker says so with the place and what holds them.
+TEST(MapCheckChecks, ARaceThatJamsNamesThePlace) {
+    RgbImage m = mapcheck::TemplateMap();
+    for (int x = 40; x < 86; ++x)
+        SetPixel(m, x, 90, m.PixelRgb(0, 0));
+    MapCheck check;
+    CheckMap(m, check);
+    ASSERT_EQ(check.exitCode, 0) << check.words; // the map itself is sound
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7);
+    EXPECT_TRUE(race.raced);
+    EXPECT_FALSE(race.Raceable()) << race.words;
+    bool named = false;
+    for (const std::string& problem : race.problems)
+        named = named || (problem.find("the race jams") != std::string::npos &&
+                          problem.find("on heavy ground at (") != std::string::npos &&
+                          problem.find(", 90)") != std::string::npos);
+    EXPECT_TRUE(named) << race.words;
+    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7).Raceable());
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/a3f.h"
+#include "core/random.h"
 #include "race/race.h"
+#include "render/bmp.h"
 
 namespace {
 
@@ -233,5 +235,32 @@ TEST(RaceDrivers, PutBackOnTheRouteAtItsLastWaypointFacingOn) {
         EXPECT_NEAR(g->vehicleRotation[1].y, c.heading, 1e-3f) << c.what;
         EXPECT_EQ(g->vehicleSpeed[1], 0) << c.what;
         EXPECT_EQ(g->rescue[1].putBack, c.putBack + 1) << c.what;
+    }
+}
+
+// A network race whose two players both leave their vans at the start: the computer vans
+// come down onto both at every lap, and still finish the race in the time laps take.
+TEST(RaceDrivers, TwoParkedPlayersAreDrivenRound) {
+    RgbImage map;
+    ASSERT_EQ(ReadBmpFile("game-media/map.bmp", map), BmpResult::Ok);
+    for (uint32_t seed : {1u, 2u, 6u}) {
+        auto g = std::make_unique<Race>();
+        ASSERT_TRUE(LoadVan(*g));
+        auto frame = std::make_unique<FrameResult>();
+        SeedRandom(seed);
+        g->DrawDriverRanges();
+        g->BuildTrackFromImage(&map);
+        g->Reset(0);
+        float now = 0;
+        while (g->raceState != kRaceFinished && now < 900) {
+            now += 0.033f;
+            FrameInputs in;
+            in.now = now;
+            in.playerVans = 1u << 1; // van 1 is the other player's, parked as well
+            g->Step(in, *frame);
+        }
+        ASSERT_EQ(g->raceState, kRaceFinished) << seed << ": no van finished in 900 s";
+        EXPECT_GE(g->winner, 2) << seed << ": a parked van won";
+        EXPECT_LT(g->finishTime, 380.0f) << seed;
     }
 }
