@@ -1,5 +1,7 @@
 #include "replay/replay_seek.h"
 
+#include <algorithm>
+
 bool ReplaySeeker::Open(const Replay& replay, const RgbImage& map, Race& race) {
     replay_ = replay;
     race_ = &race;
@@ -47,6 +49,8 @@ void ReplaySeeker::TakeKeyframe() {
     Keyframe& key = keyframes_[k];
     key.now = race_->frameTime;
     CaptureStartState(*race_, key.state);
+    std::copy(race_->rescue, race_->rescue + kVehicleCount, key.rescue);
+    std::copy(race_->touching, race_->touching + sizeof race_->touching, key.touching);
     key.reader = reader_;
     ++keyframesTaken_;
 }
@@ -90,6 +94,10 @@ void ReplaySeeker::SeekTo(float now, FrameResult& frame) {
         }
         const Keyframe& key = keyframes_[k];
         if (ApplyStartState(key.state, *race_)) {
+            // A start state holds neither the drivers' rescues nor the last frame's contacts,
+            // which they read: at a start none is under way and the countdown renews them.
+            std::copy(key.rescue, key.rescue + kVehicleCount, race_->rescue);
+            std::copy(key.touching, key.touching + sizeof key.touching, race_->touching);
             reader_ = key.reader;
             frame_ = k * kReplayKeyframeInterval;
         }

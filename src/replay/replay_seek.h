@@ -45,6 +45,8 @@ private:
     struct Keyframe {
         float now = 0;
         RaceStartState state;
+        DriverRescue rescue[kVehicleCount];
+        uint8_t touching[sizeof(Race::touching)] = {};
         ReplayFrameReader reader;
     };
     void TakeKeyframe();
