@@ -119,9 +119,16 @@ void InitGame() {
     game.replayFinished = WriteFirstReplay;
 }
 
+// The window's messages are handled (the window system needs them), but a key held or the
+// pointer moved on the harness's display must not drive: a race reads only its script.
 void PumpMessages() {
+    const float steer = game.playerSteer;
+    const float throttle = game.playerThrottle;
     while (plat::DispatchNextEvent()) {
     }
+    std::memset(game.keys, 0, sizeof(game.keys));
+    game.playerSteer = steer;
+    game.playerThrottle = throttle;
 }
 
 // Steers the player's van along the waypoints with the game's own physics: aim at the next
