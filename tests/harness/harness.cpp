@@ -601,7 +601,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
 // Watches a replay as the game does, on the scripted clock: a second of play, a pause, then
 // jumps while paused, so that no frame played after a jump hides where it landed. Each jump
 // must land on the replay's last frame at or before its target (the start, then tens of
-// seconds from it), as the replay's own clock readings say. Exits 1 at the first that does not.
+// seconds from it), as the replay's own clock readings say. Exits 1 when any does not.
 int RunWatch(const char* replayPath, const char* outPath) {
     Replay replay;
     std::string why;
