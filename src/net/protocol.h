@@ -19,16 +19,21 @@
 //   Each player's controls are given to a frame a few frames ahead (the input delay: two
 //   frames, and one more per 30 ms of the measured round trip), and every Inputs packet
 //   repeats all the frames the host has not yet acknowledged, so a lost packet costs nothing.
-//   The host steps frame F once it has every player's input for F, then sends the frames'
-//   bundle (which vans players drive, and their controls) in Frames packets that likewise
-//   repeat what the guest has not acknowledged. A guest steps a frame when its bundle is in.
+//   The host steps frame F once it has every player's input for F, or once F is two frames
+//   overdue: a guest's input late beyond its delay is its last one again, so that nobody waits
+//   for a lost player. It then sends the frames' bundle (which vans players drive, and their
+//   controls) in Frames packets that likewise repeat what the guest has not acknowledged. A guest steps a frame when its bundle is in.
 //   A guest silent for 5 s, or one that sends Leave, is taken over by a computer driver from
 //   the first frame the host has no input for: the bundles say so, so every machine agrees.
 //   A host silent for 5 s, or one that sends Leave, ends the race on its guests.
 // Checks
 //   Every 33rd frame (about once a second) each machine keeps the race digest; a guest's
-//   Inputs and the host's Frames carry their latest. A digest that differs ends the race on
-//   both with the frame named, and the host sends Desync to the guest.
+//   Inputs and the host's Frames carry their latest. A digest that differs, and the next one
+//   too (one alone may be a packet changed on the way), ends the race on both with the first
+//   frame named, and the host sends Desync to the guest.
+//   Nothing a packet says beyond what the receiver sent is taken: an acknowledgement of frames
+//   or inputs never sent, frames after a gap, a round trip from an echo that is not newer than
+//   the last or older than the longest input delay.
 // Packets
 //   Little-endian, written and read byte by byte. Every packet begins with the header below;
 //   a packet that is short, long, of an unknown kind or from an address that has not joined

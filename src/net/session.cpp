@@ -11,6 +11,7 @@ constexpr uint32_t kRaceRepeatMs = 30; // a packet at least this often while rac
 constexpr uint32_t kSoonestMs = 10;    // and never more often than this
 constexpr uint32_t kLongestDelay = 40;
 constexpr uint32_t kCatchUpMs = 90; // a host stalled longer steps on from now, not in a burst
+constexpr uint32_t kLateFrames = 2; // the grace past its frame's time for a guest's input
 
 // Whether a comes before b on a clock that wraps.
 bool Before(uint32_t a, uint32_t b) {
@@ -107,16 +108,28 @@ NetSession::Peer* NetSession::PeerAt(const plat::NetAddress& address) {
 
 void NetSession::HearFrom(Peer& peer, const NetHeader& header, uint32_t now) {
     peer.lastHeard = now;
-    peer.echo = header.clock;
-    peer.echoAt = now;
-    if (header.echo != 0 && !hosting_) {
-        const int32_t sample = static_cast<int32_t>(now - header.echo - header.held);
-        if (sample >= 0 && sample < 10000) {
-            rttMs_ = rttMeasured_ ? (7 * rttMs_ + static_cast<uint32_t>(sample) + 4) / 8
-                                  : static_cast<uint32_t>(sample);
-            rttMeasured_ = true;
-        }
+    // The newest of their clocks is echoed; one that came late says nothing new.
+    if (peer.echo == 0 || Before(peer.echo, header.clock)) {
+        peer.echo = header.clock;
+        peer.echoAt = now;
     }
+    if (header.echo == 0 || hosting_) {
+        return;
+    }
+    // A sample counts only from an echo newer than the last one used and younger than the
+    // longest input delay: a late duplicate or a replayed packet would raise the delay.
+    if ((rttMeasured_ && !Before(lastEchoUsed_, header.echo)) || Before(now, header.echo) ||
+        now - header.echo > kLongestDelay * framePeriodMs_) {
+        return;
+    }
+    const int32_t sample = static_cast<int32_t>(now - header.echo - header.held);
+    if (sample < 0) {
+        return;
+    }
+    lastEchoUsed_ = header.echo;
+    rttMs_ = rttMeasured_ ? (7 * rttMs_ + static_cast<uint32_t>(sample) + 4) / 8
+                          : static_cast<uint32_t>(sample);
+    rttMeasured_ = true;
 }
 
 void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32_t now) {
@@ -152,6 +165,7 @@ void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32
     }
     vansTaken_ |= static_cast<uint8_t>(1u << peer.van);
     names_[peer.van] = p.join.name;
+    SetNotice(Notice::Joined, peer.van);
     HearFrom(peer, p.header, now);
     for (int i = 0; i < peerCount_; ++i) {
         peers_[i].sendSoon = true; // everyone's lobby lists the newcomer
@@ -159,31 +173,56 @@ void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32
 }
 
 void NetSession::TakeOver(Peer& peer) {
-    if (!peer.inRace) {
-        return;
-    }
     // From the next frame stepped: the bundles carry it, so every machine agrees.
     peer.inRace = false;
-    char line[96];
-    std::snprintf(line, sizeof line, "%s left; the computer drives van %d.", names_[peer.van].text,
-                  peer.van + 1);
-    std::snprintf(notice_, sizeof notice_, "%s", line);
 }
 
-void NetSession::CheckDigest(uint32_t frame, uint64_t digest, const char* who) {
+void NetSession::SetNotice(Notice kind, int van) {
+    const char* name = names_[van].text;
+    switch (kind) {
+    case Notice::Joined:
+        std::snprintf(notice_, sizeof notice_, "%s joined.", name);
+        break;
+    case Notice::Left:
+        std::snprintf(notice_, sizeof notice_, "%s left.", name);
+        break;
+    case Notice::TakenOver:
+        std::snprintf(notice_, sizeof notice_, "%s left; the computer drives van %d.", name,
+                      van + 1);
+        break;
+    }
+    ++noticeCount_;
+}
+
+void NetSession::CheckDigest(Peer& peer, uint32_t frame, uint64_t digest) {
     if (frame % kNetDigestEvery != 0 || frame == 0 || state_ != NetState::Racing) {
         return;
     }
     const DigestMark& mine = digests_[(frame / kNetDigestEvery) % 8];
-    if (mine.set && mine.frame == frame && mine.digest != digest) {
-        desyncFrame_ = frame;
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "The race went out of step with %s at frame %u: the race ends.", who,
-                      static_cast<unsigned>(frame));
-        EndWith(line);
-        endPackets_ = 3;
+    if (!mine.set || mine.frame != frame) {
+        return;
     }
+    if (mine.digest == digest) {
+        if (peer.suspectFrame != 0 && !Before(frame, peer.suspectFrame)) {
+            peer.suspectFrame = 0; // that disagreement was a packet changed on the way
+        }
+        return;
+    }
+    // One disagreement may be a changed packet; a race out of step stays out of step, so the
+    // next check disagrees too.
+    if (peer.suspectFrame == 0 || !Before(peer.suspectFrame, frame)) {
+        if (peer.suspectFrame == 0 || Before(frame, peer.suspectFrame)) {
+            peer.suspectFrame = frame;
+        }
+        return;
+    }
+    desyncFrame_ = peer.suspectFrame;
+    char line[160];
+    std::snprintf(
+        line, sizeof line, "The race went out of step with %s at frame %u: the race ends.",
+        hosting_ ? names_[peer.van].text : "the host", static_cast<unsigned>(desyncFrame_));
+    EndWith(line);
+    endPackets_ = 3;
 }
 
 // Another player saw the race go out of step at frame.
@@ -228,12 +267,14 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
                     ++peer->inputsNext;
                 }
             }
+            // An acknowledgement of frames never sent is a lie: believed, the frames it
+            // claims would never be sent again.
             if (Before(peer->ackedFrames, p.inputs.ackedFrames) &&
-                !Before(framesKnown_, p.inputs.ackedFrames)) {
+                !Before(peer->sentFrames, p.inputs.ackedFrames)) {
                 peer->ackedFrames = p.inputs.ackedFrames;
             }
             peer->digestMark = {p.inputs.digestFrame, p.inputs.digest, true};
-            CheckDigest(p.inputs.digestFrame, p.inputs.digest, names_[peer->van].text);
+            CheckDigest(*peer, p.inputs.digestFrame, p.inputs.digest);
             return;
         }
         case NetKind::Leave:
@@ -296,11 +337,19 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
         if (state_ != NetState::Joining && state_ != NetState::Lobby) {
             return; // a repeated start
         }
+        const bool joined = state_ == NetState::Lobby;
+        const uint8_t before = vansTaken_;
         localVan_ = p.lobby.yourVan;
         vansTaken_ = p.lobby.vansTaken;
         playerVans_ = vansTaken_;
         for (int v = 0; v < kVehicleCount; ++v) {
+            if (joined && (before & ~vansTaken_ & (1u << v))) {
+                SetNotice(Notice::Left, v); // by the name it had
+            }
             names_[v] = p.lobby.names[v];
+            if (joined && (vansTaken_ & ~before & (1u << v))) {
+                SetNotice(Notice::Joined, v);
+            }
         }
         setup_.mapDigest = p.lobby.mapDigest;
         setup_.seed = p.lobby.seed;
@@ -321,12 +370,16 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
                 ++framesKnown_;
             }
         }
-        if (Before(ownAcked_, p.frames.ackedInputs) &&
-            !Before(ownAssigned_, p.frames.ackedInputs)) {
-            ownAcked_ = p.frames.ackedInputs;
+        // The host may acknowledge inputs it stood in for; none beyond those sent is taken.
+        {
+            const uint32_t acked =
+                Before(ownSent_, p.frames.ackedInputs) ? ownSent_ : p.frames.ackedInputs;
+            if (Before(ownAcked_, acked)) {
+                ownAcked_ = acked;
+            }
         }
         host.digestMark = {p.frames.digestFrame, p.frames.digest, true};
-        CheckDigest(p.frames.digestFrame, p.frames.digest, "the host");
+        CheckDigest(host, p.frames.digestFrame, p.frames.digest);
         return;
     }
     case NetKind::Leave:
@@ -343,6 +396,7 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
 }
 
 void NetSession::RemovePeer(Peer& peer) {
+    SetNotice(Notice::Left, peer.van);
     vansTaken_ = static_cast<uint8_t>(vansTaken_ & ~(1u << peer.van));
     names_[peer.van] = NetName{};
     const int index = static_cast<int>(&peer - peers_);
@@ -407,12 +461,23 @@ bool NetSession::NextFrame(uint32_t now, FrameInputs& out) {
         bundle.vans = 1;
         bundle.controls[0] = inputs_[0][f % kRing];
         for (int i = 0; i < peerCount_; ++i) {
-            const Peer& p = peers_[i];
+            Peer& p = peers_[i];
             if (!p.inRace) {
                 continue;
             }
-            // Waits for the input, and never overwrites a frame the peer may still need.
-            if (!Before(f, p.inputsNext) || !Before(f, p.ackedFrames + kRing - 1)) {
+            // Nobody waits for a lost player: an input late beyond its delay and a grace is
+            // the player's last one again, which the bundle gives every machine alike.
+            if (!Before(f, p.inputsNext)) {
+                if (!p.heardInputs ||
+                    Before(now - paceStart_, (f + kLateFrames) * framePeriodMs_)) {
+                    return false;
+                }
+                inputs_[p.van][f % kRing] = f > 0 ? inputs_[p.van][(f - 1) % kRing] : NetControls{};
+                p.inputsNext = f + 1;
+                ++stats_.inputsRepeated;
+            }
+            // Never overwrites a frame the peer may still need.
+            if (!Before(f, p.ackedFrames + kRing - 1)) {
                 return false;
             }
             bundle.vans = static_cast<uint8_t>(bundle.vans | (1u << p.van));
@@ -436,6 +501,13 @@ bool NetSession::NextFrame(uint32_t now, FrameInputs& out) {
         out.vanSteer[v] = b.controls[v].steer;
         out.vanThrottle[v] = b.controls[v].throttle;
     }
+    // Every machine hears of a van taken over in the frame its bundle says so.
+    const uint8_t gone = static_cast<uint8_t>(playerVans_ & ~b.vans);
+    for (int v = 1; v < kVehicleCount; ++v) {
+        if (gone & (1u << v)) {
+            SetNotice(Notice::TakenOver, v);
+        }
+    }
     playerVans_ = b.vans;
     nextFrame_ = f + 1;
     return true;
@@ -453,7 +525,7 @@ void NetSession::Stepped(uint64_t digest) {
     for (int i = 0; i < peerCount_; ++i) {
         const DigestMark& theirs = peers_[i].digestMark;
         if (theirs.set && theirs.frame == f) {
-            CheckDigest(f, theirs.digest, hosting_ ? names_[peers_[i].van].text : "the host");
+            CheckDigest(peers_[i], f, theirs.digest);
         }
     }
 }
@@ -538,6 +610,9 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
             }
             Send(sender, host, packet, now);
             lastSentMark_ = ownAssigned_;
+            if (Before(ownSent_, in.first + in.count)) {
+                ownSent_ = in.first + in.count;
+            }
         }
         return;
     }
@@ -581,6 +656,9 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
             }
             Send(sender, peer, packet, now);
             peer.lastSentMark = framesKnown_;
+            if (Before(peer.sentFrames, out.first + out.count)) {
+                peer.sentFrames = out.first + out.count;
+            }
         }
     }
 }

@@ -32,6 +32,7 @@ struct NetStats {
     uint32_t bytesSent = 0; // payloads only: add 28 (IPv4) or 48 (IPv6) per packet on the wire
     uint32_t packetsReceived = 0;
     uint32_t packetsDropped = 0; // malformed, or from an address that has not joined
+    uint32_t inputsRepeated = 0; // host: a guest's input late, its last one used again
 };
 
 class NetSession {
@@ -65,7 +66,10 @@ public:
     NetState state() const { return state_; }
     bool hosting() const { return hosting_; }
     const char* message() const { return message_; } // why it ended
-    const char* notice() const { return notice_; }   // the latest player taken over
+    // The latest of who joined, who left and whose van the computer took over; the count
+    // grows with every new one.
+    const char* notice() const { return notice_; }
+    uint32_t noticeCount() const { return noticeCount_; }
     int localVan() const { return localVan_; }
     uint8_t vansTaken() const { return vansTaken_; }
     const NetName& nameOf(int van) const { return names_[van]; }
@@ -95,17 +99,21 @@ private:
         uint32_t echoAt = 0;
         uint32_t inputsNext = 0;  // host: the next input frame it waits for from this peer
         uint32_t ackedFrames = 0; // host: what they have of the frames
+        uint32_t sentFrames = 0;  // host: the frames any packet to them carried, up to here
         uint32_t lastSent = 0;
         uint32_t lastSentMark = 0; // what the last packet carried up to
         bool sendSoon = false;
-        DigestMark digestMark; // their latest digest
+        DigestMark digestMark;     // their latest digest
+        uint32_t suspectFrame = 0; // a check of theirs that disagreed, waiting for the next
     };
 
     void Send(NetSender& sender, Peer& peer, NetPacket& packet, uint32_t now);
     void HearFrom(Peer& peer, const NetHeader& header, uint32_t now);
     void OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32_t now);
+    enum class Notice : uint8_t { Joined, Left, TakenOver };
     void TakeOver(Peer& peer);
-    void CheckDigest(uint32_t frame, uint64_t digest, const char* who);
+    void SetNotice(Notice kind, int van);
+    void CheckDigest(Peer& peer, uint32_t frame, uint64_t digest);
     void EndOutOfStep(uint32_t frame);
     void EndWith(const char* why);
     Peer* PeerAt(const plat::NetAddress& address);
@@ -129,6 +137,7 @@ private:
     NetControls inputs_[kVehicleCount][kRing] = {};
     uint32_t ownAssigned_ = 0; // this player's controls are given up to here
     uint32_t ownAcked_ = 0;    // guest: the host has the inputs before this
+    uint32_t ownSent_ = 0;     // guest: the inputs any packet carried, up to here
     // The frames' bundles: made (host) or received (guest) up to framesKnown_.
     NetFrameBundle bundles_[kRing];
     uint32_t framesKnown_ = 0;
@@ -138,6 +147,7 @@ private:
     uint32_t framePeriodMs_ = kNetFrameMs;
     uint32_t rttMs_ = 0;
     bool rttMeasured_ = false;
+    uint32_t lastEchoUsed_ = 0; // the newest clock of ours a round trip was measured with
 
     DigestMark digests_[8];
     DigestMark latest_;
@@ -148,6 +158,7 @@ private:
     plat::NetAddress refusalTo_;
     NetRefusal refusal_ = NetRefusal::Full;
     char notice_[96] = {};
+    uint32_t noticeCount_ = 0;
     NetStats stats_;
 };
 

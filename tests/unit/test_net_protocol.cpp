@@ -151,6 +151,24 @@ TEST(NetProtocol, HostileDatagramsAreRefusedWhole) {
     }
 }
 
+TEST(NetProtocol, ANameComesWithItsEndOrNotAtAll) {
+    NetPacket join;
+    join.header.kind = NetKind::Join;
+    SetNetName(join.join.name, "abcdefghijklmno"); // the most a name holds
+    std::vector<uint8_t> bytes = Encoded(join);
+    NetPacket back;
+    ASSERT_TRUE(DecodeNetPacket(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(std::strlen(back.join.name.text), static_cast<size_t>(kNetNameBytes));
+    // One byte more, well formed otherwise: no room is left for the name's end.
+    const size_t lengthAt = kNetHeaderBytes + 6;
+    ASSERT_EQ(bytes[lengthAt], kNetNameBytes);
+    bytes[lengthAt] = kNetNameBytes + 1;
+    bytes.push_back('p');
+    EXPECT_FALSE(DecodeNetPacket(bytes.data(), bytes.size(), back))
+        << "a name of " << kNetNameBytes + 1 << " bytes taken into a field of "
+        << sizeof back.join.name.text << " with no end";
+}
+
 TEST(NetProtocol, NamesAreCutBetweenCharacters) {
     NetName n;
     SetNetName(n, "Ana");

@@ -67,11 +67,15 @@ TEST(NetSocket, DatagramsGoAndComeBackOnLoopback) {
         EXPECT_EQ(size, sizeof answer);
         EXPECT_TRUE(plat::SameAddress(back, to));
 
-        // One too long for the buffer is dropped whole; the next one still comes.
+        // One too long for the buffer is dropped whole; the next one still comes, from the
+        // same call: a receive that gave up at the long one would leave the game a frame
+        // behind for every such datagram a stranger sends.
         uint8_t big[200] = {};
         ASSERT_TRUE(plat::SendDatagram(sender.s, to, big, sizeof big));
         ASSERT_TRUE(plat::SendDatagram(sender.s, to, hello, sizeof hello));
-        ASSERT_TRUE(ReceiveWithin(receiver.s, from, data, sizeof data, size));
+        ASSERT_TRUE(plat::WaitForDatagram(receiver.s, 1000));
+        EXPECT_TRUE(plat::ReceiveDatagram(receiver.s, from, data, sizeof data, &size))
+            << "the datagram too long for the buffer was not skipped";
         EXPECT_EQ(size, sizeof hello);
     }
 }
