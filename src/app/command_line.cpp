@@ -17,8 +17,10 @@ namespace {
 std::string chosenName = kDefaultVillageName;
 
 int Usage() {
-    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] "
-                         "[--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME]\n");
+    std::fprintf(
+        stderr,
+        "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] "
+        "[--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME] [--code WORD]\n");
     return 2;
 }
 

@@ -58,6 +58,13 @@ bool ReadNetworkRaceOptions(int argc, const char* const* argv) {
                 return false;
             }
             std::snprintf(asked.name, sizeof asked.name, "%s", argv[++i]);
+        } else if (!std::strcmp(option, "--code")) {
+            if (!more || argv[i + 1][0] == '\0' || std::strlen(argv[i + 1]) >= sizeof asked.code) {
+                std::fprintf(stderr, "trolvan: --code takes a word of 1 to %d bytes\n",
+                             static_cast<int>(sizeof asked.code - 1));
+                return false;
+            }
+            std::snprintf(asked.code, sizeof asked.code, "%s", argv[++i]);
         } else if (!std::strcmp(option, "--net-autopilot")) {
             asked.autopilot = true; // for tests and demonstrations: a scripted player drives
         }

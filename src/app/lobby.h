@@ -4,9 +4,9 @@
 
 #include "platform/window.h"
 
-// Takes --host PORT, --join ADDRESS:PORT, --start-when N, --name NAME and --net-autopilot
-// from the command line (UTF-8, without the program's name). False, with one line on
-// standard error, when one of them is wrong.
+// Takes --host PORT, --join ADDRESS:PORT, --start-when N, --name NAME, --code WORD and
+// --net-autopilot from the command line (UTF-8, without the program's name). False, with one line
+// on standard error, when one of them is wrong.
 bool ReadNetworkRaceOptions(int argc, const char* const* argv);
 // Whether a network race waits to be opened at Start.
 bool NetworkRaceAsked();

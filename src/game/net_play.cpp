@@ -89,7 +89,14 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
         setup.mapDigest = MapDigest(map);
         setup.seed = now * 2654435761u + 1;
         setup.options = RaceOptionsOf(game.race);
-        play->session.Host(setup, options.name[0] ? options.name : "host", now);
+        NetSecret secret;
+        if (!DrawNetSecret(secret)) {
+            std::snprintf(why, whyCapacity, "This system gives no secure random numbers.");
+            CloseNetPlay(play);
+            return nullptr;
+        }
+        play->session.Host(setup, options.name[0] ? options.name : "host", now, secret,
+                           options.code);
         plat::NetAddress addresses[8];
         const int count = plat::ListLocalAddresses(addresses, 8);
         std::fprintf(stderr, "trolvan: hosting a network race on port %u; give your friends",
@@ -108,7 +115,7 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
             CloseNetPlay(play);
             return nullptr;
         }
-        play->session.Join(host, options.name[0] ? options.name : "guest", now);
+        play->session.Join(host, options.name[0] ? options.name : "guest", now, options.code);
     }
     return play;
 }

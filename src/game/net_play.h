@@ -14,6 +14,7 @@ struct NetPlayOptions {
     int startWhen = 0;               // the host starts once this many play (0: on Enter)
     bool autopilot = false;          // the player's van is driven by the scripted player
     char name[16] = {};
+    char code[33] = {}; // the race code, "" for none
 };
 
 struct NetPlay;

@@ -127,6 +127,51 @@ void SetNetName(NetName& name, const char* text) {
     name.length = static_cast<uint8_t>(n);
 }
 
+uint64_t NetKeyedHash(const uint8_t key[16], const uint8_t* data, size_t size) {
+    auto word = [](const uint8_t* b, size_t n) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) {
+            v |= static_cast<uint64_t>(b[i]) << (8 * i);
+        }
+        return v;
+    };
+    auto rotl = [](uint64_t v, int b) { return (v << b) | (v >> (64 - b)); };
+    const uint64_t k0 = word(key, 8), k1 = word(key + 8, 8);
+    uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull;
+    uint64_t v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1;
+        v1 = rotl(v1, 13) ^ v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = rotl(v1, 17) ^ v2;
+        v2 = rotl(v2, 32);
+    };
+    const size_t whole = size - size % 8;
+    for (size_t i = 0; i < whole; i += 8) {
+        const uint64_t m = word(data + i, 8);
+        v3 ^= m;
+        round();
+        round();
+        v0 ^= m;
+    }
+    const uint64_t last = (static_cast<uint64_t>(size & 0xFF) << 56) | word(data + whole, size % 8);
+    v3 ^= last;
+    round();
+    round();
+    v0 ^= last;
+    v2 ^= 0xFF;
+    round();
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
 uint32_t NetGameVersion() {
     return TROLVAN_VERSION_NUMBER;
 }
@@ -146,6 +191,8 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
         w.U32(p.join.gameVersion);
         w.U16(p.join.simulationVersion);
         w.Name(p.join.name);
+        w.U64(p.join.token);
+        w.U64(p.join.proof);
         break;
     case NetKind::Refuse:
         w.U8(static_cast<uint8_t>(p.refusal));
@@ -200,6 +247,9 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
     case NetKind::Desync:
         w.U32(p.desyncFrame);
         break;
+    case NetKind::Challenge:
+        w.U64(p.challenge);
+        break;
     default:
         return 0;
     }
@@ -225,11 +275,13 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
         p.join.gameVersion = r.U32();
         p.join.simulationVersion = r.U16();
         r.Name(p.join.name);
+        p.join.token = r.U64();
+        p.join.proof = r.U64();
         break;
     case NetKind::Refuse: {
         const uint8_t reason = r.U8();
         if (reason < static_cast<uint8_t>(NetRefusal::GameVersion) ||
-            reason > static_cast<uint8_t>(NetRefusal::Protocol)) {
+            reason > static_cast<uint8_t>(NetRefusal::Code)) {
             return false;
         }
         p.refusal = static_cast<NetRefusal>(reason);
@@ -293,6 +345,9 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
         break;
     case NetKind::Desync:
         p.desyncFrame = r.U32();
+        break;
+    case NetKind::Challenge:
+        p.challenge = r.U64();
         break;
     default:
         return false;

@@ -29,26 +29,41 @@ float NetStartNow() {
     return static_cast<float>(static_cast<double>(kNetStartMs) * 0.001);
 }
 
-void NetSession::Host(const NetRaceSetup& setup, const char* name, uint32_t now) {
+bool DrawNetSecret(NetSecret& secret) {
+    uint8_t bytes[4 + sizeof secret.key];
+    if (!plat::DrawSecureRandom(bytes, sizeof bytes)) {
+        return false;
+    }
+    secret.session =
+        bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    std::memcpy(secret.key, bytes + 4, sizeof secret.key);
+    return true;
+}
+
+void NetSession::Host(const NetRaceSetup& setup, const char* name, uint32_t,
+                      const NetSecret& secret, const char* code) {
     const uint32_t period = framePeriodMs_;
     *this = NetSession{};
     framePeriodMs_ = period;
     state_ = NetState::Lobby;
     hosting_ = true;
     setup_ = setup;
-    session_ = (setup.seed * 2654435761u) ^ now ^ 0x5A17u;
-    session_ |= 1u;
+    secret_ = secret;
+    session_ = secret.session | 1u; // never 0, which no packet of a race carries
+    std::snprintf(code_, sizeof code_, "%s", code ? code : "");
     SetNetName(ownName_, name);
     names_[0] = ownName_;
     vansTaken_ = 1;
     localVan_ = 0;
 }
 
-void NetSession::Join(const plat::NetAddress& host, const char* name, uint32_t now) {
+void NetSession::Join(const plat::NetAddress& host, const char* name, uint32_t now,
+                      const char* code) {
     const uint32_t period = framePeriodMs_;
     *this = NetSession{};
     framePeriodMs_ = period;
     state_ = NetState::Joining;
+    std::snprintf(code_, sizeof code_, "%s", code ? code : "");
     SetNetName(ownName_, name);
     peers_[0].address = host;
     peers_[0].lastHeard = now;
@@ -143,6 +158,13 @@ void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32
         reason = NetRefusal::GameVersion;
     } else if (p.join.simulationVersion != kSimulationVersion) {
         reason = NetRefusal::SimulationVersion;
+    } else if (p.join.token != TokenFor(from)) {
+        // Nothing is kept for an address until it answers: the token says it heard us.
+        challengeTo_ = from;
+        challengePending_ = true;
+        return;
+    } else if (p.join.proof != CodeProof(p.join.token, session_)) {
+        reason = NetRefusal::Code;
     } else if (state_ != NetState::Lobby) {
         reason = NetRefusal::Started;
     } else if (peerCount_ < kVehicleCount - 1) {
@@ -170,6 +192,35 @@ void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32
     for (int i = 0; i < peerCount_; ++i) {
         peers_[i].sendSoon = true; // everyone's lobby lists the newcomer
     }
+}
+
+uint64_t NetSession::TokenFor(const plat::NetAddress& address) const {
+    uint8_t bytes[24] = {};
+    bytes[0] = address.family;
+    std::memcpy(bytes + 1, address.bytes, sizeof address.bytes);
+    bytes[17] = static_cast<uint8_t>(address.port);
+    bytes[18] = static_cast<uint8_t>(address.port >> 8);
+    for (int i = 0; i < 4; ++i) {
+        bytes[19 + i] = static_cast<uint8_t>(session_ >> (8 * i));
+    }
+    const uint64_t token = NetKeyedHash(secret_.key, bytes, sizeof bytes);
+    return token != 0 ? token : 1; // 0 is a Join that has no token yet
+}
+
+// The code under a key of the token and the session: a proof for this race and address only.
+uint64_t NetSession::CodeProof(uint64_t token, uint32_t session) const {
+    uint8_t key[16];
+    for (int i = 0; i < 8; ++i) {
+        key[i] = static_cast<uint8_t>(token >> (8 * i));
+    }
+    for (int i = 0; i < 4; ++i) {
+        key[8 + i] = static_cast<uint8_t>(session >> (8 * i));
+    }
+    key[12] = 'T';
+    key[13] = 'V';
+    key[14] = 'r';
+    key[15] = 'c';
+    return NetKeyedHash(key, reinterpret_cast<const uint8_t*>(code_), std::strlen(code_));
 }
 
 void NetSession::TakeOver(Peer& peer) {
@@ -296,12 +347,19 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
     Peer& host = peers_[0];
     if (peerCount_ == 0 || !plat::SameAddress(from, host.address) ||
         (p.header.kind != NetKind::Lobby && p.header.kind != NetKind::Refuse &&
-         p.header.session != session_)) {
+         p.header.kind != NetKind::Challenge && p.header.session != session_)) {
         ++stats_.packetsDropped;
         return;
     }
     ++stats_.packetsReceived;
     switch (p.header.kind) {
+    case NetKind::Challenge:
+        if (state_ == NetState::Joining && p.challenge != 0) {
+            token_ = p.challenge;
+            session_ = p.header.session;
+            host.sendSoon = true;
+        }
+        return;
     case NetKind::Refuse: {
         if (state_ != NetState::Joining) {
             return;
@@ -319,6 +377,10 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
             break;
         case NetRefusal::Protocol:
             why = "The host speaks another network protocol.";
+            break;
+        case NetRefusal::Code:
+            why =
+                code_[0] ? "The race code is not the host's." : "The host's race asks for a code.";
             break;
         default:
             break;
@@ -567,6 +629,14 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
         packet.refusal = refusal_;
         Send(sender, stranger, packet, now);
     }
+    if (challengePending_ && hosting_) {
+        challengePending_ = false;
+        Peer stranger;
+        stranger.address = challengeTo_;
+        packet.header.kind = NetKind::Challenge;
+        packet.challenge = TokenFor(challengeTo_);
+        Send(sender, stranger, packet, now);
+    }
     if (state_ == NetState::Ended) {
         if (endPackets_ > 0) {
             --endPackets_;
@@ -589,6 +659,8 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
                 packet.join.gameVersion = NetGameVersion();
                 packet.join.simulationVersion = kSimulationVersion;
                 packet.join.name = ownName_;
+                packet.join.token = token_;
+                packet.join.proof = token_ != 0 ? CodeProof(token_, session_) : 0;
                 Send(sender, host, packet, now);
             }
             return;

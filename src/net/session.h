@@ -20,6 +20,16 @@ public:
 
 enum class NetState : uint8_t { Idle, Joining, Lobby, Racing, Ended };
 
+// What a host keeps to itself: its session number and the key of its challenges.
+struct NetSecret {
+    uint32_t session = 0;
+    uint8_t key[16] = {};
+};
+// From the system's secure random source; false when it has none.
+bool DrawNetSecret(NetSecret& secret);
+
+constexpr size_t kNetCodeBytes = 32; // the longest race code
+
 struct NetRaceSetup {
     uint64_t mapDigest = 0;
     uint32_t seed = 0;
@@ -44,8 +54,10 @@ public:
     // faster than real time (every machine must use the same).
     void SetFramePeriod(uint32_t ms) { framePeriodMs_ = ms > 0 ? ms : kNetFrameMs; }
 
-    void Host(const NetRaceSetup& setup, const char* name, uint32_t now);
-    void Join(const plat::NetAddress& host, const char* name, uint32_t now);
+    // code: the race code a Join must carry, "" for none (cut at kNetCodeBytes).
+    void Host(const NetRaceSetup& setup, const char* name, uint32_t now, const NetSecret& secret,
+              const char* code = "");
+    void Join(const plat::NetAddress& host, const char* name, uint32_t now, const char* code = "");
     // The host starts the race with whoever has joined.
     void Start(uint32_t now);
     // Leaves: tells the others (three times, for a lossy link) and ends here.
@@ -110,6 +122,8 @@ private:
     void Send(NetSender& sender, Peer& peer, NetPacket& packet, uint32_t now);
     void HearFrom(Peer& peer, const NetHeader& header, uint32_t now);
     void OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32_t now);
+    uint64_t TokenFor(const plat::NetAddress& address) const;
+    uint64_t CodeProof(uint64_t token, uint32_t session) const;
     enum class Notice : uint8_t { Joined, Left, TakenOver };
     void TakeOver(Peer& peer);
     void SetNotice(Notice kind, int van);
@@ -122,6 +136,9 @@ private:
     NetState state_ = NetState::Idle;
     bool hosting_ = false;
     uint32_t session_ = 0;
+    NetSecret secret_;
+    char code_[kNetCodeBytes + 1] = {};
+    uint64_t token_ = 0; // guest: the host's challenge
     NetRaceSetup setup_;
     NetName names_[kVehicleCount];
     uint8_t vansTaken_ = 1;
@@ -157,6 +174,8 @@ private:
     bool refusalPending_ = false;
     plat::NetAddress refusalTo_;
     NetRefusal refusal_ = NetRefusal::Full;
+    bool challengePending_ = false;
+    plat::NetAddress challengeTo_;
     char notice_[96] = {};
     uint32_t noticeCount_ = 0;
     NetStats stats_;

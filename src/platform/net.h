@@ -53,6 +53,10 @@ bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out);
 // This machine's own addresses to tell friends (loopback left out); the count written.
 int ListLocalAddresses(NetAddress* out, int capacity);
 
+// Fills bytes from the system's secure random source (what a host's secrets are drawn from);
+// false when there is none.
+bool DrawSecureRandom(uint8_t* bytes, size_t size);
+
 // The host and port of "host:port", "[v6]:port", "host" or "v6" (more than one colon, no
 // brackets): what both back ends hand to the system's resolver.
 inline bool SplitHostPort(const char* text, char* host, size_t capacity, uint16_t defaultPort,

@@ -15,7 +15,7 @@ mkdir -p "$E2E_OUT"
 
 FRAME_MS=5
 # Ports of this run only: other runs may race on this machine at the same time.
-base=$((40000 + ($$ % 2000) * 10))
+base=$((42000 + ($$ % 90) * 10))
 
 declare -A dir
 for build in linux windows; do

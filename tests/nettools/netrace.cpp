@@ -12,6 +12,8 @@
 //   --ipv4            an IPv4 socket (otherwise IPv6, which takes IPv4 too)
 //   --limit S         gives up after S seconds (120)
 //   --frames N        stops after frame N as if the race had been won there (figures)
+//   --code WORD       the race code (the host's, or the one the guest gives)
+//   --name NAME       the player's name
 // Exit codes: 0 the race was raced to its winner; 3 the race ended before (the reason on
 // standard error); 2 the command line or the village.
 #include <cinttypes>
@@ -64,7 +66,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: trolvan_netrace --host PORT [--start-when N] | --join ADDRESS:PORT "
                  "[--seed N] [--frame-ms N] [--replay FILE] [--vanish-at N] [--ipv4] "
-                 "[--limit S]\n");
+                 "[--limit S] [--code WORD] [--name NAME]\n");
     return 2;
 }
 
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
     long startWhen = 2, seed = 4242, frameMs = kNetFrameMs, vanishAt = -1, limit = 120;
     long stopAt = -1;
     const char* replayPath = nullptr;
+    const char* code = "";
+    const char* name = nullptr;
     int family = 6;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
@@ -97,6 +101,10 @@ int main(int argc, char** argv) {
             limit = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--frames") && more) {
             stopAt = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--code") && more) {
+            code = argv[++i];
+        } else if (!std::strcmp(argv[i], "--name") && more) {
+            name = argv[++i];
         } else if (!std::strcmp(argv[i], "--ipv4")) {
             family = 4;
         } else {
@@ -134,14 +142,19 @@ int main(int argc, char** argv) {
         NetRaceSetup setup;
         setup.mapDigest = MapDigest(map);
         setup.seed = static_cast<uint32_t>(seed);
-        session->Host(setup, "host", began);
+        NetSecret secret;
+        if (!DrawNetSecret(secret)) {
+            std::fprintf(stderr, "trolvan_netrace: no secure random source\n");
+            return 2;
+        }
+        session->Host(setup, name ? name : "host", began, secret, code);
     } else {
         plat::NetAddress host;
         if (!plat::ResolveAddress(joinAddress, 0, host)) {
             std::fprintf(stderr, "trolvan_netrace: cannot resolve %s\n", joinAddress);
             return 2;
         }
-        session->Join(host, "guest", began);
+        session->Join(host, name ? name : "guest", began, code);
     }
 
     NetAutopilot pilot;

@@ -100,7 +100,7 @@ struct Node {
 
 // Runs the nodes (node 0 hosts) on the link for ms of simulated time, 5 ms a tick.
 void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& map,
-             uint32_t startAt = 200) {
+             uint32_t startAt = 3000) {
     const uint32_t end = link.now + ms;
     for (; link.now < end; link.now += 5) {
         for (size_t i = 0; i < link.flying.size();) {
@@ -116,7 +116,10 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
                 ++i;
             }
         }
-        if (link.now >= startAt && nodes[0].session.state() == NetState::Lobby) {
+        // The host starts once every node has joined (or at startAt, whoever has).
+        const uint8_t all = static_cast<uint8_t>((1u << nodes.size()) - 1);
+        if ((link.now >= startAt || nodes[0].session.vansTaken() == all) &&
+            nodes[0].session.state() == NetState::Lobby) {
             nodes[0].session.Start(link.now);
         }
         for (Node& n : nodes) {
@@ -156,7 +159,10 @@ std::vector<Node> MakeNodes(Link& link, int count) {
     }
     NetRaceSetup setup;
     setup.seed = 4242;
-    nodes[0].session.Host(setup, "host", 0);
+    NetSecret secret;
+    secret.session = 0x2468ACE1u;
+    secret.key[3] = 42;
+    nodes[0].session.Host(setup, "host", 0, secret);
     const char* names[] = {"", "Åsa", "Zoë", "Núñez"};
     for (int i = 1; i < count; ++i) {
         nodes[i].session.Join(AddressOf(0), names[i], 0);
@@ -232,7 +238,12 @@ TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachineAndNobodyWaits) {
     std::vector<Node> nodes = MakeNodes(link, 3);
     RunLink(link, nodes, 3000, map);
     ASSERT_EQ(nodes[0].session.playerVans(), 0x07);
-    EXPECT_STREQ(nodes[0].session.notice(), "Zoë joined.");
+    // Vans in the order the joins came in; the lobby said who came last.
+    const int gone = nodes[2].session.localVan(), stays = nodes[1].session.localVan();
+    const uint8_t left = static_cast<uint8_t>(0x07 & ~(1u << gone));
+    char said[96];
+    std::snprintf(said, sizeof said, "%s joined.", gone > stays ? "Zoë" : "Åsa");
+    EXPECT_STREQ(nodes[0].session.notice(), said);
     const uint32_t framesBefore = nodes[1].frames;
     nodes[1].longestGapMs = 0;
     nodes[2].sender.silent = true; // vanishes without a word
@@ -243,27 +254,74 @@ TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachineAndNobodyWaits) {
     EXPECT_LE(nodes[1].longestGapMs, 300u);
     EXPECT_GT(nodes[0].session.stats().inputsRepeated, 100u);
     RunLink(link, nodes, 3000, map);
-    EXPECT_EQ(nodes[0].session.playerVans(), 0x03);
-    EXPECT_EQ(nodes[1].session.playerVans(), 0x03);
+    EXPECT_EQ(nodes[0].session.playerVans(), left);
+    EXPECT_EQ(nodes[1].session.playerVans(), left);
     EXPECT_EQ(nodes[1].session.state(), NetState::Racing);
     EXPECT_LE(nodes[1].longestGapMs, 300u);
     // Every machine still racing says who left and who drives the van now.
+    std::snprintf(said, sizeof said, "Zoë left; the computer drives van %d.", gone + 1);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_STREQ(nodes[i].session.notice(), "Zoë left; the computer drives van 3.") << i;
+        EXPECT_STREQ(nodes[i].session.notice(), said) << i;
     }
     const size_t n = std::min(nodes[0].digests.size(), nodes[1].digests.size());
     for (size_t f = 0; f < n; ++f) {
         ASSERT_EQ(nodes[0].digests[f], nodes[1].digests[f]) << f;
         ASSERT_EQ(nodes[0].vansByFrame[f], nodes[1].vansByFrame[f]) << f;
     }
-    // The computer drives van 3 from the frame the host stopped waiting.
-    EXPECT_EQ(nodes[1].vansByFrame.back(), 0x03);
+    // The computer drives the van from the frame the host stopped waiting.
+    EXPECT_EQ(nodes[1].vansByFrame.back(), left);
 
     // A guest that says it leaves is taken over at once.
     nodes[1].session.Leave(nodes[1].sender, link.now);
     RunLink(link, nodes, 300, map);
     EXPECT_EQ(nodes[0].session.playerVans(), 0x01);
-    EXPECT_STREQ(nodes[0].session.notice(), "Åsa left; the computer drives van 2.");
+    std::snprintf(said, sizeof said, "Åsa left; the computer drives van %d.", stays + 1);
+    EXPECT_STREQ(nodes[0].session.notice(), said);
+}
+
+TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
+    const RgbImage map = GameMap();
+    Link link;
+    link.delayMs = 15;
+    std::vector<Node> nodes = MakeNodes(link, 4);
+    NetSecret secret;
+    secret.session = 99;
+    secret.key[0] = 7;
+    nodes[0].session.Host(NetRaceSetup{}, "host", 0, secret, "kaffe");
+    nodes[1].session.Join(AddressOf(0), "nocode", 0);
+    nodes[2].session.Join(AddressOf(0), "wrong", 0, "kaffee");
+    nodes[3].session.Join(AddressOf(0), "friend", 0, "kaffe");
+    // The friend's Joins as others would send them again: from an address of their own (which
+    // never hears the challenge), and to the host of another race.
+    std::vector<Link::Datagram> joins;
+    link.tamper = [&](Link::Datagram& d, std::vector<Link::Datagram>& added) {
+        NetPacket p;
+        if (plat::SameAddress(d.from, AddressOf(3)) &&
+            DecodeNetPacket(d.bytes.data(), d.bytes.size(), p) && p.header.kind == NetKind::Join &&
+            p.join.token != 0) {
+            joins.push_back(d);
+            Link::Datagram copied = d;
+            copied.from = AddressOf(8);
+            added.push_back(copied);
+        }
+    };
+    RunLink(link, nodes, 1500, map, 100000);
+    EXPECT_EQ(nodes[0].session.vansTaken(), 0x03) << "only the friend joined";
+    EXPECT_EQ(nodes[3].session.state(), NetState::Lobby);
+    EXPECT_EQ(nodes[1].session.state(), NetState::Ended);
+    EXPECT_STREQ(nodes[1].session.message(), "The host's race asks for a code.");
+    EXPECT_EQ(nodes[2].session.state(), NetState::Ended);
+    EXPECT_STREQ(nodes[2].session.message(), "The race code is not the host's.");
+
+    NetSession other;
+    NetSecret otherSecret = secret;
+    otherSecret.key[0] = 8;
+    other.Host(NetRaceSetup{}, "other", 0, otherSecret, "kaffe");
+    ASSERT_FALSE(joins.empty());
+    for (const Link::Datagram& d : joins) {
+        other.Receive(d.from, d.bytes.data(), d.bytes.size(), link.now);
+    }
+    EXPECT_EQ(other.vansTaken(), 0x01);
 }
 
 // Changes the packets of one kind on the link, decoded, as an attacker on the way would.

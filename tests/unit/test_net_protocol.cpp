@@ -169,6 +169,20 @@ TEST(NetProtocol, ANameComesWithItsEndOrNotAtAll) {
         << sizeof back.join.name.text << " with no end";
 }
 
+// The challenge's keyed hash is SipHash-2-4: its authors' vectors, key 00 .. 0f.
+TEST(NetProtocol, TheKeyedHashIsSipHash) {
+    uint8_t key[16], data[15];
+    for (int i = 0; i < 16; ++i) {
+        key[i] = static_cast<uint8_t>(i);
+    }
+    for (int i = 0; i < 15; ++i) {
+        data[i] = static_cast<uint8_t>(i);
+    }
+    EXPECT_EQ(NetKeyedHash(key, data, 0), 0x726fdb47dd0e0e31ull);
+    EXPECT_EQ(NetKeyedHash(key, data, 8), 0x93f5f5799a932462ull);
+    EXPECT_EQ(NetKeyedHash(key, data, 15), 0xa129ca6149be45e5ull);
+}
+
 TEST(NetProtocol, NamesAreCutBetweenCharacters) {
     NetName n;
     SetNetName(n, "Ana");

@@ -7,9 +7,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/net.h"
@@ -137,6 +139,21 @@ int ListLocalAddresses(NetAddress* out, int capacity) {
     }
     freeifaddrs(list);
     return n;
+}
+
+bool DrawSecureRandom(uint8_t* bytes, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = getrandom(bytes + got, size - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace plat

@@ -2,6 +2,8 @@
 // where the system allows, plain IPv4 otherwise.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After the socket headers, which must come before windows.h.
+#include <bcrypt.h>
 
 #include <cstring>
 
@@ -168,6 +170,11 @@ int ListLocalAddresses(NetAddress* out, int capacity) {
     }
     freeaddrinfo(found);
     return n;
+}
+
+bool DrawSecureRandom(uint8_t* bytes, size_t size) {
+    return size <= 0xFFFFFFFFu && BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(size),
+                                                  BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
 } // namespace plat
