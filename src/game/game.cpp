@@ -339,6 +339,7 @@ void Game::DrawHud() {
     readings.finishTime = race.finishTime;
     readings.paused = race.paused != 0 || playback.paused();
     readings.recordLine = trial.watch.line();
+    readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

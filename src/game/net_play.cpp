@@ -55,6 +55,8 @@ struct NetPlay {
     bool setUp = false;
     uint8_t lobbyShown = 0xFF;
     uint32_t lastDrawn = 0;
+    uint32_t noticeSeen = 0; // the session's count of notices when one last came
+    uint32_t noticeAt = 0;
     uint8_t datagram[2048];
 };
 
@@ -118,6 +120,14 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
         play->session.Join(host, options.name[0] ? options.name : "guest", now, options.code);
     }
     return play;
+}
+
+const char* NetPlayNotice(NetPlay& play) {
+    constexpr uint32_t kNoticeMs = 4000;
+    if (play.noticeSeen == 0 || ClockMilliseconds() - play.noticeAt > kNoticeMs) {
+        return nullptr;
+    }
+    return play.session.notice();
 }
 
 void CloseNetPlay(NetPlay* play) {
@@ -184,7 +194,10 @@ static void DrawLobby(Game& g, NetPlay& play) {
             std::strncat(names, " ", sizeof names - std::strlen(names) - 1);
         }
     }
-    plat::DrawCanvasText(hud.dc, names, 0, 15, 160, 15, plat::kTextCenter | plat::kTextNoClip);
+    // Who joined or left last, for a few seconds; the names otherwise.
+    const char* notice = NetPlayNotice(play);
+    plat::DrawCanvasText(hud.dc, notice ? notice : names, 0, 15, 160, 15,
+                         plat::kTextCenter | plat::kTextNoClip);
 }
 
 void Game::NetworkFrame() {
@@ -195,6 +208,11 @@ void Game::NetworkFrame() {
     size_t size = 0;
     while (plat::ReceiveDatagram(play.socket, from, play.datagram, sizeof play.datagram, &size)) {
         session.Receive(from, play.datagram, size, now);
+    }
+    if (session.noticeCount() != play.noticeSeen) {
+        play.noticeSeen = session.noticeCount();
+        play.noticeAt = now;
+        std::fprintf(stderr, "trolvan: %s\n", session.notice());
     }
     if (session.hosting() && session.state() == NetState::Lobby) {
         int players = 0;

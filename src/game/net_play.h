@@ -20,5 +20,8 @@ struct NetPlayOptions {
 struct NetPlay;
 // Opens the socket and hosts or joins; nullptr with one line in why.
 NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacity);
+// The latest news of the network race for the HUD, for a few seconds after it came; nullptr
+// after that.
+const char* NetPlayNotice(NetPlay& play);
 // Tells the others this player leaves, and closes the socket.
 void CloseNetPlay(NetPlay* play);
