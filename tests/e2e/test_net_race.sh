@@ -8,7 +8,10 @@
 #           sends the host a damaged copy of every datagram and random bytes from a stranger's
 #           address: the host drops them all and the race still agrees;
 #   vanish: of a host and two Linux guests, one quits without a word; the computer takes its
-#           van over and the others race on to the same finish.
+#           van over and the others race on to the same finish, both saying who left;
+#   killed: a host and two guests at the race's own 30 ms a frame through a relay that
+#           watches the frames go by: one guest is killed, and the host's frames to the other
+#           never stand still for more than 0.3 s.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -61,12 +64,30 @@ player linux guest-stays --join 127.0.0.1:$((base + 3)) --frame-ms $FRAME_MS &
 pids+=($!)
 player linux guest-vanishes --join 127.0.0.1:$((base + 3)) --frame-ms $FRAME_MS --vanish-at 600 &
 pids+=($!)
+# killed
+player linux host-killed --host $((base + 4)) --start-when 3 --frames 600 &
+pids+=($!)
+"$relay" $((base + 5)) "127.0.0.1:$((base + 4))" --seconds 100 >"${dir[linux]}/relay-killed.out" 2>&1 &
+watch_pid=$!
+player linux guest-lives --join "127.0.0.1:$((base + 5))" --frames 600 &
+pids+=($!)
+(cd "${dir[linux]}" && exec ./trolvan_netrace --join "127.0.0.1:$((base + 5))" --say-at 120 \
+    --limit 100) >"${dir[linux]}/guest-killed.out" 2>&1 &
+killed_pid=$!
+for _ in $(seq 600); do
+    grep -q '^at frame' "${dir[linux]}/guest-killed.out" && break
+    kill -0 $killed_pid 2>/dev/null || break
+    sleep 0.1
+done
+grep -q '^at frame' "${dir[linux]}/guest-killed.out" || die "killed: the guest never raced"
+kill -KILL $killed_pid
 
 failed=0
 for pid in "${pids[@]}"; do
     wait "$pid" || failed=1
 done
 wait "$relay_pid"
+wait "$watch_pid"
 note "the three races took $((SECONDS - start)) s"
 if [ "$failed" = 1 ]; then
     for f in "${dir[linux]}"/*.out "${dir[windows]}"/*.out; do
@@ -108,7 +129,21 @@ note "relay: $lost datagrams dropped on the way, $fuzz sent as fuzz, the host dr
 grep -q '^vanished at frame' "$L/guest-vanishes.out" || die "vanish: the guest did not vanish"
 grep -q '^notice .*the computer drives van' "$L/host-vanish.out" ||
     die "vanish: the host took no van over: $(cat "$L/host-vanish.out")"
-note "vanish: $(grep '^notice' "$L/host-vanish.out")"
+note "vanish: $(grep '^notice .*drives van' "$L/host-vanish.out")"
+grep -q '^notice .*left; the computer drives van' "$L/guest-stays.out" ||
+    die "vanish: the guest that stayed was not told: $(cat "$L/guest-stays.out")"
+
+# The killed guest: the others raced on, never waiting for it.
+a=$(result_of "$L/host-killed.out")
+[ -n "$a" ] && [ "$a" = "$(result_of "$L/guest-lives.out")" ] ||
+    die "killed: the races differ: '$a' against '$(result_of "$L/guest-lives.out")'"
+note "killed, the host and the guest that lives: both $a"
+grep -q '^notice .*left; the computer drives van' "$L/guest-lives.out" ||
+    die "killed: the guest that lives was not told: $(cat "$L/guest-lives.out")"
+gap=$(awk '$1 == "frames" && $6 > 500 { print $9 }' "$L/relay-killed.out" | sort -n | tail -1)
+[ -n "$gap" ] || die "killed: the relay saw no race: $(cat "$L/relay-killed.out")"
+note "killed: the longest the host's frames stood still on the way to a guest: $gap ms"
+[ "$gap" -le 300 ] || die "killed: the frames stood still for $gap ms"
 
 # Both players' replays, checked by each build's trolvan-replay: the same lines.
 cp "$L/host-direct.trr" "$W/"

@@ -9,6 +9,7 @@
 //   --frame-ms N      a frame is due every N ms instead of 30 (all players the same)
 //   --replay FILE     writes this machine's replay of the race
 //   --vanish-at N     quits without a word once frame N is stepped
+//   --say-at N        prints "at frame N" once frame N is stepped (for a test to kill it)
 //   --ipv4            an IPv4 socket (otherwise IPv6, which takes IPv4 too)
 //   --limit S         gives up after S seconds (120)
 //   --frames N        stops after frame N as if the race had been won there (figures)
@@ -66,7 +67,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: trolvan_netrace --host PORT [--start-when N] | --join ADDRESS:PORT "
                  "[--seed N] [--frame-ms N] [--replay FILE] [--vanish-at N] [--ipv4] "
-                 "[--limit S] [--code WORD] [--name NAME]\n");
+                 "[--limit S] [--code WORD] [--name NAME] [--say-at N]\n");
     return 2;
 }
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     long hostPort = -1;
     const char* joinAddress = nullptr;
     long startWhen = 2, seed = 4242, frameMs = kNetFrameMs, vanishAt = -1, limit = 120;
-    long stopAt = -1;
+    long stopAt = -1, sayAt = -1;
     const char* replayPath = nullptr;
     const char* code = "";
     const char* name = nullptr;
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
             vanishAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--limit") && more) {
             limit = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--say-at") && more) {
+            sayAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--frames") && more) {
             stopAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--code") && more) {
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
     float finishTime = 0;
     uint32_t finishedAt = 0, raceBegan = 0;
     uint8_t players = 0;
+    uint32_t noticesSeen = 0;
     uint8_t buffer[2048];
     for (;;) {
         const uint32_t now = ClockMilliseconds();
@@ -174,6 +178,11 @@ int main(int argc, char** argv) {
         size_t size = 0;
         while (plat::ReceiveDatagram(socket, from, buffer, sizeof buffer, &size)) {
             session->Receive(from, buffer, size, now);
+        }
+        if (session->noticeCount() != noticesSeen) {
+            noticesSeen = session->noticeCount();
+            std::printf("notice %s\n", session->notice());
+            std::fflush(stdout);
         }
         if (session->hosting() && session->state() == NetState::Lobby &&
             __builtin_popcount(session->vansTaken()) >= startWhen) {
@@ -195,6 +204,7 @@ int main(int argc, char** argv) {
                 setUp = true;
                 raceBegan = now;
                 std::printf("van %d players %u\n", session->localVan(), session->vansTaken());
+                std::fflush(stdout);
             }
         }
         if (session->state() == NetState::Ended) {
@@ -225,6 +235,10 @@ int main(int argc, char** argv) {
                 finished = true;
                 finishedAt = now;
             }
+            if (sayAt >= 0 && session->nextFrame() == static_cast<uint32_t>(sayAt)) {
+                std::printf("at frame %ld\n", sayAt);
+                std::fflush(stdout);
+            }
             if (vanishAt >= 0 && session->nextFrame() >= static_cast<uint32_t>(vanishAt)) {
                 std::printf("vanished at frame %u\n", session->nextFrame());
                 std::fflush(stdout);
@@ -252,9 +266,6 @@ int main(int argc, char** argv) {
     const double seconds = (ended - raceBegan) / 1000.0;
     std::printf("sent %u packets %u bytes in %.1f s received %u dropped %u\n", stats.packetsSent,
                 stats.bytesSent, seconds, stats.packetsReceived, stats.packetsDropped);
-    if (session->notice()[0]) {
-        std::printf("notice %s\n", session->notice());
-    }
     if (replayPath) {
         Replay replay;
         recorder.Finish(replay);
