@@ -76,6 +76,10 @@ bool NetworkRaceAsked() {
     return askedForRace;
 }
 
+void ForgetAskedNetworkRace() {
+    askedForRace = false;
+}
+
 bool AskToHostNetworkRace(plat::Window*) {
     std::string text = "Host a network race on port " + std::to_string(asked.port) +
                        "?\n\nGive your friends one of these addresses to join with "
@@ -116,6 +120,7 @@ void JoinDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int contro
             std::string line = std::string("The address \"") + text +
                                "\" cannot be found. Give it as ADDRESS:PORT, for example "
                                "192.168.1.20:25252 or [2001:db8::1]:25252.";
+            std::fprintf(stderr, "trolvan: %s\n", line.c_str());
             plat::ShowMessageBox(line.c_str(), "Trolvan Races - join a network race",
                                  plat::kMbOk | plat::kMbIconExclamation);
             return;
@@ -145,6 +150,7 @@ bool OpenAskedNetworkRace() {
     char why[160];
     game.netPlay = OpenNetPlay(asked, why, sizeof why);
     if (!game.netPlay) {
+        std::fprintf(stderr, "trolvan: %s\n", why);
         plat::ShowMessageBox(why, "Trolvan Races - network race",
                              plat::kMbOk | plat::kMbIconExclamation);
         return false;

@@ -10,6 +10,8 @@
 bool ReadNetworkRaceOptions(int argc, const char* const* argv);
 // Whether a network race waits to be opened at Start.
 bool NetworkRaceAsked();
+// After a network race that could not begin: the next Start is an ordinary race again.
+void ForgetAskedNetworkRace();
 // The launcher's File > Host Network Race: says which addresses to give friends and, when the
 // player agrees, hosts on the default port at the next Start.
 bool AskToHostNetworkRace(plat::Window* launcher);

@@ -255,7 +255,11 @@ void Game::NetworkFrame() {
         }
         FinishReplay();
         replayRecorder.Stop();
-        endWithCode = session.desyncFrame() != 0 ? 3 : 0;
+        if (play.setUp) {
+            endWithCode = session.desyncFrame() != 0 ? 3 : 0;
+        } else {
+            backToLauncher = true;
+        }
         CloseNetPlay(netPlay);
         netPlay = nullptr;
         return;
