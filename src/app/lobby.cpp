@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/media.h"
+#include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
 #include "net/session.h"
@@ -80,24 +82,112 @@ void ForgetAskedNetworkRace() {
     askedForRace = false;
 }
 
-bool AskToHostNetworkRace(plat::Window*) {
-    std::string text = "Host a network race on port " + std::to_string(asked.port) +
-                       "?\n\nGive your friends one of these addresses to join with "
-                       "(trolvan --join ADDRESS:PORT):\n";
-    plat::NetAddress addresses[8];
-    const int count = plat::ListLocalAddresses(addresses, 8);
-    for (int i = 0; i < count; ++i) {
-        char line[plat::kNetAddressText];
-        addresses[i].port = asked.port;
-        FormatNetAddress(addresses[i], line, sizeof line);
-        text += std::string("    ") + line + "\n";
+namespace {
+
+constexpr const char* kJoinAddressKey = "join_address";
+constexpr const char* kHostCaption = "Trolvan Races - host a network race";
+constexpr const char* kJoinCaption = "Trolvan Races - join a network race";
+
+// Says a wrong field in its box and on standard error, as every network failure is said.
+void Complain(const std::string& line, const char* caption) {
+    std::fprintf(stderr, "trolvan: %s\n", line.c_str());
+    plat::ShowMessageBox(line.c_str(), caption, plat::kMbOk | plat::kMbIconExclamation);
+}
+
+bool ReadCode(plat::Dialog* dialog, int control, const char* caption) {
+    char code[sizeof asked.code + 1];
+    plat::GetDialogItemText(dialog, control, code, sizeof code);
+    if (std::strlen(code) >= sizeof asked.code) {
+        Complain("A race code is at most " + std::to_string(sizeof asked.code - 1) + " bytes.",
+                 caption);
+        return false;
     }
-    if (count == 0) {
-        text += "    (this machine lists no network address)\n";
+    std::snprintf(asked.code, sizeof asked.code, "%s", code);
+    return true;
+}
+
+// The last address joined, kept among the player's settings for the next time.
+void RememberJoinAddress(const char* address) {
+    GameFolders folders;
+    if (!CurrentGameFolders(folders) || !folders.settings[0]) {
+        return;
     }
-    text += "\nThe lobby opens in the game window; Enter starts the race.";
-    if (plat::ShowMessageBox(text.c_str(), "Trolvan Races - host a network race",
-                             plat::kMbYesNo | plat::kMbIconInformation) != plat::kIdYes) {
+    if (folders.installed) {
+        CreateFolders(folders.settings);
+    }
+    Settings settings;
+    LoadSettingsFrom(folders.settings, settings);
+    bool found = false;
+    for (Settings::Line& line : settings.lines) {
+        if (line.key == kJoinAddressKey) {
+            line.value = address;
+            found = true;
+        }
+    }
+    if (!found) {
+        settings.lines.push_back({kJoinAddressKey, address});
+    }
+    SaveSettingsTo(folders.settings, settings);
+}
+
+void RecallJoinAddress() {
+    GameFolders folders;
+    if (asked.address[0] || !CurrentGameFolders(folders)) {
+        return;
+    }
+    Settings settings;
+    LoadSettingsFrom(folders.settings, settings);
+    for (const Settings::Line& line : settings.lines) {
+        if (line.key == kJoinAddressKey && line.value.size() < sizeof asked.address) {
+            std::snprintf(asked.address, sizeof asked.address, "%s", line.value.c_str());
+        }
+    }
+}
+
+void HostDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
+    if (kind == plat::DialogEventKind::Init) {
+        std::string text;
+        plat::NetAddress addresses[8];
+        const int count = plat::ListLocalAddresses(addresses, 8);
+        for (int i = 0; i < count && i < 3; ++i) {
+            char line[plat::kNetAddressText];
+            addresses[i].port = asked.port;
+            FormatNetAddress(addresses[i], line, sizeof line);
+            text += std::string(i > 0 ? "\n" : "") + line;
+        }
+        if (count == 0) {
+            text = "(this machine lists no network address)";
+        }
+        plat::SetDialogItemText(dialog, kControlHostAddresses, text.c_str());
+        plat::SetDialogItemText(dialog, kControlHostPort, std::to_string(asked.port).c_str());
+        plat::SetDialogItemText(dialog, kControlHostCode, asked.code);
+        return;
+    }
+    if (control == kControlHostOk) {
+        char text[16];
+        plat::GetDialogItemText(dialog, kControlHostPort, text, sizeof text);
+        long port = 0;
+        if (!Number(text, 1, 65535, port)) {
+            Complain(std::string("The port \"") + text +
+                         "\" is no port: give a number from 1 to "
+                         "65535, for example 25252.",
+                     kHostCaption);
+            return;
+        }
+        if (!ReadCode(dialog, kControlHostCode, kHostCaption)) {
+            return;
+        }
+        asked.port = static_cast<uint16_t>(port);
+        plat::EndDialog(dialog, kControlHostOk);
+    } else if (control == kControlHostCancel || control == plat::kDialogCancel) {
+        plat::EndDialog(dialog, kControlHostCancel);
+    }
+}
+
+} // namespace
+
+bool AskToHostNetworkRace(plat::Window* launcher) {
+    if (plat::RunModalDialog(kDialogHost, launcher, HostDialogProc).endedWith != kControlHostOk) {
         return false;
     }
     asked.host = true;
@@ -109,7 +199,9 @@ namespace {
 
 void JoinDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
     if (kind == plat::DialogEventKind::Init) {
+        RecallJoinAddress();
         plat::SetDialogItemText(dialog, kControlJoinAddress, asked.address);
+        plat::SetDialogItemText(dialog, kControlJoinCode, asked.code);
         return;
     }
     if (control == kControlJoinOk) {
@@ -117,15 +209,17 @@ void JoinDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int contro
         plat::GetDialogItemText(dialog, kControlJoinAddress, text, sizeof text);
         plat::NetAddress host;
         if (!plat::ResolveAddress(text, kNetDefaultPort, host)) {
-            std::string line = std::string("The address \"") + text +
-                               "\" cannot be found. Give it as ADDRESS:PORT, for example "
-                               "192.168.1.20:25252 or [2001:db8::1]:25252.";
-            std::fprintf(stderr, "trolvan: %s\n", line.c_str());
-            plat::ShowMessageBox(line.c_str(), "Trolvan Races - join a network race",
-                                 plat::kMbOk | plat::kMbIconExclamation);
+            Complain(std::string("The address \"") + text +
+                         "\" cannot be found. Give it as ADDRESS:PORT, for example "
+                         "192.168.1.20:25252 or [2001:db8::1]:25252.",
+                     kJoinCaption);
+            return;
+        }
+        if (!ReadCode(dialog, kControlJoinCode, kJoinCaption)) {
             return;
         }
         std::snprintf(asked.address, sizeof asked.address, "%s", text);
+        RememberJoinAddress(asked.address);
         plat::EndDialog(dialog, kControlJoinOk);
     } else if (control == kControlJoinCancel || control == plat::kDialogCancel) {
         plat::EndDialog(dialog, kControlJoinCancel);

@@ -151,6 +151,17 @@ int main(int argc, char** argv) {
             return 2;
         }
         session->Host(setup, name ? name : "host", began, secret, code);
+        plat::NetAddress mine[8];
+        const int count = plat::ListLocalAddresses(mine, 8);
+        std::printf("addresses");
+        for (int i = 0; i < count; ++i) {
+            char text[plat::kNetAddressText];
+            mine[i].port = static_cast<uint16_t>(hostPort);
+            FormatNetAddress(mine[i], text, sizeof text);
+            std::printf(" %s", text);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     } else {
         plat::NetAddress host;
         if (!plat::ResolveAddress(joinAddress, 0, host)) {

@@ -255,6 +255,35 @@ TEST(NetAddresses, AreWrittenAsFriendsTypeThem) {
     }
 }
 
+TEST(NetAddresses, OnlyThoseAFriendCanUseAreListed) {
+    struct Case {
+        uint8_t family;
+        uint8_t bytes[16];
+        bool usable;
+    };
+    const Case cases[] = {
+        {4, {192, 168, 1, 20}, true},
+        {4, {10, 0, 0, 1}, true},
+        {4, {127, 0, 0, 1}, false},
+        {4, {0, 0, 0, 0}, false},
+        {4, {239, 1, 2, 3}, false},
+        {6, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, true},
+        {6, {0xfd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, true},
+        {6, {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x11, 0, 0, 0, 0, 0, 1}, false},
+        {6, {0xfe, 0xbf, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {6, {0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {0, {}, false},
+    };
+    for (const Case& c : cases) {
+        plat::NetAddress a;
+        a.family = c.family;
+        std::memcpy(a.bytes, c.bytes, 16);
+        EXPECT_EQ(plat::FriendCanUse(a), c.usable) << int(c.family) << " " << int(c.bytes[0]);
+    }
+}
+
 TEST(NetAddresses, TheNullBackEndHasNoSockets) {
     EXPECT_EQ(plat::OpenUdpSocket(0, 4), nullptr);
     plat::NetAddress a;

@@ -103,7 +103,7 @@ TEST(NetSocket, NamesAndBracketsResolve) {
     const int n = plat::ListLocalAddresses(mine, 8);
     for (int i = 0; i < n; ++i) {
         EXPECT_TRUE(mine[i].family == 4 || mine[i].family == 6);
-        EXPECT_FALSE(mine[i].family == 4 && mine[i].bytes[0] == 127) << "loopback is no friend's";
+        EXPECT_TRUE(plat::FriendCanUse(mine[i])) << "no friend could use address " << i;
     }
 }
 

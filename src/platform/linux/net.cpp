@@ -133,7 +133,7 @@ int ListLocalAddresses(NetAddress* out, int capacity) {
         if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP)) {
             continue;
         }
-        if (FromSockaddr(i->ifa_addr, out[n])) {
+        if (FromSockaddr(i->ifa_addr, out[n]) && FriendCanUse(out[n])) {
             ++n;
         }
     }
