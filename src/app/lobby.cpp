@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/villages.h"
 #include "core/media.h"
+#include "replay/replay.h"
 #include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
@@ -70,6 +72,41 @@ bool ReadNetworkRaceOptions(int argc, const char* const* argv) {
         } else if (!std::strcmp(option, "--net-autopilot")) {
             asked.autopilot = true; // for tests and demonstrations: a scripted player drives
         }
+    }
+    return true;
+}
+
+// A village from the host: its digest must be the one the host raced, then it goes among the
+// player's villages as "host-DIGEST.bmp" and is checked there as the map checker's --add
+// checks a map; a map that cannot be raced is not kept.
+static bool KeepHostsVillage(const uint8_t* data, size_t size, uint64_t digest) {
+    RgbImage map;
+    if (ReadBmp(data, size, map) != BmpResult::Ok || MapDigest(map) != digest) {
+        std::fprintf(stderr, "trolvan: the host's village is not the map it races\n");
+        return false;
+    }
+    GameFolders folders;
+    char folder[kPathCapacity], path[kPathCapacity], name[32];
+    std::snprintf(name, sizeof name, "host-%016llx.bmp", static_cast<unsigned long long>(digest));
+    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
+        !CreateFolders(folder) || !JoinPath(path, folder, name)) {
+        std::fprintf(stderr, "trolvan: there is no folder for the player's villages\n");
+        return false;
+    }
+    std::FILE* file = plat::OpenFile(path, "wb");
+    bool written = file && std::fwrite(data, 1, size, file) == size;
+    written = file && std::fclose(file) == 0 && written;
+    VillageEntry entry;
+    entry.name = name;
+    entry.path = path;
+    if (written) {
+        CheckVillageMap(entry, false);
+    }
+    if (!written || !entry.ok) {
+        std::fprintf(stderr, "trolvan: the host's village cannot be raced: %s\n",
+                     written ? entry.reason.c_str() : "it could not be written");
+        plat::RemoveFile(path);
+        return false;
     }
     return true;
 }
@@ -242,6 +279,7 @@ bool OpenAskedNetworkRace() {
         return true;
     }
     char why[160];
+    asked.keepVillage = KeepHostsVillage;
     game.netPlay = OpenNetPlay(asked, why, sizeof why);
     if (!game.netPlay) {
         std::fprintf(stderr, "trolvan: %s\n", why);

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/clock.h"
+#include "core/file.h"
 #include "core/media.h"
 #include "core/random.h"
 #include "core/villages.h"
@@ -55,6 +57,7 @@ struct NetPlay {
     bool setUp = false;
     uint8_t lobbyShown = 0xFF;
     uint32_t lastDrawn = 0;
+    bool villageLooked = false, villageKept = false;
     uint32_t noticeSeen = 0; // the session's count of notices when one last came
     uint32_t noticeAt = 0;
     uint8_t datagram[2048];
@@ -89,6 +92,8 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
             return nullptr;
         }
         setup.mapDigest = MapDigest(map);
+        std::vector<uint8_t> bytes;
+        const bool offered = ReadWholeFile(chosen, kNetMapMaxBytes, bytes) == FileReadResult::Ok;
         setup.seed = now * 2654435761u + 1;
         setup.options = RaceOptionsOf(game.race);
         NetSecret secret;
@@ -99,6 +104,9 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
         }
         play->session.Host(setup, options.name[0] ? options.name : "host", now, secret,
                            options.code);
+        if (offered) {
+            play->session.OfferVillage(bytes.data(), bytes.size());
+        }
         plat::NetAddress addresses[8];
         const int count = plat::ListLocalAddresses(addresses, 8);
         std::fprintf(stderr, "trolvan: hosting a network race on port %u; give your friends",
@@ -214,13 +222,36 @@ void Game::NetworkFrame() {
         play.noticeAt = now;
         std::fprintf(stderr, "trolvan: %s\n", session.notice());
     }
+    // A guest without the host's village asks for it and keeps it.
+    if (!session.hosting() && session.state() == NetState::Lobby) {
+        RgbImage map;
+        size_t size = 0;
+        const uint8_t* received = session.ReceivedVillage(&size);
+        if (!play.villageLooked) {
+            play.villageLooked = true;
+            if (FindMap(session.setup().mapDigest, map)) {
+                session.HaveVillage();
+            } else {
+                session.AskForVillage();
+            }
+        } else if (received && !play.villageKept) {
+            play.villageKept = true;
+            if (play.options.keepVillage &&
+                play.options.keepVillage(received, size, session.setup().mapDigest)) {
+                std::fprintf(stderr, "trolvan: the host's village came and is kept\n");
+                session.HaveVillage();
+            } else {
+                session.End("The host's village cannot be raced here.");
+            }
+        }
+    }
     if (session.hosting() && session.state() == NetState::Lobby) {
         int players = 0;
         for (int v = 0; v < kVehicleCount; ++v) {
             players += (session.vansTaken() >> v) & 1;
         }
         const bool enough = play.options.startWhen > 1 && players >= play.options.startWhen;
-        if (keys[kKeyEnter] || enough) {
+        if ((keys[kKeyEnter] || enough) && session.GuestsHaveVillage()) {
             keys[kKeyEnter] = 0;
             session.Start(now);
         }

@@ -15,6 +15,9 @@ struct NetPlayOptions {
     bool autopilot = false;          // the player's van is driven by the scripted player
     char name[16] = {};
     char code[33] = {}; // the race code, "" for none
+    // Keeps a village received from the host among the player's villages, checked by its
+    // digest and by the map checker; false when it cannot be raced.
+    bool (*keepVillage)(const uint8_t* map, size_t size, uint64_t digest) = nullptr;
 };
 
 struct NetPlay;

@@ -193,6 +193,7 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
         w.Name(p.join.name);
         w.U64(p.join.token);
         w.U64(p.join.proof);
+        w.U8(p.join.hasMap);
         break;
     case NetKind::Refuse:
         w.U8(static_cast<uint8_t>(p.refusal));
@@ -250,6 +251,20 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
     case NetKind::Challenge:
         w.U64(p.challenge);
         break;
+    case NetKind::MapAsk:
+        w.U32(p.mapAsk);
+        break;
+    case NetKind::MapPiece:
+        if (p.mapPiece.count > kNetMapPieceBytes) {
+            return 0;
+        }
+        w.U32(p.mapPiece.total);
+        w.U32(p.mapPiece.offset);
+        w.U16(p.mapPiece.count);
+        for (int i = 0; i < p.mapPiece.count; ++i) {
+            w.U8(p.mapPiece.bytes[i]);
+        }
+        break;
     default:
         return 0;
     }
@@ -277,6 +292,10 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
         r.Name(p.join.name);
         p.join.token = r.U64();
         p.join.proof = r.U64();
+        p.join.hasMap = r.U8();
+        if (p.join.hasMap > 1) {
+            return false;
+        }
         break;
     case NetKind::Refuse: {
         const uint8_t reason = r.U8();
@@ -349,6 +368,24 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
     case NetKind::Challenge:
         p.challenge = r.U64();
         break;
+    case NetKind::MapAsk:
+        p.mapAsk = r.U32();
+        break;
+    case NetKind::MapPiece: {
+        NetMapPiece& m = p.mapPiece;
+        m.total = r.U32();
+        m.offset = r.U32();
+        m.count = r.U16();
+        // Inside a map of a size that may be kept, and never beyond its end.
+        if (m.count > kNetMapPieceBytes || m.total > kNetMapMaxBytes || m.offset > m.total ||
+            m.count > m.total - m.offset) {
+            return false;
+        }
+        for (int i = 0; i < m.count; ++i) {
+            m.bytes[i] = r.U8();
+        }
+        break;
+    }
     default:
         return false;
     }

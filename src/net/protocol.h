@@ -47,7 +47,7 @@
 //     magic "TV" | protocol u8 | kind u8 | session u32 | clock u32 | echo u32 | held u16
 //   clock is the sender's milliseconds; echo the latest clock it heard from the receiver,
 //   held how long ago it heard it: the receiver's round trip is its clock - echo - held.
-//     Join     game version u32 | simulation u16 | name | token u64 | proof u64
+//     Join     game version u32 | simulation u16 | name | token u64 | proof u64 | has map u8
 //     Refuse   reason u8
 //     Lobby    your van u8 | vans taken u8 | started u8 | map digest u64 | seed u32 |
 //              options u32 | four names
@@ -58,6 +58,12 @@
 //     Leave    (nothing)
 //     Desync   frame u32
 //     Challenge  token u64
+//     MapAsk   offset u32
+//     MapPiece total u32 | offset u32 | count u16 | count bytes
+//   A guest without the village's map asks the host for it from the offset it has got to;
+//   the host answers with the pieces from there (the map file as it is, kNetMapMaxBytes at
+//   most), and the guest takes them in order only, checks the whole by its digest and keeps
+//   it. A Join says whether its guest has the map: the host starts with guests that have.
 //   A name is a length u8 (at most 15) and its UTF-8 bytes. "acked" is the next frame the
 //   sender waits for: everything before it has arrived.
 #pragma once
@@ -76,8 +82,21 @@ constexpr uint32_t kNetFrameMs = 30;
 constexpr uint32_t kNetStartMs = 1000;
 constexpr uint32_t kNetDigestEvery = 33;
 constexpr uint32_t kNetSilenceMs = 5000;
+constexpr uint32_t kNetMapMaxBytes = 64 * 1024; // a 128 x 128 map is 48 kB
+constexpr int kNetMapPieceBytes = 1024;
 
-enum class NetKind : uint8_t { Join = 1, Refuse, Lobby, Inputs, Frames, Leave, Desync, Challenge };
+enum class NetKind : uint8_t {
+    Join = 1,
+    Refuse,
+    Lobby,
+    Inputs,
+    Frames,
+    Leave,
+    Desync,
+    Challenge,
+    MapAsk,
+    MapPiece
+};
 
 enum class NetRefusal : uint8_t {
     GameVersion = 1,
@@ -108,6 +127,14 @@ struct NetJoin {
     NetName name;
     uint64_t token = 0; // the host's challenge, 0 before one came
     uint64_t proof = 0; // of the race code, under the token
+    uint8_t hasMap = 0;
+};
+
+struct NetMapPiece {
+    uint32_t total = 0;
+    uint32_t offset = 0;
+    uint16_t count = 0;
+    uint8_t bytes[kNetMapPieceBytes] = {};
 };
 
 struct NetLobby {
@@ -158,6 +185,8 @@ struct NetPacket {
     NetFrames frames;
     uint32_t desyncFrame = 0;
     uint64_t challenge = 0;
+    uint32_t mapAsk = 0;
+    NetMapPiece mapPiece;
 };
 
 // Writes a packet into out (at least kNetMaxPacket bytes); its size, 0 when it would not fit.

@@ -150,6 +150,7 @@ void NetSession::HearFrom(Peer& peer, const NetHeader& header, uint32_t now) {
 void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32_t now) {
     if (Peer* known = PeerAt(from)) {
         HearFrom(*known, p.header, now);
+        known->hasMap = p.join.hasMap != 0;
         return;
     }
     NetRefusal reason = NetRefusal::Full;
@@ -187,6 +188,7 @@ void NetSession::OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32
     }
     vansTaken_ |= static_cast<uint8_t>(1u << peer.van);
     names_[peer.van] = p.join.name;
+    peer.hasMap = p.join.hasMap != 0;
     SetNotice(Notice::Joined, peer.van);
     HearFrom(peer, p.header, now);
     for (int i = 0; i < peerCount_; ++i) {
@@ -328,6 +330,13 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
             CheckDigest(*peer, p.inputs.digestFrame, p.inputs.digest);
             return;
         }
+        case NetKind::MapAsk:
+            // Pieces from where the guest has got to, a few at a time, in the lobby only.
+            if (state_ == NetState::Lobby && mapOffered_ && p.mapAsk <= mapSize_) {
+                peer->mapFrom = p.mapAsk;
+                peer->mapPieces = 8;
+            }
+            return;
         case NetKind::Leave:
             if (state_ == NetState::Racing) {
                 TakeOver(*peer);
@@ -353,6 +362,18 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
     }
     ++stats_.packetsReceived;
     switch (p.header.kind) {
+    case NetKind::MapPiece: {
+        const NetMapPiece& m = p.mapPiece;
+        if (state_ != NetState::Lobby || !wantMap_ || mapDone_ || m.offset != mapHave_ ||
+            (mapHave_ > 0 && m.total != mapSize_)) {
+            return; // only the next piece in order, of the one map
+        }
+        mapSize_ = m.total;
+        std::memcpy(map_ + mapHave_, m.bytes, m.count);
+        mapHave_ += m.count;
+        mapDone_ = mapHave_ == mapSize_;
+        return;
+    }
     case NetKind::Challenge:
         if (state_ == NetState::Joining && p.challenge != 0) {
             token_ = p.challenge;
@@ -455,6 +476,49 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
     default:
         return;
     }
+}
+
+bool NetSession::OfferVillage(const uint8_t* data, size_t size) {
+    if (!hosting_ || size > kNetMapMaxBytes) {
+        return false;
+    }
+    std::memcpy(map_, data, size);
+    mapSize_ = static_cast<uint32_t>(size);
+    mapOffered_ = true;
+    return true;
+}
+
+bool NetSession::GuestsHaveVillage() const {
+    for (int i = 0; i < peerCount_; ++i) {
+        if (!peers_[i].hasMap) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NetSession::HaveVillage() {
+    hasMap_ = true;
+    wantMap_ = false;
+    if (peerCount_ > 0) {
+        peers_[0].sendSoon = true;
+    }
+}
+
+void NetSession::AskForVillage() {
+    if (!hosting_ && !hasMap_) {
+        wantMap_ = true;
+    }
+}
+
+const uint8_t* NetSession::ReceivedVillage(size_t* size) const {
+    if (!mapDone_) {
+        return nullptr;
+    }
+    if (size) {
+        *size = mapSize_;
+    }
+    return map_;
 }
 
 void NetSession::RemovePeer(Peer& peer) {
@@ -661,7 +725,19 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
                 packet.join.name = ownName_;
                 packet.join.token = token_;
                 packet.join.proof = token_ != 0 ? CodeProof(token_, session_) : 0;
+                packet.join.hasMap = hasMap_ ? 1 : 0;
                 Send(sender, host, packet, now);
+            }
+            // The next pieces once these came, or the same again after a while.
+            const bool moved = mapHave_ - mapAskedFrom_ >= 8u * kNetMapPieceBytes;
+            if (state_ == NetState::Lobby && wantMap_ && !mapDone_ &&
+                (moved || now - mapAskedAt_ >= 150)) {
+                packet = NetPacket{};
+                packet.header.kind = NetKind::MapAsk;
+                packet.mapAsk = mapHave_;
+                Send(sender, host, packet, now);
+                mapAskedAt_ = now;
+                mapAskedFrom_ = mapHave_;
             }
             return;
         }
@@ -690,6 +766,22 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
     }
     for (int i = 0; i < peerCount_; ++i) {
         Peer& peer = peers_[i];
+        for (; state_ == NetState::Lobby && peer.mapPieces > 0; --peer.mapPieces) {
+            NetPacket piece;
+            piece.header.kind = NetKind::MapPiece;
+            NetMapPiece& m = piece.mapPiece;
+            m.total = mapSize_;
+            m.offset = peer.mapFrom;
+            const uint32_t left = mapSize_ - peer.mapFrom;
+            m.count = static_cast<uint16_t>(left < kNetMapPieceBytes ? left : kNetMapPieceBytes);
+            std::memcpy(m.bytes, map_ + m.offset, m.count);
+            Send(sender, peer, piece, now);
+            peer.mapFrom += m.count;
+            if (peer.mapFrom == mapSize_) {
+                peer.mapPieces = 0;
+                break;
+            }
+        }
         if (state_ == NetState::Lobby || (!peer.heardInputs && peer.inRace)) {
             const uint32_t every = state_ == NetState::Lobby ? kLobbyRepeatMs : kStartRepeatMs;
             if (peer.sendSoon || now - peer.lastSent >= every) {

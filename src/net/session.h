@@ -75,6 +75,18 @@ public:
     // Ends the race here with a reason (a guest without the village).
     void End(const char* why);
 
+    // The village's map file, for guests who do not have it: false when it is too long to
+    // give (kNetMapMaxBytes).
+    bool OfferVillage(const uint8_t* data, size_t size);
+    // Whether every guest has said it has the village's map (the race may start).
+    bool GuestsHaveVillage() const;
+    // Guest: this machine has the host's village, or asks the host for it.
+    void HaveVillage();
+    void AskForVillage();
+    // Guest: the map file once all of it came (its size in *size), nullptr until then. The
+    // host's word only: its digest and the checker decide whether it is raced.
+    const uint8_t* ReceivedVillage(size_t* size) const;
+
     NetState state() const { return state_; }
     bool hosting() const { return hosting_; }
     const char* message() const { return message_; } // why it ended
@@ -117,6 +129,9 @@ private:
         bool sendSoon = false;
         DigestMark digestMark;     // their latest digest
         uint32_t suspectFrame = 0; // a check of theirs that disagreed, waiting for the next
+        bool hasMap = false;
+        uint32_t mapFrom = 0; // host: the pieces of the map still to send them, from here
+        int mapPieces = 0;
     };
 
     void Send(NetSender& sender, Peer& peer, NetPacket& packet, uint32_t now);
@@ -179,6 +194,15 @@ private:
     char notice_[96] = {};
     uint32_t noticeCount_ = 0;
     NetStats stats_;
+
+    uint8_t map_[kNetMapMaxBytes];
+    uint32_t mapSize_ = 0; // host: what it offers; guest: what it expects, once a piece came
+    uint32_t mapHave_ = 0; // guest: the bytes in order so far
+    bool mapOffered_ = false;
+    bool hasMap_ = false;
+    bool wantMap_ = false;
+    bool mapDone_ = false;
+    uint32_t mapAskedAt_ = 0, mapAskedFrom_ = 0;
 };
 
 // The clock reading every machine steps frame n with, and the one the race is reset on.

@@ -9,6 +9,8 @@
 #           address: the host drops them all and the race still agrees;
 #   vanish: of a host and two Linux guests, one quits without a word; the computer takes its
 #           van over and the others race on to the same finish, both saying who left;
+#   village: a Linux host races a village its Windows guest does not have: the guest gets the
+#           map from the host and both race it to the same finish;
 #   killed: a host and two guests at the race's own 30 ms a frame through a relay that
 #           watches the frames go by: one guest is killed, and the host's frames to the other
 #           never stand still for more than 0.3 s.
@@ -27,6 +29,9 @@ for build in linux windows; do
     dir[$build]=$(copy_of_build "$build" net-race "$exe" "network race player") || exit 1
     cp "$(build_dir "$build")/$replay" "${dir[$build]}/" || die "$build: no $replay"
 done
+# A Windows player without the market village.
+bare=$(copy_of_build windows net-race-bare trolvan_netrace.exe "network race player") || exit 1
+rm -f "$bare/media/villages/market.bmp"
 relay=$LINUX_BUILD/trolvan_netrelay
 [ -x "$relay" ] || die "no $relay (build the native build first)"
 
@@ -82,6 +87,13 @@ done
 grep -q '^at frame' "${dir[linux]}/guest-killed.out" || die "killed: the guest never raced"
 kill -KILL $killed_pid
 
+# village
+player linux host-village --host $((base + 6)) --frame-ms $FRAME_MS --map media/villages/market.bmp &
+pids+=($!)
+(cd "$bare" && timeout -k 5 100 bash "$E2E_ROOT/tests/e2e/wine-env.sh" wine trolvan_netrace.exe \
+    --join 127.0.0.1:$((base + 6)) --frame-ms $FRAME_MS) >"$bare/guest-village.out" 2>&1 &
+pids+=($!)
+
 failed=0
 for pid in "${pids[@]}"; do
     wait "$pid" || failed=1
@@ -90,7 +102,7 @@ wait "$relay_pid"
 wait "$watch_pid"
 note "the three races took $((SECONDS - start)) s"
 if [ "$failed" = 1 ]; then
-    for f in "${dir[linux]}"/*.out "${dir[windows]}"/*.out; do
+    for f in "${dir[linux]}"/*.out "${dir[windows]}"/*.out "$bare"/*.out; do
         echo "--- $f"
         tail -5 "$f"
     done
@@ -114,6 +126,12 @@ same_result "direct, Linux host and Windows guest" "$L/host-direct.out" "$W/gues
 tr -d '\r' <"$L/host-direct.out" | grep -q '^players 3 ' || die "direct: the guest drove no van"
 same_result "relay, Linux host and Windows guest" "$L/host-relay.out" "$W/guest-relay.out"
 same_result "vanish, the host and the guest that stayed" "$L/host-vanish.out" "$L/guest-stays.out"
+
+same_result "village, a Linux host and a Windows guest without it" "$L/host-village.out" \
+    "$bare/guest-village.out"
+tr -d '\r' <"$bare/guest-village.out" | grep -q '^village received' ||
+    die "village: the guest did not get the map from the host"
+[ ! -e "$bare/media/villages/market.bmp" ] || die "village: the guest had the map all along"
 
 # The relay's damage: every datagram of its stranger dropped by the host, none of them used.
 fuzz=$(awk '$1 == "relay" { print $7 }' "$L/relay.out")

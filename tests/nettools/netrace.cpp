@@ -9,6 +9,8 @@
 //   --frame-ms N      a frame is due every N ms instead of 30 (all players the same)
 //   --replay FILE     writes this machine's replay of the race
 //   --vanish-at N     quits without a word once frame N is stepped
+//   --map FILE        the host races this village's map (otherwise today's), and gives it to
+//                     guests that do not have it
 //   --say-at N        prints "at frame N" once frame N is stepped (for a test to kill it)
 //   --ipv4            an IPv4 socket (otherwise IPv6, which takes IPv4 too)
 //   --limit S         gives up after S seconds (120)
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/file.h"
 #include "core/maths.h"
 #include "core/media.h"
 #include "core/random.h"
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     long stopAt = -1, sayAt = -1;
     const char* replayPath = nullptr;
     const char* code = "";
+    const char* mapPath = nullptr;
     const char* name = nullptr;
     int family = 6;
     for (int i = 1; i < argc; ++i) {
@@ -104,6 +108,8 @@ int main(int argc, char** argv) {
             sayAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--frames") && more) {
             stopAt = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--map") && more) {
+            mapPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--code") && more) {
             code = argv[++i];
         } else if (!std::strcmp(argv[i], "--name") && more) {
@@ -138,8 +144,13 @@ int main(int argc, char** argv) {
     const uint32_t began = ClockMilliseconds();
     if (hostPort >= 0) {
         char path[kPathCapacity];
-        if (!MakeMediaPath(path, kMapFile) || ReadBmpFile(path, map) != BmpResult::Ok) {
-            std::fprintf(stderr, "trolvan_netrace: no map in the media folder\n");
+        if (!mapPath && MakeMediaPath(path, kMapFile)) {
+            mapPath = path;
+        }
+        std::vector<uint8_t> mapBytes;
+        if (!mapPath || ReadWholeFile(mapPath, kNetMapMaxBytes, mapBytes) != FileReadResult::Ok ||
+            ReadBmp(mapBytes.data(), mapBytes.size(), map) != BmpResult::Ok) {
+            std::fprintf(stderr, "trolvan_netrace: no map to race\n");
             return 2;
         }
         NetRaceSetup setup;
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         session->Host(setup, name ? name : "host", began, secret, code);
+        session->OfferVillage(mapBytes.data(), mapBytes.size());
         plat::NetAddress mine[8];
         const int count = plat::ListLocalAddresses(mine, 8);
         std::printf("addresses");
@@ -178,6 +190,7 @@ int main(int argc, char** argv) {
     uint32_t finishedAt = 0, raceBegan = 0;
     uint8_t players = 0;
     uint32_t noticesSeen = 0;
+    bool villageLooked = false;
     uint8_t buffer[2048];
     for (;;) {
         const uint32_t now = ClockMilliseconds();
@@ -195,12 +208,34 @@ int main(int argc, char** argv) {
             std::printf("notice %s\n", session->notice());
             std::fflush(stdout);
         }
+        // A guest without the host's village asks for it, and races it once its digest agrees.
+        if (!session->hosting() && session->state() == NetState::Lobby) {
+            size_t got = 0;
+            const uint8_t* received = session->ReceivedVillage(&got);
+            if (!villageLooked) {
+                villageLooked = true;
+                if (FindMap(session->setup().mapDigest, map)) {
+                    session->HaveVillage();
+                } else {
+                    session->AskForVillage();
+                }
+            } else if (received && MapDigest(map) != session->setup().mapDigest) {
+                if (ReadBmp(received, got, map) == BmpResult::Ok &&
+                    MapDigest(map) == session->setup().mapDigest) {
+                    std::printf("village received %zu bytes\n", got);
+                    std::fflush(stdout);
+                    session->HaveVillage();
+                } else {
+                    session->End("The host's village did not come whole.");
+                }
+            }
+        }
         if (session->hosting() && session->state() == NetState::Lobby &&
-            __builtin_popcount(session->vansTaken()) >= startWhen) {
+            __builtin_popcount(session->vansTaken()) >= startWhen && session->GuestsHaveVillage()) {
             session->Start(now);
         }
         if (session->state() == NetState::Racing && !setUp) {
-            if (!session->hosting() && !FindMap(session->setup().mapDigest, map)) {
+            if (!session->hosting() && MapDigest(map) != session->setup().mapDigest) {
                 session->End("This machine does not have the host's village.");
             } else {
                 SeedRandom(session->setup().seed);

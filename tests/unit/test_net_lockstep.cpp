@@ -98,6 +98,8 @@ struct Node {
     }
 };
 
+constexpr uint32_t kNoStart = 0xFFFFFFFFu;
+
 // Runs the nodes (node 0 hosts) on the link for ms of simulated time, 5 ms a tick.
 void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& map,
              uint32_t startAt = 3000) {
@@ -116,9 +118,10 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
                 ++i;
             }
         }
-        // The host starts once every node has joined (or at startAt, whoever has).
+        // The host starts once every node has joined (or at startAt, whoever has), unless
+        // it is told not to.
         const uint8_t all = static_cast<uint8_t>((1u << nodes.size()) - 1);
-        if ((link.now >= startAt || nodes[0].session.vansTaken() == all) &&
+        if (startAt != kNoStart && (link.now >= startAt || nodes[0].session.vansTaken() == all) &&
             nodes[0].session.state() == NetState::Lobby) {
             nodes[0].session.Start(link.now);
         }
@@ -305,7 +308,7 @@ TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
             added.push_back(copied);
         }
     };
-    RunLink(link, nodes, 1500, map, 100000);
+    RunLink(link, nodes, 1500, map, kNoStart);
     EXPECT_EQ(nodes[0].session.vansTaken(), 0x03) << "only the friend joined";
     EXPECT_EQ(nodes[3].session.state(), NetState::Lobby);
     EXPECT_EQ(nodes[1].session.state(), NetState::Ended);
@@ -322,6 +325,37 @@ TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
         other.Receive(d.from, d.bytes.data(), d.bytes.size(), link.now);
     }
     EXPECT_EQ(other.vansTaken(), 0x01);
+}
+
+TEST(NetLockstep, AGuestWithoutTheVillageGetsItsMapFromTheHost) {
+    const RgbImage map = GameMap();
+    std::FILE* file = std::fopen("game-media/map.bmp", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes(kNetMapMaxBytes + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    ASSERT_GT(bytes.size(), 8u * kNetMapPieceBytes);
+    Link link;
+    link.lossPercent = 20;
+    link.delayMs = 30;
+    link.jitterMs = 15;
+    std::vector<Node> nodes = MakeNodes(link, 3);
+    ASSERT_TRUE(nodes[0].session.OfferVillage(bytes.data(), bytes.size()));
+    nodes[1].session.HaveVillage();
+    nodes[2].session.AskForVillage();
+    RunLink(link, nodes, 500, map, kNoStart);
+    EXPECT_FALSE(nodes[0].session.GuestsHaveVillage());
+    for (int i = 0; i < 40 && !nodes[2].session.ReceivedVillage(nullptr); ++i) {
+        RunLink(link, nodes, 250, map, kNoStart);
+    }
+    size_t size = 0;
+    const uint8_t* got = nodes[2].session.ReceivedVillage(&size);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + size), bytes);
+    nodes[2].session.HaveVillage();
+    RunLink(link, nodes, 1000, map, kNoStart);
+    EXPECT_TRUE(nodes[0].session.GuestsHaveVillage());
+    EXPECT_FALSE(nodes[0].session.OfferVillage(bytes.data(), kNetMapMaxBytes + 1));
 }
 
 // Changes the packets of one kind on the link, decoded, as an attacker on the way would.

@@ -61,7 +61,14 @@ TEST(NetProtocol, EveryKindComesBackAsItWent) {
     desync.header = {NetKind::Desync, 9, 8, 7, 0};
     desync.desyncFrame = 330;
 
-    for (const NetPacket& p : {join, lobby, inputs, desync, FramesPacket()}) {
+    NetPacket piece;
+    piece.header = {NetKind::MapPiece, 9, 9, 8, 0};
+    piece.mapPiece.total = 3000;
+    piece.mapPiece.offset = 2048;
+    piece.mapPiece.count = 3;
+    piece.mapPiece.bytes[2] = 'M';
+
+    for (const NetPacket& p : {join, lobby, inputs, desync, FramesPacket(), piece}) {
         const std::vector<uint8_t> bytes = Encoded(p);
         NetPacket back;
         ASSERT_TRUE(DecodeNetPacket(bytes.data(), bytes.size(), back));
@@ -76,6 +83,13 @@ TEST(NetProtocol, EveryKindComesBackAsItWent) {
     EXPECT_EQ(back.frames.frames[1].controls[3].steer, -0.75f);
     EXPECT_EQ(back.frames.frames[0].controls[3].steer, 0.0f); // not carried: van 3 not a player
     EXPECT_EQ(back.frames.digest, 0x0123456789ABCDEFull);
+    // A piece of a map says where it lies in the whole, and never reaches past its end.
+    std::vector<uint8_t> pieceBytes = Encoded(piece);
+    ASSERT_TRUE(DecodeNetPacket(pieceBytes.data(), pieceBytes.size(), back));
+    EXPECT_EQ(back.mapPiece.bytes[2], 'M');
+    pieceBytes[kNetHeaderBytes] = 0x02; // a whole of 2050 bytes: the piece's end is past it
+    pieceBytes[kNetHeaderBytes + 1] = 0x08;
+    EXPECT_FALSE(DecodeNetPacket(pieceBytes.data(), pieceBytes.size(), back));
     // Little-endian byte by byte: the session's low byte first, right after the kind.
     EXPECT_EQ(bytes[0], 'T');
     EXPECT_EQ(bytes[4], 77);
