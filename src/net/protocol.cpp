@@ -254,6 +254,17 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
     case NetKind::MapAsk:
         w.U32(p.mapAsk);
         break;
+    case NetKind::Seek:
+        for (int i = 0; i < kNetSeekPadding; ++i) {
+            w.U8(0);
+        }
+        break;
+    case NetKind::Here:
+        w.U8(p.here.players);
+        w.U8(p.here.code);
+        w.U8(p.here.started);
+        w.Name(p.here.name);
+        break;
     case NetKind::MapPiece:
         if (p.mapPiece.count > kNetMapPieceBytes) {
             return 0;
@@ -370,6 +381,23 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
         break;
     case NetKind::MapAsk:
         p.mapAsk = r.U32();
+        break;
+    case NetKind::Seek:
+        for (int i = 0; i < kNetSeekPadding; ++i) {
+            if (r.U8() != 0) {
+                return false;
+            }
+        }
+        break;
+    case NetKind::Here:
+        p.here.players = r.U8();
+        p.here.code = r.U8();
+        p.here.started = r.U8();
+        r.Name(p.here.name);
+        if (p.here.players < 1 || p.here.players > kVehicleCount || p.here.code > 1 ||
+            p.here.started > 1) {
+            return false;
+        }
         break;
     case NetKind::MapPiece: {
         NetMapPiece& m = p.mapPiece;

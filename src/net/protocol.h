@@ -58,6 +58,10 @@
 //     Leave    (nothing)
 //     Desync   frame u32
 //     Challenge  token u64
+//     Seek     24 zero bytes (never shorter than the answer, so that it multiplies nothing)
+//     Here     players u8 | code u8 | started u8 | name
+//   Seek asks who hosts on the local network: a host answers any address with Here, its
+//   players, whether it wants a race code, whether it has started, and its player's name.
 //     MapAsk   offset u32
 //     MapPiece total u32 | offset u32 | count u16 | count bytes
 //   A guest without the village's map asks the host for it from the offset it has got to;
@@ -95,7 +99,9 @@ enum class NetKind : uint8_t {
     Desync,
     Challenge,
     MapAsk,
-    MapPiece
+    MapPiece,
+    Seek,
+    Here
 };
 
 enum class NetRefusal : uint8_t {
@@ -128,6 +134,15 @@ struct NetJoin {
     uint64_t token = 0; // the host's challenge, 0 before one came
     uint64_t proof = 0; // of the race code, under the token
     uint8_t hasMap = 0;
+};
+
+constexpr int kNetSeekPadding = 24;
+
+struct NetHere {
+    uint8_t players = 0;
+    uint8_t code = 0;
+    uint8_t started = 0;
+    NetName name;
 };
 
 struct NetMapPiece {
@@ -187,6 +202,7 @@ struct NetPacket {
     uint64_t challenge = 0;
     uint32_t mapAsk = 0;
     NetMapPiece mapPiece;
+    NetHere here;
 };
 
 // Writes a packet into out (at least kNetMaxPacket bytes); its size, 0 when it would not fit.

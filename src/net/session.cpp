@@ -295,6 +295,12 @@ void NetSession::Receive(const plat::NetAddress& from, const uint8_t* data, size
         return;
     }
     if (hosting_) {
+        if (p.header.kind == NetKind::Seek) {
+            ++stats_.packetsReceived;
+            hereTo_ = from; // one answer a flush: a flood of seekers gets no more
+            herePending_ = true;
+            return;
+        }
         if (p.header.kind == NetKind::Join) {
             ++stats_.packetsReceived;
             OnJoin(from, p, now);
@@ -691,6 +697,21 @@ void NetSession::Flush(uint32_t now, NetSender& sender) {
         stranger.address = refusalTo_;
         packet.header.kind = NetKind::Refuse;
         packet.refusal = refusal_;
+        Send(sender, stranger, packet, now);
+    }
+    if (herePending_ && hosting_ && state_ != NetState::Ended) {
+        herePending_ = false;
+        Peer stranger;
+        stranger.address = hereTo_;
+        packet.header.kind = NetKind::Here;
+        int players = 0;
+        for (int v = 0; v < kVehicleCount; ++v) {
+            players += (vansTaken_ >> v) & 1;
+        }
+        packet.here.players = static_cast<uint8_t>(players);
+        packet.here.code = code_[0] ? 1 : 0;
+        packet.here.started = state_ == NetState::Racing ? 1 : 0;
+        packet.here.name = ownName_;
         Send(sender, stranger, packet, now);
     }
     if (challengePending_ && hosting_) {

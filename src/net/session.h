@@ -190,6 +190,8 @@ private:
     plat::NetAddress refusalTo_;
     NetRefusal refusal_ = NetRefusal::Full;
     bool challengePending_ = false;
+    bool herePending_ = false;
+    plat::NetAddress hereTo_;
     plat::NetAddress challengeTo_;
     char notice_[96] = {};
     uint32_t noticeCount_ = 0;

@@ -3,8 +3,13 @@
 // waiting is no datagram; names resolve to the addresses they stand for.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
+#include "core/clock.h"
+#include "net/discovery.h"
+#include "net/session.h"
 #include "platform/net.h"
 
 namespace {
@@ -78,6 +83,65 @@ TEST(NetSocket, DatagramsGoAndComeBackOnLoopback) {
             << "the datagram too long for the buffer was not skipped";
         EXPECT_EQ(size, sizeof hello);
     }
+}
+
+// Two hosts on loopback, one with a race code, answer a seeker; a stranger's noise does not.
+TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
+    struct Host {
+        Socket socket{4};
+        NetSession session;
+        struct Sender : NetSender {
+            plat::UdpSocket* s = nullptr;
+            void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
+                plat::SendDatagram(s, to, data, size);
+            }
+        } sender;
+    };
+    Host hosts[2];
+    NetSecret secret;
+    hosts[0].session.Host(NetRaceSetup{}, "Åsa", 0, secret);
+    hosts[1].session.Host(NetRaceSetup{}, "Bo", 0, secret, "kaffe");
+    plat::NetAddress targets[3];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(hosts[i].socket.s, nullptr);
+        hosts[i].sender.s = hosts[i].socket.s;
+        ASSERT_TRUE(
+            plat::ResolveAddress("127.0.0.1", plat::LocalPort(hosts[i].socket.s), targets[i]));
+    }
+    Socket stranger(4);
+    ASSERT_TRUE(plat::ResolveAddress("127.0.0.1", plat::LocalPort(stranger.s), targets[2]));
+    std::atomic<bool> done{false};
+    std::thread answering([&] {
+        const uint32_t began = ClockMilliseconds();
+        while (!done && ClockMilliseconds() - began < 3000) {
+            for (Host& h : hosts) {
+                uint8_t data[kNetMaxPacket];
+                size_t size = 0;
+                plat::NetAddress from;
+                while (plat::ReceiveDatagram(h.socket.s, from, data, sizeof data, &size)) {
+                    h.session.Receive(from, data, size, ClockMilliseconds());
+                }
+                h.session.Flush(ClockMilliseconds(), h.sender);
+            }
+            plat::WaitForDatagram(hosts[0].socket.s, 2);
+        }
+    });
+    Socket seeker(4);
+    NetRaceFound found[4];
+    const int n = DiscoverNetRaces(seeker.s, targets, 3, 400, found, 4);
+    done = true;
+    answering.join();
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < 2; ++i) {
+        const int h = plat::SameAddress(found[i].host, targets[0]) ? 0 : 1;
+        EXPECT_TRUE(plat::SameAddress(found[i].host, targets[h]));
+        EXPECT_STREQ(found[i].here.name.text, h == 0 ? "Åsa" : "Bo");
+        EXPECT_EQ(found[i].here.code, h);
+        EXPECT_EQ(found[i].here.players, 1);
+    }
+    char line[128];
+    FormatNetRaceFound(found[0], line, sizeof line);
+    EXPECT_NE(std::strstr(line, "of 4"), nullptr) << line;
 }
 
 TEST(NetSocket, APortInUseCannotBeOpenedTwice) {
