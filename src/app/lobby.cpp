@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
+#include "net/discovery.h"
 #include "net/session.h"
 #include "platform/net.h"
 #include "platform/system.h"
@@ -234,9 +236,45 @@ bool AskToHostNetworkRace(plat::Window* launcher) {
 
 namespace {
 
+// The races on the local network, a line each: a Seek broadcast to the game's port, or to the
+// addresses TROLVAN_DISCOVERY lists (comma-separated; the tests' loopback ones). The first
+// one found fills an empty address field.
+void ListRacesFound(plat::Dialog* dialog) {
+    plat::NetAddress targets[4];
+    int count = 0;
+    const char* listed = std::getenv("TROLVAN_DISCOVERY");
+    std::string text = listed && listed[0] ? listed : "255.255.255.255";
+    for (size_t at = 0; at <= text.size() && count < 4;) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        if (plat::ResolveAddress(text.substr(at, end - at).c_str(), kNetDefaultPort,
+                                 targets[count])) {
+            ++count;
+        }
+        at = end + 1;
+    }
+    NetRaceFound found[3];
+    int n = 0;
+    if (plat::UdpSocket* socket = plat::OpenUdpSocket(0, 4)) {
+        n = DiscoverNetRaces(socket, targets, count, 300, found, 3);
+        plat::CloseUdpSocket(socket);
+    }
+    std::string lines;
+    for (int i = 0; i < n; ++i) {
+        char line[160];
+        FormatNetRaceFound(found[i], line, sizeof line);
+        lines += std::string(i > 0 ? "\n" : "") + line;
+    }
+    plat::SetDialogItemText(dialog, kControlJoinFound,
+                            n > 0 ? lines.c_str() : "(none answered; type the host's address)");
+    if (n > 0 && !asked.address[0]) {
+        FormatNetAddress(found[0].host, asked.address, sizeof asked.address);
+    }
+}
+
 void JoinDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control) {
     if (kind == plat::DialogEventKind::Init) {
         RecallJoinAddress();
+        ListRacesFound(dialog);
         plat::SetDialogItemText(dialog, kControlJoinAddress, asked.address);
         plat::SetDialogItemText(dialog, kControlJoinCode, asked.code);
         return;

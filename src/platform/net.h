@@ -34,7 +34,8 @@ constexpr size_t kNetAddressText = 64;
 struct UdpSocket;
 
 // Opens a socket bound to port (0: any) on every address of the family (6 takes IPv4 as well
-// where the system allows it). nullptr when the system has no sockets or the port is taken.
+// where the system allows it); an IPv4 one may send to a broadcast address. nullptr when the system
+// has no sockets or the port is taken.
 UdpSocket* OpenUdpSocket(uint16_t port, int family);
 void CloseUdpSocket(UdpSocket* socket);
 // The port the socket is bound to.

@@ -180,8 +180,11 @@ const ControlResource kJoinControls[] = {
     {kControlJoinCodeLabel, ControlKind::StaticText, "The race &code, if the host gave one:", 0, 7,
      36, 170, 9, 0},
     {kControlJoinCode, ControlKind::EditText, "", 0, 7, 47, 170, 12, kControlTabStop},
-    {kControlJoinOk, ControlKind::DefaultPushButton, "&Join", 0, 70, 67, 50, 14, kControlTabStop},
-    {kControlJoinCancel, ControlKind::PushButton, "Cancel", 0, 127, 67, 50, 14, kControlTabStop},
+    {kControlJoinFoundLabel, ControlKind::StaticText, "Races on this network:", 0, 7, 65, 170, 9,
+     0},
+    {kControlJoinFound, ControlKind::StaticTextNoPrefix, "", 0, 15, 76, 222, 28, 0},
+    {kControlJoinOk, ControlKind::DefaultPushButton, "&Join", 0, 130, 110, 50, 14, kControlTabStop},
+    {kControlJoinCancel, ControlKind::PushButton, "Cancel", 0, 187, 110, 50, 14, kControlTabStop},
 };
 } // namespace
 
@@ -191,8 +194,8 @@ const DialogResource kJoinDialog = {kDialogJoin,
                                     8,
                                     0,
                                     0,
-                                    184,
-                                    88,
+                                    244,
+                                    131,
                                     kJoinControls,
                                     sizeof(kJoinControls) / sizeof(kJoinControls[0])};
 

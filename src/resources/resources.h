@@ -82,6 +82,8 @@ constexpr int kControlJoinOk = 1302;
 constexpr int kControlJoinCancel = 1303;
 constexpr int kControlJoinCodeLabel = 1304;
 constexpr int kControlJoinCode = 1305;
+constexpr int kControlJoinFoundLabel = 1306;
+constexpr int kControlJoinFound = 1307; // the races on the local network, a line each
 
 // The Host Network Race dialog: the addresses to give friends, the port and the race code.
 constexpr int kControlHostLabel = 1400;

@@ -39,6 +39,9 @@ UdpSocket* OpenUdpSocket(uint16_t port, int family) {
     if (v6) {
         int no = 0;
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    } else {
+        int yes = 1; // the Join dialog's Seek goes to the local network's broadcast address
+        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
     }
     sockaddr_storage any;
     const auto length = static_cast<socklen_t>(AnyAddress(v6 ? 6 : 4, port, any));

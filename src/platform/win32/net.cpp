@@ -51,6 +51,9 @@ UdpSocket* OpenUdpSocket(uint16_t port, int family) {
     if (v6) {
         DWORD no = 0;
         setsockopt(h, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&no), sizeof no);
+    } else {
+        BOOL yes = TRUE; // the Join dialog's Seek goes to the local network's broadcast address
+        setsockopt(h, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
     }
     sockaddr_storage any;
     const int length = AnyAddress(v6 ? 6 : 4, port, any);
