@@ -141,7 +141,7 @@ bool ReadCode(plat::Dialog* dialog, int control, const char* caption) {
                  caption);
         return false;
     }
-    std::snprintf(asked.code, sizeof asked.code, "%s", code);
+    std::memcpy(asked.code, code, std::strlen(code) + 1); // fits: measured above
     return true;
 }
 
