@@ -50,7 +50,14 @@ const KnownOption* FindOption(const char* name) {
 // On Windows the game has no console of its own: help and version come in a box there.
 void Say(const char* text, const char* caption) {
 #ifdef _WIN32
-    plat::ShowMessageBox(text, caption, plat::kMbOk | plat::kMbIconInformation);
+    // A box wraps its own lines: the console's indents would only stand in the way.
+    std::string boxed;
+    for (const char* c = text; *c; ++c) {
+        if (*c != ' ' || boxed.empty() || (boxed.back() != '\n' && boxed.back() != ' ')) {
+            boxed += *c;
+        }
+    }
+    plat::ShowMessageBox(boxed.c_str(), caption, plat::kMbOk | plat::kMbIconInformation);
 #else
     (void)caption;
     std::fputs(text, stdout);
