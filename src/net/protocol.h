@@ -24,7 +24,7 @@
 //   Each player's controls are given to a frame a few frames ahead (the input delay: two
 //   frames, and one more per 30 ms of the measured round trip), and every Inputs packet
 //   repeats all the frames the host has not yet acknowledged, so a lost packet costs nothing.
-//   The host steps frame F once it has every player's input for F, or once F is two frames
+//   The host steps frame F once it has every player's input for F, or once F is 60 ms
 //   overdue: a guest's input late beyond its delay is its last one again, so that nobody waits
 //   for a lost player. It then sends the frames' bundle (which vans players drive, and their
 //   controls) in Frames packets that likewise repeat what the guest has not acknowledged. A guest

@@ -11,7 +11,9 @@ constexpr uint32_t kRaceRepeatMs = 30; // a packet at least this often while rac
 constexpr uint32_t kSoonestMs = 10;    // and never more often than this
 constexpr uint32_t kLongestDelay = 40;
 constexpr uint32_t kCatchUpMs = 90; // a host stalled longer steps on from now, not in a burst
-constexpr uint32_t kLateFrames = 2; // the grace past its frame's time for a guest's input
+// The grace past its frame's time for a guest's input: two of the race's frames, also when a
+// test races faster (a machine's hiccup is no shorter then).
+constexpr uint32_t kLateMs = 2 * kNetFrameMs;
 
 // Whether a comes before b on a clock that wraps.
 bool Before(uint32_t a, uint32_t b) {
@@ -600,8 +602,7 @@ bool NetSession::NextFrame(uint32_t now, FrameInputs& out) {
             // Nobody waits for a lost player: an input late beyond its delay and a grace is
             // the player's last one again, which the bundle gives every machine alike.
             if (!Before(f, p.inputsNext)) {
-                if (!p.heardInputs ||
-                    Before(now - paceStart_, (f + kLateFrames) * framePeriodMs_)) {
+                if (!p.heardInputs || Before(now - paceStart_, f * framePeriodMs_ + kLateMs)) {
                     return false;
                 }
                 inputs_[p.van][f % kRing] = f > 0 ? inputs_[p.van][(f - 1) % kRing] : NetControls{};

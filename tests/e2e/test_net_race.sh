@@ -11,6 +11,8 @@
 #           van over and the others race on to the same finish, both saying who left;
 #   village: a Linux host races a village its Windows guest does not have: the guest gets the
 #           map from the host and both race it to the same finish;
+#   code:   a host with a race code: a guest without it is refused and does not start the race
+#           (--start-when 2); a Windows guest with it joins, and both race alike;
 #   killed: a host and two guests at the race's own 30 ms a frame through a relay that
 #           watches the frames go by: one guest is killed, and the host's frames to the other
 #           never stand still for more than 0.3 s.
@@ -94,6 +96,16 @@ pids+=($!)
     --join 127.0.0.1:$((base + 6)) --frame-ms $FRAME_MS) >"$bare/guest-village.out" 2>&1 &
 pids+=($!)
 
+# code: the guest without the code tries first, the friend once it was refused
+player linux host-code --host $((base + 7)) --start-when 2 --code kaffe --frame-ms $FRAME_MS \
+    --frames 300 &
+pids+=($!)
+player linux guest-nocode --join 127.0.0.1:$((base + 7)) --frame-ms $FRAME_MS --limit 20
+nocode=$?
+player windows guest-code --join 127.0.0.1:$((base + 7)) --code kaffe --frame-ms $FRAME_MS \
+    --frames 300 &
+pids+=($!)
+
 failed=0
 for pid in "${pids[@]}"; do
     wait "$pid" || failed=1
@@ -132,6 +144,15 @@ same_result "village, a Linux host and a Windows guest without it" "$L/host-vill
 tr -d '\r' <"$bare/guest-village.out" | grep -q '^village received' ||
     die "village: the guest did not get the map from the host"
 [ ! -e "$bare/media/villages/market.bmp" ] || die "village: the guest had the map all along"
+
+[ "$nocode" = 3 ] && grep -q "The host's race asks for a code." "${dir[linux]}/guest-nocode.out" ||
+    die "code: the guest without it was not refused ($nocode): $(cat "${dir[linux]}/guest-nocode.out")"
+grep -q '^van ' "${dir[linux]}/guest-nocode.out" && die "code: the guest without it raced"
+a=$(result_of "$L/host-code.out")
+[ -n "$a" ] && [ "$a" = "$(result_of "$W/guest-code.out")" ] ||
+    die "code: the friend with the code did not race the host's race: '$a'"
+tr -d '\r' <"$L/host-code.out" | grep -q '^players 3 ' || die "code: the friend drove no van"
+note "code: refused without it; with it: $a"
 
 # The relay's damage: every datagram of its stranger dropped by the host, none of them used.
 fuzz=$(awk '$1 == "relay" { print $7 }' "$L/relay.out")
