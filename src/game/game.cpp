@@ -363,6 +363,7 @@ void Game::DrawHud() {
     readings.paused = race.paused != 0 || playback.paused();
     // A replay watched says at its end whether it played back as recorded.
     readings.recordLine = playback.active() ? playback.seeker().verdictLine() : trial.watch.line();
+    readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
     DrawHudPanel(hud, readings, hudScrollX);
 }
 
