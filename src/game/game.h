@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "core/random.h"
 #include "core/types.h"
 #include "game/assets.h"
 #include "game/session.h"

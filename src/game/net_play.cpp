@@ -160,9 +160,6 @@ static void DrawLobby(Game& g, NetPlay& play) {
         return;
     }
     HudCanvas& hud = *g.views[0].panel;
-    if (!hud.dc) {
-        return;
-    }
     if (hud.fontHeight != 10) {
         hud.ReplaceFont(10, 400);
     }

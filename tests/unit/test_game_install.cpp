@@ -32,7 +32,7 @@ int HutsDrawn(Game& game) {
     return huts;
 }
 
-TEST(GameInstall, TheSceneryCameraAndReplayHeadAreTheInstalledVillages) {
+TEST(GameInstallGL, TheSceneryCameraAndReplayHeadAreTheInstalledVillages) {
     REQUIRE_GL();
     // The whole village in view, so that every hut reaches the feedback.
     glMatrixMode(GL_PROJECTION);
