@@ -36,6 +36,12 @@ package: windows
 	cd $(WINDOWS_DIR) && cpack -G ZIP -B $(PACKAGE_DIR)
 	rm -rf $(PACKAGE_DIR)/_CPack_Packages
 
+# The fuzz targets, each for FUZZ_SECONDS: longer than the test run's 30 s.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	JOBS=$(JOBS) bash tests/fuzz/run.sh --build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run.sh
+
 bench: windows
 	bash bench/run.sh
 

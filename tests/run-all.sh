@@ -113,17 +113,11 @@ export -f tsan_audio
 export LOG_DIR
 step unit-tsan-audio bash -c tsan_audio
 
-step -t 2400 build-fuzz bash -c "cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROLVAN_FUZZ=ON -DTROLVAN_SANITIZE=address,undefined \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null && cmake --build build/fuzz -j $JOBS"
+step -t 2400 build-fuzz env JOBS="$JOBS" bash tests/fuzz/run.sh --build
 for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
-    corpus=tests/fuzz/corpus/${name#fuzz_}
-    work=build/fuzz/work-${name#fuzz_}
-    mkdir -p "$work"
-    step -t $((FUZZ_SECONDS + 300)) "$name" "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
-        "$work" "$corpus"
+    step -t $((FUZZ_SECONDS + 300)) "$name" env FUZZ_SECONDS="$FUZZ_SECONDS" bash tests/fuzz/run.sh "$name"
 done
 
 for test in tests/e2e/test_*.sh; do

@@ -3,6 +3,7 @@
 #include "app/shell.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/lobby.h"
 #include "app/options.h"
@@ -23,6 +24,18 @@ constexpr int kTitlePictureHeight = 139;
 constexpr int kGameWindowBits = 16;
 bool fineTimerRaised = false;
 
+// A network race that could not begin: the player is back where they asked for it.
+void BackToLauncher() {
+    ForgetAskedNetworkRace();
+    game.Shutdown();
+    DestroyGameWindow();
+    game.~Game();
+    new (&game) Game();
+    if (!OpenLauncher()) {
+        shell.quitRequested = 1;
+    }
+}
+
 void StartRace(bool timeTrial = false) {
     if (game.active) {
         return;
@@ -39,9 +52,11 @@ void StartRace(bool timeTrial = false) {
         return;
     }
     ApplyPlayerSettings(shell.windowWidth);
+    game.playerSteer = game.playerThrottle = 0; // the launcher's pointer does not drive
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     if (!OpenAskedNetworkRace()) {
-        shell.quitRequested = 1;
+        BackToLauncher();
+        return;
     }
     if (!fineTimerRaised) {
         plat::BeginFineTimer();
@@ -158,6 +173,9 @@ void HandleEvent(const plat::Event& event) {
         if (event.key < sizeof(game.keys)) {
             game.keys[event.key] = 1;
         }
+        if (event.key == kKeyP || event.key == kKeyR) {
+            game.controls.presses.Down(event.key);
+        }
         if (playback.active()) {
             if (event.key == kKeyQ || event.key == kKeyEscape) {
                 EndWatching();
@@ -181,8 +199,11 @@ void HandleEvent(const plat::Event& event) {
         ReleaseHeldKeys();
         break;
     case plat::EventKind::MouseMove:
-        MouseToInputs(event.x, event.y, shell.windowWidth, shell.windowHeight, game.playerSteer,
-                      game.playerThrottle);
+        // Only the race window's pointer drives, and only once it has moved there.
+        if (game.active && game.controls.pointer.Admits(event.x, event.y)) {
+            MouseToInputs(event.x, event.y, shell.windowWidth, shell.windowHeight, game.playerSteer,
+                          game.playerThrottle);
+        }
         break;
     case plat::EventKind::Command:
         RunCommand(event.command);
@@ -205,6 +226,10 @@ bool RunEventLoopOnce() {
         if (game.endWithCode >= 0) {
             shell.quitRequested = 1;
             return false;
+        }
+        if (game.backToLauncher) {
+            BackToLauncher();
+            return !shell.quitRequested;
         }
         game.KeepFinishedReplay(); // written between frames
         // Sleep until an event arrives or the next frame is due, instead of spinning.

@@ -165,12 +165,7 @@ SettingsSaveResult SaveSettingsTo(const char* folder, const Settings& settings) 
     if (!file)
         return SettingsSaveResult::CannotCreate;
     const std::string text = EncodeSettings(settings);
-    bool complete = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    complete = std::fflush(file) == 0 && complete;
-    complete = std::fclose(file) == 0 && complete;
-    if (!complete || !plat::ReplaceFileWith(temporary, path)) {
-        plat::RemoveFile(temporary);
-        return SettingsSaveResult::ShortWrite;
-    }
-    return SettingsSaveResult::Saved;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return CommitTemporaryFile(file, written, temporary, path) ? SettingsSaveResult::Saved
+                                                               : SettingsSaveResult::ShortWrite;
 }

@@ -32,6 +32,18 @@ struct GameTeardown {
 
 constexpr int kDisplayListCount = 32;
 
+CrashContact CrashContactOf(const RaceEvent& e) {
+    CrashContact c;
+    c.van = e.van;
+    c.otherVan = e.otherVan;
+    c.objectKind = static_cast<int32_t>(e.object);
+    c.objectIndex = e.objectIndex;
+    c.vanAt = e.vanAt;
+    c.began = e.began;
+    c.closingSpeed = e.closingSpeed;
+    return c;
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& g) {
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -134,7 +146,7 @@ void Game::LoadAssets() {
 
     SoundOpen(300.0f, &views[0].eye, &views[0].lookAtPoint);
     for (int i = 0; i < kVehicleCount; ++i) {
-        engineSounds[i] = SoundLoadWav(kEngineSoundFile);
+        engineSounds[i] = SoundLoadWav(kEngineSoundFiles[i]);
     }
     crashSound = SoundLoadWav(kCrashSoundFile);
 
@@ -229,7 +241,10 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
             // The restart's frame is the start of the next replay; the finished one waits in
             // the recorder and is written after the frame. Another still waiting is written
             // first.
-            KeepFinishedReplay();
+            Replay waiting;
+            if (replayRecorder.TakeFinished(waiting)) {
+                KeepReplay(waiting);
+            }
             replayRecorder.BeginNext(replayHeader, race);
             return;
         }
@@ -248,6 +263,9 @@ void Game::FinishReplay() {
 }
 
 void Game::KeepFinishedReplay() {
+    if (!replayRecorder.MakeRoom()) {
+        std::fprintf(stderr, "trolvan: no memory for a longer replay: it stops here\n");
+    }
     Replay replay;
     if (replayRecorder.TakeFinished(replay)) {
         KeepReplay(replay);
@@ -331,10 +349,10 @@ void Game::Present(const FrameResult& frame) {
         if (e.kind == RaceEventKind::Restarted) {
             PlaceCameraAtStart();
         } else if (e.kind == RaceEventKind::Crash) {
-            // A crash sounds when a contact begins or knocks hard, heard from where the van
-            // stood when they touched; the dust rises at every contact frame.
+            // A crash sounds once per knock, heard from where the van stood when they
+            // touched; the dust rises at every contact frame.
             SoundPublishPosition(&vanSounds[e.van], e.vanAt);
-            SoundCrash(crashSound, &vanSounds[e.van], e.began, e.closingSpeed);
+            SoundCrashContact(crashSound, &vanSounds[e.van], CrashContactOf(e), race.frameTime);
             burstOrigin.x = e.x;
             burstOrigin.z = e.z;
             particles.StartBurst();
@@ -372,7 +390,10 @@ void Game::DrawHud() {
         readings.winner = race.winner;
         readings.finishTime = race.finishTime;
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
-        readings.recordLine = trial.watch.line();
+        // A replay watched says at its end whether it played back as recorded.
+        readings.recordLine =
+            session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
+        readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/sound.h"
 #include "core/clock.h"
 #include "game/game.h"
 
@@ -35,8 +36,11 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
     }
     in = FrameInputs{};
     in.now = now;
-    // The pad's Start pauses and resumes, as P does.
-    in.pausePressed = (game.keys[kKeyP] != 0) != game.controls.ReadPad();
+    // The pad's Start pauses and resumes, as P does. A key tapped between two frames acts in
+    // this one, however short it was.
+    const bool pKey = game.controls.presses.Take(kKeyP) || game.keys[kKeyP] != 0;
+    const bool rKey = game.controls.presses.Take(kKeyR) || game.keys[kKeyR] != 0;
+    in.pausePressed = pKey != game.controls.ReadPad();
     game.keys[kKeyP] = 0;
     // The devices are read only in frames that run: the joystick as before, then whichever of
     // the mouse, the keys and the pad was used last drives.
@@ -45,7 +49,7 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
         game.controls.Drive(game.keys, sizeof(game.keys), game.joystick, game.race.vehicleSpeed[0],
                             now - game.race.frameTime, game.playerSteer, game.playerThrottle);
     }
-    in.restartHeld = game.keys[kKeyR] != 0 || game.controls.RestartHeld(); // the pad's Back is R
+    in.restartHeld = rKey || game.controls.RestartHeld(); // the pad's Back is R
     in.steer = game.playerSteer;
     in.throttle = game.playerThrottle;
     pausePressed_ = in.pausePressed;
@@ -53,6 +57,7 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
 }
 
 void LocalRace::Stepped(Game& game, const FrameInputs&, int32_t stateBefore) {
+    SoundSetPaused(game.race.paused != 0);
     WatchRaceForRecords(game, stateBefore);
 }
 

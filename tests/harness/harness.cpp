@@ -5,12 +5,17 @@
 //   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
 //   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
-//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full] [FLAGS]
+//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full|hut] [FLAGS]
+//   trolvan_harness watch REPLAY OUT [FLAGS]
 //
 // race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded;
 // sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
-// with the scripted clock, so that a seed always gives the same bytes. The driver "full"
-// holds full throttle straight ahead, as a pointer at the top of the window does.
+// with the scripted clock, so that a seed always gives the same bytes; watch: a replay watched
+// with pauses and jumps, each jump checked to land exactly. The driver "full" holds full
+// throttle straight ahead, as a pointer at the top of the window does; "hut" drives at full
+// throttle into the hut nearest the start and stays pinned against it; "mouse" is a hand on the
+// mouse that never holds still: the pointer wanders a few pixels every frame, the busiest input
+// a replay records.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -18,9 +23,16 @@
 //              640 x 480 window) and the Controls and Sound settings of settings.txt;
 //              otherwise windowed 640 x 480, lights, high quality
 //   --skill easy|normal|hard  the computer drivers' skill (normal, as the game's default)
+//   --time-trial  the player races alone against the ghost of the best race, as File > Time
+//              Trial starts it
 //   --replay FILE  writes the replay of the first race the game recorded (the first race
 //              in "race", up to the frame before its restart) to FILE; the harness otherwise
 //              keeps no replay
+//   --voices FILE  (sound) after every mixed block, a line of the race's state, the player's
+//              van's contact frames with vans and objects, the van whose crash plays, and
+//              each voice: playing, rate, its note before the Doppler shift, distance,
+//              gains, play position
+//   --pause A B  (sound) presses P at A and at B seconds of game time
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -42,6 +54,7 @@
 #include "core/maths.h"
 #include "core/random.h"
 #include "game/game.h"
+#include "game/playback.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -63,9 +76,12 @@ bool noDraw = false;
 bool readOptionsFile = false;
 DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
+bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
 bool replayWritten = false;
+const char* voicesOut = nullptr;     // sound: every block's voices, one line each
+int pauseFrom = -1, pauseUntil = -1; // sound: P pressed at these seconds of game time
 
 void WriteFirstReplay(const Replay& replay) {
     if (replayOut == nullptr || replayWritten) {
@@ -109,19 +125,31 @@ void InitGame() {
     if (readOptionsFile) {
         ApplyPlayerSettings(shell.windowWidth);
     }
+    game.timeTrial = timeTrial ? 1 : 0;
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
     if (skillGiven) {
         game.race.driverSkill = skill;
+        // The replay's header was made with the game's skill: it must name the one raced.
+        if (game.replayRecorder.recording()) {
+            game.replayRecorder.Begin(game.replayHeader, game.race);
+        }
     }
     game.keepReplays = 0;
     game.trial.keepRecords = keepRecords ? 1 : 0;
     game.replayFinished = WriteFirstReplay;
 }
 
+// The window's messages are handled (the window system needs them), but a key held or the
+// pointer moved on the harness's display must not drive: a race reads only its script.
 void PumpMessages() {
+    const float steer = game.playerSteer;
+    const float throttle = game.playerThrottle;
     while (plat::DispatchNextEvent()) {
     }
+    std::memset(game.keys, 0, sizeof(game.keys));
+    game.playerSteer = steer;
+    game.playerThrottle = throttle;
 }
 
 // Steers the player's van along the waypoints with the game's own physics: aim at the next
@@ -168,14 +196,60 @@ void RandomDriver() {
     }
 }
 
+// Full throttle at the hut nearest the start, and on against it: a van pinned there.
+int pinnedHut = -1;
+void HutDriver() {
+    const Race& race = game.race;
+    const Vec3& at = race.vehiclePosition[0];
+    if (pinnedHut < 0) {
+        float best = 1e30f;
+        for (int k = 0; k < race.kubos.count; ++k) {
+            const float dx = race.kubos.items[k].m[12] - at.x,
+                        dz = race.kubos.items[k].m[14] - at.z;
+            if (dx * dx + dz * dz < best) {
+                best = dx * dx + dz * dz;
+                pinnedHut = k;
+            }
+        }
+    }
+    if (pinnedHut < 0) {
+        game.playerSteer = game.playerThrottle = 0;
+        return;
+    }
+    const float dx = race.kubos.items[pinnedHut].m[12] - at.x;
+    const float dz = race.kubos.items[pinnedHut].m[14] - at.z;
+    float diff = Atan2F(dx, dz) - race.vehicleRotation[0].y;
+    while (diff > 3.14159f) {
+        diff -= 6.28318f;
+    }
+    while (diff < -3.14159f) {
+        diff += 6.28318f;
+    }
+    const float steer = -2.0f * diff;
+    game.playerSteer = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
+    game.playerThrottle = 1;
+}
+
+int mouseX = 320, mouseY = 100;
+void MouseDriver() {
+    mouseX = std::clamp(mouseX + static_cast<int>(InputRandom() * 7) - 3, 0, 639);
+    mouseY = std::clamp(mouseY + static_cast<int>(InputRandom() * 5) - 2, 0, 479);
+    game.playerSteer = 2.0f * static_cast<float>(mouseX) / 640.0f - 1.0f;
+    game.playerThrottle = -(2.0f * static_cast<float>(mouseY) / 480.0f - 1.0f);
+}
+
 void Drive(const std::string& driver) {
-    if (driver == "autopilot") {
+    if (driver == "mouse") {
+        MouseDriver();
+    } else if (driver == "autopilot") {
         Autopilot();
     } else if (driver == "random") {
         RandomDriver();
     } else if (driver == "full") {
         game.playerSteer = 0;
         game.playerThrottle = 1;
+    } else if (driver == "hut") {
+        HutDriver();
     } else {
         game.playerSteer = 0;
         game.playerThrottle = 0;
@@ -496,6 +570,7 @@ int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::strin
     std::fprintf(out, "\nran ticks %ld game-seconds %.2f state %d finite %d memory-kb %ld\n", ticks,
                  game.race.frameTime, game.race.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
     std::fclose(out);
+    game.FinishReplay(); // the race so far, for --replay
     return 0;
 }
 
@@ -569,18 +644,56 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
     WriteFacts(facts);
     std::fclose(facts);
     const uint32_t startMs = scriptedClock->Milliseconds();
+    std::FILE* voices = voicesOut != nullptr ? std::fopen(voicesOut, "w") : nullptr;
     long blocks = 0;
+    int vanTouches = 0, objectTouches = 0; // the player's van's contact frames in the block
     const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
     for (long ticks = 0; ticks < tickLimit;) {
+        const long pauseTick = pauseFrom * 1000L / 33, resumeTick = pauseUntil * 1000L / 33;
+        if ((pauseFrom >= 0 && ticks == pauseTick) || (pauseUntil >= 0 && ticks == resumeTick)) {
+            game.keys[kKeyP] = 1; // taken by the next frame
+        }
         if (StepFrame(driver)) {
             ++ticks;
+            for (int e = 0; e < game.lastFrame.eventCount; ++e) {
+                const RaceEvent& event = game.lastFrame.events[e];
+                if (event.kind == RaceEventKind::Crash && event.van == 0) {
+                    ++(event.otherVan >= 0 ? vanTouches : objectTouches);
+                }
+            }
         }
         // One block per 1024 frames of game time.
         while (blocks * kBlockFrames * 1000LL <
                static_cast<long long>(scriptedClock->Milliseconds() - startMs) * 11025) {
             SoundDeviceCallback(plat::kAudioBufferDone);
             ++blocks;
+            if (voices != nullptr) {
+                // The block, the race's state and clock, whether it is paused, the frames
+                // the player's van touched a van and an object, whose crash plays, then each
+                // voice: playing, rate, note, distance, the two gains and where it plays.
+                int crashVan = -1; // whose crash the crash voice plays
+                for (int i = 0; i < kVehicleCount; ++i) {
+                    if (game.crashSound >= 0 &&
+                        soundMixer.voices[game.crashSound].source == &game.vanSounds[i]) {
+                        crashVan = i;
+                    }
+                }
+                std::fprintf(voices, "%ld %d %.3f %d %d %d %d", blocks, game.race.raceState,
+                             game.race.frameTime - game.race.raceStartTime, game.race.paused,
+                             vanTouches, objectTouches, crashVan);
+                vanTouches = objectTouches = 0;
+                for (int k = 0; k < soundMixer.soundCount.load(); ++k) {
+                    const SoundVoice& v = soundMixer.voices[k];
+                    std::fprintf(voices, " %d %.5f %.5f %.2f %.4f %.4f %u", v.playing.load(),
+                                 v.rate, v.glideRate, v.lastDistance, v.gainLeft, v.gainRight,
+                                 v.playPosition);
+                }
+                std::fputc('\n', voices);
+            }
         }
+    }
+    if (voices != nullptr) {
+        std::fclose(voices);
     }
     SoundClose();
     std::fclose(SoundRecorder::out);
@@ -588,15 +701,96 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
     return 0;
 }
 
+// Watches a replay as the game does, on the scripted clock: a second of play, a pause, then
+// jumps while paused, so that no frame played after a jump hides where it landed. Each jump
+// must land on the replay's last frame at or before its target (the start, then tens of
+// seconds from it), as the replay's own clock readings say. Exits 1 when any does not.
+int RunWatch(const char* replayPath, const char* outPath) {
+    Replay replay;
+    std::string why;
+    if (ReadReplayFile(replayPath, replay, why) != ReplayReadResult::Ok) {
+        std::fprintf(stderr, "%s: %s\n", replayPath, why.c_str());
+        return 2;
+    }
+    // Every frame's clock reading, in order.
+    std::vector<float> times;
+    times.reserve(replay.frameCount);
+    ReplayFrameReader reader(replay.frames.data(), replay.frames.size(), ReplayStartTime(replay));
+    for (FrameInputs in; reader.Next(in);) {
+        times.push_back(in.now);
+    }
+    if (!playback.Load(replayPath, why)) {
+        std::fprintf(stderr, "%s: %s\n", replayPath, why.c_str());
+        return 2;
+    }
+    std::FILE* out = StartScriptedGame(replay.header.seed, outPath);
+    if (!out || !playback.active()) {
+        std::fprintf(stderr, "the replay is not watched\n");
+        return 2;
+    }
+    const float start = playback.seeker().startTime();
+    auto frame = [] {
+        scriptedClock->Advance(33);
+        PumpMessages();
+        game.Frame();
+    };
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    playback.KeyPressed(kKeyP);
+    frame();
+    std::fprintf(out, "watch %s frames %zu start %.3f paused %d at frame %u\n", replayPath,
+                 times.size(), start, playback.paused() ? 1 : 0, playback.seeker().frame());
+    // Tens of seconds from the start: back past it, forward over keyframes, back from one,
+    // and past the end.
+    const int jumps[] = {-5, 1, 3, -1, -2, 20, -7, 100};
+    int tens = 0;
+    int wrong = 0;
+    for (int jump : jumps) {
+        for (int k = 0; k < std::abs(jump); ++k) {
+            playback.KeyPressed(jump > 0 ? kKeyRight : kKeyLeft);
+        }
+        frame();
+        tens = std::max(0, tens + jump);
+        const float target = static_cast<float>(static_cast<double>(start) + 10.0 * tens);
+        const auto after = std::upper_bound(times.begin(), times.end(), target);
+        const auto want = static_cast<uint32_t>(after - times.begin());
+        const uint32_t landed = playback.seeker().frame();
+        // How far the target lies from the frames either side: the landing is plain.
+        float margin = after == times.end() ? 1.0f : *after - target;
+        if (after != times.begin()) {
+            margin = std::min(margin, target - *(after - 1));
+        }
+        std::fprintf(out,
+                     "jump %+d to start+%d s: frame %u, want %u (target %.3f ms from a frame)\n",
+                     jump, 10 * tens, landed, want, 1000.0f * margin);
+        if (landed != want) {
+            std::fprintf(out, "a jump to start+%d s landed on frame %u, %s frame %u\n", 10 * tens,
+                         landed, landed + 1 == want ? "one frame short of" : "not", want);
+            ++wrong;
+        }
+        if (!playback.paused()) {
+            std::fprintf(out, "the jump ended the pause\n");
+            ++wrong;
+        }
+    }
+    std::fprintf(out, "watched %zu jumps, %d wrong\n", sizeof(jumps) / sizeof(jumps[0]), wrong);
+    std::fclose(out);
+    return wrong == 0 ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
                          "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
-                         "[--no-draw] [--options]\n"
+                         "[--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
+                         "       trolvan_harness watch REPLAY OUT [--no-draw]\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
-                         "[autopilot|random|still|full] [--options]\n"
-                         "       any of them with --skill easy|normal|hard\n");
+                         "[autopilot|random|still|full|hut] [--options] [--voices FILE] "
+                         "[--pause A B]\n"
+                         "       any of them with --skill easy|normal|hard, --time-trial and "
+                         "the driver mouse\n");
     return 2;
 }
 
@@ -631,6 +825,13 @@ int main(int argc, char** argv) {
             replayOut = argv[++i];
         } else if (std::strcmp(argv[i], "--records") == 0) {
             keepRecords = true;
+        } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
+            voicesOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
+            pauseFrom = std::atoi(argv[++i]);
+            pauseUntil = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--time-trial") == 0) {
+            timeTrial = true;
         } else {
             args.push_back(argv[i]);
         }
@@ -649,6 +850,9 @@ int main(int argc, char** argv) {
     if (n >= 4 && args[0] == "sound") {
         return RunSound(static_cast<uint32_t>(number(args[1])), static_cast<int>(number(args[2])),
                         args[3].c_str(), n >= 5 ? args[4] : "full");
+    }
+    if (n >= 3 && args[0] == "watch") {
+        return RunWatch(args[1].c_str(), args[2].c_str());
     }
     if (n >= 3 && args[0] == "loop") {
         return RunLoopBench(static_cast<int>(number(args[1])), args[2].c_str());

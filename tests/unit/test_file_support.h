@@ -1,5 +1,5 @@
 // Small file helpers of the tests: whole files as bytes, the little-endian integers of the
-// options file, and the suite's own scratch folders.
+// options file, the suite's own scratch folders and a disk that fills up.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,13 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
+#endif
 
 #include "core/media.h"
 #include "platform/system.h"
@@ -70,3 +77,30 @@ inline std::vector<uint8_t> Le32(std::initializer_list<int32_t> values) {
     }
     return out;
 }
+
+#if !defined(_WIN32)
+// A file size limit on this process: the system then refuses every byte past it, on the same
+// file system and the same folder as a real save, as a full disk does. SIGXFSZ is ignored so
+// that the refusal is an error the writer sees, not the end of the process. Nothing else may
+// write while it holds (the test's own output comes after).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
+        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+#endif

@@ -83,6 +83,7 @@ TEST(InputGamepad, MappingFileLines) {
         {"03000000de280000ff11000001000000,Pad,a:b0", 0}, // no comma at the end
         {std::string(kGoodLine) + "\nnot a mapping\n", 2},
         {"03000000de280000ff1100000100000,Short GUID,a:b0,", 1},
+        {"03000000de280000ff110000010000000,Long GUID,a:b0,", 1},
         {"03000000de280000ff11000001000000,,a:b0,", 1},                 // no name
         {"03000000de280000ff11000001000000,Pad,", 1},                   // no controls
         {"03000000de280000ff11000001000000,Pad,a:b0,,b:b1", 1},         // an empty control

@@ -132,3 +132,33 @@ TEST_F(SettingsFileTest, MissingOversizedOrUnwritable) {
     EXPECT_EQ(SaveSettingsTo(missing.string().c_str(), s), SettingsSaveResult::CannotCreate);
     EXPECT_FALSE(fs::exists(missing));
 }
+
+// The disk fills up during the save: the failure is reported, the good file stays as it was
+// and the cut temporary is gone.
+TEST_F(SettingsFileTest, AFailedWriteIsReportedAndKeepsTheGoodFile) {
+    const std::string good = "theme = dark\nvillage = Lowland\n";
+    ASSERT_TRUE(WriteFileBytes(File(), Bytes(good)));
+    Settings s;
+    LoadSettingsFrom(folder.string().c_str(), s);
+    s.village = "Market";
+#if !defined(_WIN32)
+    for (rlim_t room : {0, 10, 40}) {
+        SCOPED_TRACE(testing::Message() << room << " bytes of room");
+        SettingsSaveResult result;
+        {
+            FileSizeLimit limit(room);
+            ASSERT_TRUE(limit.Active());
+            result = SaveSettingsTo(folder.string().c_str(), s);
+        }
+        EXPECT_EQ(result, SettingsSaveResult::ShortWrite) << "a cut save reported as saved";
+        const std::vector<uint8_t> kept = ReadFileBytes(File());
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), good)
+            << "the cut file replaced the good one";
+        EXPECT_FALSE(fs::exists(folder / "settings.txt.new"));
+    }
+#endif
+    ASSERT_EQ(SaveSettingsTo(folder.string().c_str(), s), SettingsSaveResult::Saved);
+    Settings loaded;
+    LoadSettingsFrom(folder.string().c_str(), loaded);
+    EXPECT_EQ(loaded.village, "Market");
+}

@@ -2,17 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
 
 #include "app/options.h"
 #include "app/shell.h"
@@ -90,6 +85,8 @@ TEST_F(OptionsFile, LoadCases) {
         {"missing file keeps the built-in values", false, {}, builtIn},
         {"exactly 24 bytes", true, Le32({800, 0, 1, 0, 1, 0}), Options{800, 0, 1, 0, 1, 0}},
         {"10 bytes", true, std::vector<uint8_t>(10, 0x7F), shortFile},
+        {"20 bytes: five values are a short file", true, Le32({800, 0, 1, 0, 1}), shortFile},
+        {"23 bytes", true, std::vector<uint8_t>(23, 0x01), shortFile},
         {"empty file", true, {}, shortFile},
         {"CR LF read back as LF", true, stored, Options{800, 1, 0, 0, 10, 1}},
         {"Ctrl-Z ends the data", true, endOfText, shortFile},
@@ -103,7 +100,26 @@ TEST_F(OptionsFile, LoadCases) {
         }
         Options loaded;
         LoadOptions(loaded);
-        EXPECT_TRUE(SameOptions(loaded, c.expected)) << c.what;
+        EXPECT_TRUE(SameOptions(loaded, c.expected))
+            << c.what << ": read as " << loaded.width << ", " << loaded.windowed << ", "
+            << loaded.lights << ", " << loaded.backgroundMusic << ", " << loaded.useJoystick << ", "
+            << loaded.highQualityTextures << "; expected " << c.expected.width << ", "
+            << c.expected.windowed << ", " << c.expected.lights << ", ...";
+    }
+}
+
+// A CR as the file's last byte has nothing after it to pair with: the reader must not look
+// past the end for an LF (the buffers are exactly as long as the data, for ASan to see).
+TEST(OptionsFileBytes, ACarriageReturnAtTheEndIsADataByte) {
+    for (size_t size : {1, 4, 24}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes, the last a CR");
+        std::vector<uint8_t> bytes(size, 0x01);
+        bytes.back() = 0x0D;
+        Options read{};
+        EXPECT_EQ(DecodeOptionsFile(bytes.data(), bytes.size(), read), static_cast<int>(size / 4));
+        if (size == 24) {
+            EXPECT_EQ(read.highQualityTextures, 0x0D010101);
+        }
     }
 }
 
@@ -119,33 +135,6 @@ TEST_F(OptionsFile, SaveWritesTextModeBytesAndReadsBack) {
     LoadOptions(loaded);
     EXPECT_TRUE(SameOptions(loaded, odd));
 }
-
-#if !defined(_WIN32)
-// A file size limit on this process: the system then refuses every byte past it, on the same
-// file system and the same folder as a real save, as a full disk does. SIGXFSZ is ignored so
-// that the refusal is an error the writer sees, not the end of the process. Nothing else may
-// write while it holds (the test's own output comes after).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool Active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool active_ = false;
-};
-#endif
 
 TEST_F(OptionsFile, FailedWriteKeepsTheOldFile) {
     SaveOptions(Options{800, 1, 1, 0, 0, 0});
@@ -347,6 +336,57 @@ TEST(Input, KeysQuitKeysAndFocus) {
     HandleEvent(Key(EventKind::Close, 0));
     EXPECT_EQ(shell.quitRequested, 1);
 
+    std::memset(game.keys, 0, sizeof(game.keys));
+    game.active = savedActive;
+    shell = savedShell;
+}
+
+plat::Event Pointer(int x, int y) {
+    plat::Event event;
+    event.kind = plat::EventKind::MouseMove;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+TEST(Input, ATapBetweenFramesIsOnePressAndThePointerDrivesOnceItMoves) {
+    Shell savedShell = shell;
+    uint8_t savedActive = game.active;
+    using plat::EventKind;
+    game.active = 1;
+    game.controls.presses = KeyPresses{};
+    game.controls.pointer = PointerGate{};
+
+    // Down and up before the frame: the frame still sees P and R once, and Q has quit.
+    for (uint32_t key : {kKeyP, kKeyR}) {
+        HandleEvent(Key(EventKind::KeyDown, key));
+        HandleEvent(Key(EventKind::KeyUp, key));
+        EXPECT_EQ(game.keys[key], 0);
+        EXPECT_TRUE(game.controls.presses.Take(key)) << key;
+        EXPECT_FALSE(game.controls.presses.Take(key)) << key;
+    }
+    HandleEvent(Key(EventKind::KeyDown, kKeyQ));
+    HandleEvent(Key(EventKind::KeyUp, kKeyQ));
+    EXPECT_EQ(shell.quitRequested, 1);
+    shell.quitRequested = 0;
+
+    // The pointer resting over the window when it opens (at its top left: full throttle)
+    // leaves the van standing; the first move drives, and every position after it.
+    shell.windowWidth = 640;
+    shell.windowHeight = 480;
+    game.playerSteer = game.playerThrottle = 0;
+    HandleEvent(Pointer(0, 0));
+    HandleEvent(Pointer(0, 0));
+    EXPECT_EQ(game.playerSteer, 0);
+    EXPECT_EQ(game.playerThrottle, 0);
+    HandleEvent(Pointer(320, 0));
+    EXPECT_FLOAT_EQ(game.playerThrottle, 1);
+    HandleEvent(Pointer(0, 0));
+    EXPECT_FLOAT_EQ(game.playerSteer, -1);
+
+    game.controls.presses = KeyPresses{};
+    game.controls.pointer = PointerGate{};
+    game.playerSteer = game.playerThrottle = 0;
     std::memset(game.keys, 0, sizeof(game.keys));
     game.active = savedActive;
     shell = savedShell;

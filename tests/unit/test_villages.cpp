@@ -2,6 +2,7 @@
 // a painted map among hostile files, and a choice whose map goes missing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -136,6 +137,20 @@ TEST_F(VillagesTest, PlayersFolderListsEveryFileWithItsReason) {
         EXPECT_FALSE(v->ok) << b.name;
         EXPECT_NE(v->reason.find(b.words), std::string::npos) << b.name << ": " << v->reason;
         EXPECT_EQ(VillageLine(*v), std::string(b.name) + " broken: " + v->reason);
+    }
+}
+
+// A folder of more files than the limit lists the limit's worth, beside the shipped three.
+TEST_F(VillagesTest, ThePlayersFolderListsNoMoreThanTheLimit) {
+    for (int files = 1; files <= kPlayerVillageLimit + 1; ++files) {
+        char name[32];
+        std::snprintf(name, sizeof name, "v%03d.bmp", files);
+        ASSERT_TRUE(WriteFileBytes((Villages() / name).string(), {}));
+        if (files < kPlayerVillageLimit)
+            continue;
+        const size_t listed = ListVillages(folders, false).size() - 3;
+        EXPECT_EQ(listed, static_cast<size_t>(kPlayerVillageLimit))
+            << "a folder of " << files << " player's villages";
     }
 }
 
