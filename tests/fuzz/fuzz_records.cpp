@@ -1,5 +1,6 @@
-// The records reader on arbitrary bytes: never reads outside them, refuses with one line, and
-// a file it takes is written back as the same records.
+// The records reader on arbitrary bytes: never reads outside them, names the first line it
+// sets aside in one line, and the records it takes (from a whole file or beside lines set
+// aside) are written back as the same records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,10 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Records records;
     std::string why;
-    if (ParseRecords(data, size, records, why) != RecordsReadResult::Ok) {
-        if (why.empty() || why.find('\n') != std::string::npos || !records.villages.empty())
+    const RecordsReadResult result = ParseRecords(data, size, records, why);
+    if (result != RecordsReadResult::Ok) {
+        if (why.empty() || why.find('\n') != std::string::npos)
             std::abort();
-        return 0;
+        if (result == RecordsReadResult::Damaged ? records.setAside.empty()
+                                                 : !records.villages.empty())
+            std::abort();
+    } else if (!records.setAside.empty()) {
+        std::abort();
     }
     const std::string text = FormatRecords(records);
     Records again;
