@@ -108,21 +108,25 @@ if [ -n "${DISPLAY:-}" ]; then
             "$dir/onset.txt"
     done
 
+    # race_to_disk SANDBOX MUSIC [POINTER] : the real game through SDL's disk driver into
+    # SANDBOX/sound.raw, started from its launcher with Return (the pointer first at the
+    # launcher's POINTER,POINTER when given); sets launcher and gamewin.
+    race_to_disk() {
+        le32_file "$1/media/options.opt" 640 1 1 "$2" 0 1
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/sound.raw" start_game linux "$1"
+        launcher=$(wait_window "$TITLE" 120) || die "no launcher"
+        sleep 0.5
+        [ -z "${3:-}" ] || xdotool mousemove --window "$launcher" "$3" "$3"
+        keys "$launcher" Return
+        gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
+    }
+
     echo "== the real game through SDL's disk driver, music off: the mouse and the keys"
     # Stream seconds: the pointer rests at the window's top left from the start; at 12 s it
     # moves to the top (and drives); at 20 s and 24 s a tap of P; at 28 s a tap of R.
     dir=$(make_sandbox linux sound-report-hand)
-    le32_file "$dir/media/options.opt" 640 1 1 0 0 1
-    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
-    start_game linux "$dir"
-    export SDL_AUDIODRIVER=dummy
-    unset SDL_DISKAUDIOFILE
-    launcher=$(wait_window "$TITLE" 120) || die "no launcher"
-    sleep 0.5
     # The pointer at the launcher's top left, where File is: the race window opens under it.
-    xdotool mousemove --window "$launcher" 4 4
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
+    race_to_disk "$dir" 0 4
     stream_at() { # stream_at SECONDS : waits until the stream holds that many seconds
         local bytes=$(($1 * 11025 * 4))
         for _ in $(seq $(($1 * 20 + 200))); do
@@ -160,15 +164,7 @@ if [ -n "${DISPLAY:-}" ]; then
 
     echo "== real race through SDL's disk driver, $RECORD_SECONDS s, music on"
     dir=$(make_sandbox linux sound-report-real)
-    le32_file "$dir/media/options.opt" 640 1 1 1 0 1
-    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw"
-    start_game linux "$dir"
-    export SDL_AUDIODRIVER=dummy
-    unset SDL_DISKAUDIOFILE
-    launcher=$(wait_window "$TITLE" 120) || die "no launcher"
-    sleep 0.5
-    keys "$launcher" Return
-    gamewin=$(wait_window "$TITLE" 30 "$launcher") || die "no game window"
+    race_to_disk "$dir" 1
     # The mouse drives once it has moved in the window: from just below the top to the top.
     xdotool mousemove --window "$gamewin" 320 1 mousemove --window "$gamewin" 320 0
     bytes=$((RECORD_SECONDS * 11025 * 4))
