@@ -121,12 +121,16 @@ void StartRecordsAndTrial(Game& game, const RgbImage* map) {
     }
 }
 
-void FollowRaceForTrial(Game& game, int32_t stateBefore) {
+void WatchRaceForRecords(Game& game, int32_t stateBefore) {
+    TrialState& t = game.trial;
+    if (t.keepRecords != 0 && game.lastFrame.stepped) {
+        t.watch.See(game.race, game.lastFrame, stateBefore);
+    }
+}
+
+void FollowRaceWithGhost(Game& game) {
     TrialState& t = game.trial;
     const FrameResult& frame = game.lastFrame;
-    if (t.keepRecords != 0 && frame.stepped) {
-        t.watch.See(game.race, frame, stateBefore);
-    }
     for (int n = 0; n < frame.eventCount; ++n) {
         if (frame.events[n].kind == RaceEventKind::Restarted) {
             t.ghost.Restart();

@@ -17,10 +17,6 @@
 
 namespace mapcheck {
 
-// A lap counts only after a van has come this close to the carabao (3200 squared).
-constexpr float kCheckpointRadiusSq = 3200;
-constexpr float kStartRadiusSq = 400; // and then this close to the start
-
 struct Point {
     float x = 0, z = 0;
 };

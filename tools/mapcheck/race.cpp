@@ -12,8 +12,8 @@ namespace mapcheck {
 
 namespace {
 
-// 33 ms a frame, safely past the game's 30 ms frame interval: one tick every frame.
-constexpr uint32_t kFrameMs = 33;
+// A little more than the game's frame period: one tick every frame.
+constexpr uint32_t kFrameMs = kFrameMilliseconds + 3;
 constexpr int kMaxLaps = 64;
 
 int WorldCell(float v) {
@@ -147,7 +147,6 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     StuckWatch stuck;
     PassWatch passes;
     passes.Begin(g);
-    const float countdown = 5;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
         // The parked van: no steering, no throttle, no keys.
@@ -155,7 +154,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         in.now = ClockSeconds();
         g.Step(in, *frame);
         stuck.Update(g);
-        const float raceTime = g.frameTime - g.raceStartTime - countdown;
+        const float raceTime = g.frameTime - g.raceStartTime - kCountdownSeconds;
         passes.Update(g, raceTime);
 
         for (int v = 0; v < kVehicleCount; ++v) {
@@ -179,7 +178,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
             kRaceGameSeconds / 60);
     const bool won = g.raceState == kRaceFinished;
     out.winner = won ? g.winner : -1;
-    out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - countdown;
+    out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - kCountdownSeconds;
     for (int v = 0; v < kVehicleCount; ++v) {
         if (v == 0 && laps[0] == 0) {
             continue; // the parked van: only worth a line when it counts laps
