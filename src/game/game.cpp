@@ -91,6 +91,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
+    info.PlaceBeside(hud, width);
     active = 1;
 }
 
@@ -151,6 +152,7 @@ void Game::LoadAssets() {
     crashSound = SoundLoadWav(kCrashSoundFile);
 
     hud.Create(0, 450, 160, 480, 640, 480);
+    info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
 
     if (playback.loaded() && playback.Begin(*this)) {
         // A replay watched: its own village and race, nothing recorded.
@@ -219,6 +221,7 @@ bool Game::InstallRace(const RgbImage* map, const RaceSetup& setup) {
     lastFrame.stepped = false;
     BuildScenery(*this);
     sceneShownWhole = 0;
+    standings.Reset(race);
     for (int v = 0; v < viewCount; ++v) {
         views[v].followedVan = setup.followedVan;
         views[v].hudScrollX = 0;
@@ -287,6 +290,7 @@ void Game::Frame() {
     int framesRun = 0;
     bool moved = false;
     while (session->NextFrame(*this, framesRun, in)) {
+        lastPlayerVans = in.playerVans;
         const int32_t stateBefore = race.raceState;
         session->Step(*this, in);
         RecordReplayFrame(in);
@@ -326,11 +330,15 @@ void Game::DrawFrame() {
         if (views[v].panel != nullptr) {
             views[v].panel->DrawToFrame();
         }
+        if (views[v].info != nullptr) {
+            views[v].info->DrawToFrame();
+        }
     }
     plat::SwapGLBuffers();
 }
 
 void Game::Present(const FrameResult& frame) {
+    standings.Update(race, frame);
     if (frame.engineNote != EngineNote::Unchanged) {
         for (int i = 0; i < kVehicleCount; ++i) {
             const float x = frame.engineInput[i];
@@ -369,6 +377,32 @@ void Game::PlaceModels() {
     waterTowerModel.matrix = race.Shape(RaceShape::WaterTower).matrix;
 }
 
+RaceInfoReadings Game::InformationFor(int van, bool paused) const {
+    RaceInfoReadings r;
+    r.raceState = race.raceState;
+    r.paused = paused;
+    r.vanCount = standings.vanCount;
+    if (van >= 0 && van < standings.vanCount) {
+        r.place = standings.place[van];
+        r.lastLap = standings.lastLap[van];
+        r.bestLap = standings.bestLap[van];
+        r.gapAhead = standings.gapAhead[van];
+    }
+    // The players: the first van, every van driven from elsewhere, every view's van.
+    uint8_t players = static_cast<uint8_t>(1u | lastPlayerVans);
+    for (int v = 0; v < viewCount; ++v) {
+        players = static_cast<uint8_t>(players | (1u << (views[v].followedVan & 3)));
+    }
+    for (int v = 0; v < standings.vanCount && r.playerCount < kMostPlayers; ++v) {
+        if ((players & (1u << v)) != 0) {
+            r.playerVan[r.playerCount] = v;
+            r.playerPlace[r.playerCount] = standings.place[v];
+            ++r.playerCount;
+        }
+    }
+    return r;
+}
+
 void Game::DrawHud() {
     for (int v = 0; v < viewCount; ++v) {
         View& view = views[v];
@@ -387,6 +421,9 @@ void Game::DrawHud() {
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
         readings.recordLine = trial.watch.line();
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
+        if (view.info != nullptr) {
+            DrawRaceInformation(*view.info, InformationFor(view.followedVan, readings.paused));
+        }
     }
 }
 
@@ -420,5 +457,6 @@ void Game::Shutdown() {
         scenery.Release();
     }
     hud.Destroy();
+    info.Destroy();
     particles.Free();
 }

@@ -5,6 +5,8 @@
 
 #include "hud/hud_canvas.h"
 
+constexpr int kMostPlayers = 4;
+
 // The figures the panel shows, read from the race once a frame.
 struct HudReadings {
     int32_t raceState = 0;
@@ -23,3 +25,21 @@ struct HudReadings {
 // Draws the starting light, the gauge and counters or the result line. scrollX is where the
 // result line starts; each frame moves it on.
 void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX);
+
+// What the race information beside the panel shows for one view's van.
+struct RaceInfoReadings {
+    int32_t raceState = 0;
+    bool paused = false;
+    int32_t place = 0; // 1st to 4th; 0 while no place is known
+    int32_t vanCount = 0;
+    float lastLap = 0, bestLap = 0; // seconds; 0 before the first lap
+    float gapAhead = -1;            // seconds behind the van ahead; < 0: none
+    // In a race of more than one player: each player's van and its place.
+    int32_t playerCount = 0;
+    int32_t playerVan[kMostPlayers] = {};
+    int32_t playerPlace[kMostPlayers] = {};
+};
+
+// Draws the place, the gap to the van ahead and the lap times while the race runs and after
+// it; nothing on the grid or in a pause, whose panel says so.
+void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race);

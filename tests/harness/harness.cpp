@@ -27,6 +27,8 @@
 //              each voice: playing, rate, its note before the Doppler shift, distance,
 //              gains, play position
 //   --pause A B  (sound) presses P at A and at B seconds of game time
+//   --race-information  shows the race information beside the panel and writes each van's
+//              place and best lap at each finish; otherwise the panel is drawn alone
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -71,6 +73,7 @@ DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
 const char* replayOut = nullptr;
 bool keepRecords = false;
+bool raceInformation = false; // the race information beside the panel, as the game's default
 bool replayWritten = false;
 const char* voicesOut = nullptr;     // sound: every block's voices, one line each
 int pauseFrom = -1, pauseUntil = -1; // sound: P pressed at these seconds of game time
@@ -116,6 +119,10 @@ bool OpenWindow() {
 void InitGame() {
     if (readOptionsFile) {
         ApplyPlayerSettings(shell.windowWidth);
+    }
+    if (raceInformation) {
+        game.views[0].info = &game.info;
+        game.info.zoom = game.hud.zoom;
     }
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
@@ -430,6 +437,12 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
                          game.race.lapCount[1], game.race.lapCount[2], game.race.lapCount[3]);
             WritePositions(out, "finish", game.race.vehiclePosition, game.race.vehicleRotation);
             std::fprintf(out, "  digest finish %016" PRIx64 "\n", RaceDigest(game.race));
+            if (raceInformation) {
+                const RaceStandings& s = game.standings;
+                std::fprintf(out, "  places %d %d %d %d best-laps %.2f %.2f %.2f %.2f\n",
+                             s.place[0], s.place[1], s.place[2], s.place[3], s.bestLap[0],
+                             s.bestLap[1], s.bestLap[2], s.bestLap[3]);
+            }
         }
         if (lastState == kRaceFinished && game.race.raceState == kRaceCountdown) {
             ++finished;
@@ -712,6 +725,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replayOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--race-information") == 0) {
+            raceInformation = true;
         } else if (std::strcmp(argv[i], "--records") == 0) {
             keepRecords = true;
         } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
