@@ -95,6 +95,7 @@ void RaceStandings::Order(const Race& race) {
         }
         place[v] = ahead + 1;
     }
+    const float now = RaceSeconds(race);
     for (int v = 0; v < vanCount; ++v) {
         gapAhead[v] = -1;
         if (place[v] == 1 || finishSeconds[v] > 0) {
@@ -106,12 +107,37 @@ void RaceStandings::Order(const Race& race) {
                 ahead = u;
             }
         }
-        const int mark = markReached_[v];
-        // Measured at the last mark both passed: how much later this van came by.
-        if (ahead >= 0 && mark >= 0 && mark <= markReached_[ahead]) {
-            gapAhead[v] = std::fmax(0.0f, markTime_[v][mark] - markTime_[ahead][mark]);
+        if (ahead >= 0) {
+            gapAhead[v] = GapBehind(ahead, progress[v], progress[ahead], now);
         }
     }
+}
+
+float RaceStandings::GapBehind(int ahead, float progress, float aheadProgress, float now) const {
+    const int reached = markReached_[ahead];
+    int mark = static_cast<int>(std::floor(progress * kMarksPerLap));
+    if (reached < 0 || mark < 0 || mark > reached || progress < markProgress_[ahead][0]) {
+        return -1; // not yet where the van ahead stood at the start
+    }
+    // Between the two passings the van ahead was seen at, as if at an even speed.
+    float fromTime = markTime_[ahead][mark], fromProgress = markProgress_[ahead][mark];
+    if (progress < fromProgress) {
+        if (mark == 0) {
+            return -1;
+        }
+        --mark;
+        fromTime = markTime_[ahead][mark];
+        fromProgress = markProgress_[ahead][mark];
+    }
+    const bool next = mark + 1 <= reached;
+    const float toTime = next ? markTime_[ahead][mark + 1] : now;
+    const float toProgress = next ? markProgress_[ahead][mark + 1] : aheadProgress;
+    float passed = fromTime;
+    if (toProgress > fromProgress) {
+        const float t = std::fmin(1.0f, (progress - fromProgress) / (toProgress - fromProgress));
+        passed = fromTime + t * (toTime - fromTime);
+    }
+    return std::fmax(0.0f, now - passed);
 }
 
 void RaceStandings::Update(const Race& race, const FrameResult& frame) {
@@ -124,9 +150,16 @@ void RaceStandings::Update(const Race& race, const FrameResult& frame) {
     if (vanCount != race.VanCount()) {
         Reset(race);
     }
+    bool won = false;
+    for (int n = 0; n < frame.eventCount; ++n) {
+        won = won || frame.events[n].kind == RaceEventKind::Won;
+    }
     if (race.raceState == kRaceCountdown) {
         Order(race);
         return;
+    }
+    if (race.raceState != kRaceRunning && !won) {
+        return; // the result stands as the race ended
     }
     const float now = RaceSeconds(race);
     for (int n = 0; n < frame.eventCount; ++n) {
@@ -149,9 +182,14 @@ void RaceStandings::Update(const Race& race, const FrameResult& frame) {
         const float progress = LapProgress(race, v);
         int mark = static_cast<int>(std::floor(progress * kMarksPerLap));
         mark = mark >= kMarkCount ? kMarkCount - 1 : mark;
+        if (markReached_[v] < 0 && mark < 0) {
+            mark = 0; // a grid place short of the line counts as the lap's start
+        }
         // Only forwards: a van that turns back keeps the times of the marks it passed.
         while (markReached_[v] < mark) {
-            markTime_[v][++markReached_[v]] = now;
+            ++markReached_[v];
+            markTime_[v][markReached_[v]] = now;
+            markProgress_[v][markReached_[v]] = progress;
         }
     }
     Order(race);

@@ -33,7 +33,10 @@ private:
     float lapStart_[kVehicleCount] = {};
     int32_t markReached_[kVehicleCount] = {};
     float markTime_[kVehicleCount][kMarkCount] = {};
+    float markProgress_[kVehicleCount][kMarkCount] = {}; // where each passing was seen
     void Order(const Race& race);
+    // Seconds since the van ahead stood at progress; < 0 when it never did in this race.
+    float GapBehind(int ahead, float progress, float aheadProgress, float now) const;
 };
 
 // "1st", "2nd", "3rd", "4th" ...; "" for 0.

@@ -28,7 +28,8 @@
 //              gains, play position
 //   --pause A B  (sound) presses P at A and at B seconds of game time
 //   --race-information  shows the race information beside the panel and writes each van's
-//              place and best lap at each finish; otherwise the panel is drawn alone
+//              place and best lap at each finish, and with SHOTS-DIR laps.bmp at 100 s of
+//              racing; otherwise the panel is drawn alone
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -376,6 +377,7 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     float raceClock = 0;
     float finishedAt = 0;
     bool resultShot = false;
+    bool lapsShot = false;
     int recordShot = 0;
     // Pictures through one race: the three lamps, racing, views from round the village for
     // comparing the scene between builds, and the result line.
@@ -406,6 +408,11 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
         if (shotsDir && finished == 0 && nextShot < kShots && raceClock >= shotTimes[nextShot]) {
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
             ++nextShot;
+        }
+        // With the race information, a picture once the first laps are in.
+        if (shotsDir && raceInformation && finished == 0 && !lapsShot && raceClock >= 105.0f) {
+            SaveFrame(std::string(shotsDir) + "/laps.bmp");
+            lapsShot = true;
         }
         if (shotsDir && finished == 0 && burstShotTick < 0 &&
             game.particles.elapsed < lastBurstElapsed) {

@@ -133,7 +133,18 @@ TEST(HudStandings, PlacesGapsAndLapTimesOfVansDrivingTheLap) {
     EXPECT_EQ(standings.place[2], 4);
     EXPECT_GT(standings.finishSeconds[1], 0);
 
+    // Once the race is over its result stands, whatever the vans drive in the pause.
+    race->raceState = kRaceFinished;
+    race->lapCount[2] = kLapsToWin + 2;
+    frame.eventCount = 0;
+    race->frameTime += kStep;
+    standings.Update(*race, frame);
+    EXPECT_EQ(standings.place[2], 4);
+    EXPECT_EQ(standings.place[1], 1);
+
     // A restart puts everyone back on the grid with no laps.
+    race->raceState = kRaceCountdown;
+    frame.eventCount = 1;
     frame.events[0].kind = RaceEventKind::Restarted;
     for (int v = 0; v < kVehicleCount; ++v) {
         race->lapCount[v] = 0;
