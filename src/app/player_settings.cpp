@@ -146,4 +146,6 @@ void ApplyPlayerSettings(int windowWidth) {
     game.info.zoom = game.hud.zoom;
     game.info.PlaceBeside(game.hud, windowWidth);
     game.views[0].info = information ? &game.info : nullptr;
+    game.views[0].result = information ? &game.resultBoard : nullptr;
+    game.resultBoard.zoom = game.hud.zoom;
 }

@@ -153,6 +153,8 @@ void Game::LoadAssets() {
 
     hud.Create(0, 450, 160, 480, 640, 480);
     info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
+    resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
+                       (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
 
     if (playback.loaded() && playback.Begin(*this)) {
         // A replay watched: its own village and race, nothing recorded.
@@ -333,6 +335,9 @@ void Game::DrawFrame() {
         if (views[v].info != nullptr) {
             views[v].info->DrawToFrame();
         }
+        if (views[v].result != nullptr && race.raceState == kRaceFinished) {
+            views[v].result->DrawToFrame();
+        }
     }
     plat::SwapGLBuffers();
 }
@@ -420,9 +425,25 @@ void Game::DrawHud() {
         readings.finishTime = race.finishTime;
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
         readings.recordLine = trial.watch.line();
+        readings.resultOnBoard = view.result != nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
         if (view.info != nullptr) {
             DrawRaceInformation(*view.info, InformationFor(view.followedVan, readings.paused));
+        }
+        if (view.result != nullptr) {
+            ResultReadings result;
+            result.raceState = race.raceState;
+            result.paused = readings.paused;
+            result.winner = race.winner;
+            result.finishTime = race.finishTime;
+            result.vanCount = standings.vanCount;
+            for (int i = 0; i < kVehicleCount; ++i) {
+                result.place[i] = standings.place[i];
+                result.finishSeconds[i] = standings.finishSeconds[i];
+                result.laps[i] = race.lapCount[i];
+            }
+            result.recordLine = readings.recordLine;
+            DrawResultBoard(*view.result, result);
         }
     }
 }
@@ -458,5 +479,6 @@ void Game::Shutdown() {
     }
     hud.Destroy();
     info.Destroy();
+    resultBoard.Destroy();
     particles.Free();
 }

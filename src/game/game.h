@@ -99,6 +99,7 @@ struct Game {
 
     HudCanvas hud;  // the first view's panel
     HudCanvas info; // its race information, shown when the setting is on
+    HudCanvas resultBoard;
     RaceStandings standings;
     uint8_t lastPlayerVans = 0; // the vans players drove in the last frame, the first's aside
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hud/hud_canvas.h"
+#include "race/race.h"
 
 constexpr int kMostPlayers = 4;
 
@@ -20,6 +21,8 @@ struct HudReadings {
     bool paused = false; // the panel says so, and nothing else
     // A record that fell in this race, said after the result ("New best lap 1:28.40").
     const char* recordLine = nullptr;
+    // The result is shown whole on its board: the panel leaves its line out.
+    bool resultOnBoard = false;
 };
 
 // Draws the starting light, the gauge and counters or the result line. scrollX is where the
@@ -43,3 +46,25 @@ struct RaceInfoReadings {
 // Draws the place, the gap to the van ahead and the lap times while the race runs and after
 // it; nothing on the grid or in a pause, whose panel says so.
 void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race);
+
+// The result after the finish, whole: the winner and its time, each van's place with its time
+// or its laps, and every record that fell; all times in minutes, seconds and hundredths.
+struct ResultReadings {
+    int32_t raceState = 0;
+    bool paused = false;
+    int32_t winner = -1;
+    float finishTime = 0;
+    int32_t vanCount = 0;
+    int32_t place[kVehicleCount] = {};
+    float finishSeconds[kVehicleCount] = {}; // 0: not finished
+    int32_t laps[kVehicleCount] = {};
+    // "New best lap 1:28.40", "New best race 4:31.20", both three spaces apart, or empty.
+    const char* recordLine = nullptr;
+};
+
+// The board's own size, drawn in the middle of the window.
+constexpr int kResultBoardWidth = 200;
+constexpr int kResultBoardHeight = 72;
+
+// Draws the result board, still, for as long as the race is over; empty otherwise.
+void DrawResultBoard(HudCanvas& board, const ResultReadings& result);

@@ -77,7 +77,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
         plat::DrawCanvasText(dc, text, 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip);
         std::snprintf(text, sizeof text, "laps:%i", race.playerLaps);
         plat::DrawCanvasText(dc, text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
-    } else {
+    } else if (!race.resultOnBoard) {
         const int left = static_cast<int>(scrollX);
         // A record said after the result makes the line longer: it goes further before it
         // comes back in.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The race information beside the HUD panel in real frames of both builds, from the race
 # harness (seed 4242, autopilot): nothing on the grid, the place while racing, the lap times
-# once laps are in and after the finish; the places at the finish agree with the race's laps;
+# once laps are in and after the finish; the whole result on a board that stands still
+# through the pause; the places at the finish agree with the race's laps;
 # the race itself is the one the record holds. The panel's pictures are compared with
 # references written by the Linux build:
 #   UPDATE_REFERENCE=1 bash tests/e2e/test_race_information.sh
@@ -10,10 +11,15 @@ source "$(dirname "$0")/harness_lib.sh"
 source "$(dirname "$0")/scene_lib.sh"
 mkdir -p "$E2E_OUT"
 
-SHOTS="racing laps result"
-# The information's own part of the window: right of the 160 x 30 panel.
-info_crop() { # info_crop IN OUT
-    convert "$1" -crop 160x30+160+450 +repage -strip "$2"
+# The pictures kept as references: the information's own part of the window, right of the
+# 160 x 30 panel, and the result board in the middle.
+SHOTS="racing laps result board"
+info_crop() { # info_crop NAME SHOTS-DIR OUT
+    if [ "$1" = board ]; then
+        convert "$2/result.bmp" -crop 200x72+220+204 +repage -strip "$3"
+    else
+        convert "$2/$1.bmp" -crop 160x30+160+450 +repage -strip "$3"
+    fi
 }
 white_pixels() { # white_pixels FILE X Y W H -> how many bright grey pixels the area holds
     convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'r > 0.6 && g > 0.6 && b > 0.6' \
@@ -69,13 +75,25 @@ for build in $(builds); do
         done
     done
     note "the grid's information is empty; the place, last and best lap are written"
+
+    # The result board in the middle of the window: the winner, four places, still through
+    # the pause.
+    convert "$out/result.png" -crop 200x72+220+204 +repage -strip "$out/board.png"
+    convert "$out/result-late.png" -crop 200x72+220+204 +repage -strip "$out/board-late.png"
+    for row in 0 1 2 3 4; do
+        n=$(white_pixels "$out/result.png" 220 $((205 + 10 * row)) 200 10)
+        [ "$n" -gt 20 ] || die "$build: line $row of the result board is empty ($n white pixels)"
+    done
+    [ "$(compare -metric AE "$out/board.png" "$out/board-late.png" null: 2>&1)" = 0 ] ||
+        die "$build: the result board moved between 9 s and 2 s before the restart"
+    note "the result board: five lines, the same 9 s and 2 s before the restart"
     convert "$out/racing.png" "$out/laps.png" "$out/result.png" -crop 320x30+0+450 +repage \
         -append -scale 300% "$E2E_OUT/$build-race-information.png"
 
     if [ "${UPDATE_REFERENCE:-0}" = 1 ] && [ "$build" = linux ]; then
         mkdir -p "$SCENE_REFERENCE"
         for name in $SHOTS; do
-            info_crop "$out/$name.bmp" "$SCENE_REFERENCE/information-$name.png"
+            info_crop "$name" "$out" "$SCENE_REFERENCE/information-$name.png"
         done
         note "references written to $SCENE_REFERENCE"
     fi
@@ -83,7 +101,7 @@ for build in $(builds); do
         ref="$SCENE_REFERENCE/information-$name.png"
         [ -f "$ref" ] || die "no reference $ref (UPDATE_REFERENCE=1 writes it)"
         shot="$out/information-$name.png"
-        info_crop "$out/$name.bmp" "$shot"
+        info_crop "$name" "$out" "$shot"
         figures=$(scene_compare "$ref" "$shot" "${shot%.png}-diff.png")
         rc=$?
         note "$build $name: $figures"

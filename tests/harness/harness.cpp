@@ -29,7 +29,8 @@
 //   --pause A B  (sound) presses P at A and at B seconds of game time
 //   --race-information  shows the race information beside the panel and writes each van's
 //              place and best lap at each finish, and with SHOTS-DIR laps.bmp at 100 s of
-//              racing; otherwise the panel is drawn alone
+//              racing and result-late.bmp 2 s before the restart; otherwise the panel is
+//              drawn alone
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -123,6 +124,8 @@ void InitGame() {
     }
     if (raceInformation) {
         game.views[0].info = &game.info;
+        game.views[0].result = &game.resultBoard;
+        game.resultBoard.zoom = game.hud.zoom;
         game.info.zoom = game.hud.zoom;
     }
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
@@ -378,6 +381,7 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     float finishedAt = 0;
     bool resultShot = false;
     bool lapsShot = false;
+    bool lateResultShot = false;
     int recordShot = 0;
     // Pictures through one race: the three lamps, racing, views from round the village for
     // comparing the scene between builds, and the result line.
@@ -408,6 +412,12 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
         if (shotsDir && finished == 0 && nextShot < kShots && raceClock >= shotTimes[nextShot]) {
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
             ++nextShot;
+        }
+        // The result board again near the end of the pause: it stands still.
+        if (shotsDir && raceInformation && finished == 0 && !lateResultShot &&
+            game.race.raceState == kRaceFinished && game.race.raceTimer < 2.0f) {
+            SaveFrame(std::string(shotsDir) + "/result-late.bmp");
+            lateResultShot = true;
         }
         // With the race information, a picture once the first laps are in.
         if (shotsDir && raceInformation && finished == 0 && !lapsShot && raceClock >= 105.0f) {

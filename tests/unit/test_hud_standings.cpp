@@ -174,3 +174,63 @@ TEST(HudStandings, LapTimesInMinutesSecondsAndHundredths) {
     EXPECT_STREQ(PlaceName(4), "4th");
     EXPECT_STREQ(PlaceName(9), "");
 }
+
+namespace {
+// The board's rows of text that hold any lit pixel, one bit a row.
+unsigned LitRows(const HudCanvas& board) {
+    unsigned rows = 0;
+    const int rowBytes = (board.Width() * 3 + 3) & ~3;
+    for (int y = 0; y < board.Height(); ++y) {
+        const uint8_t* row = board.pixels + (board.Height() - 1 - y) * rowBytes;
+        for (int x = 0; x < board.Width() * 3; ++x) {
+            if (row[x] != 0) {
+                rows |= 1u << ((y - 1) / 10);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+} // namespace
+
+TEST(HudResultBoard, TheWholeResultWithEachRecordOnItsLine) {
+    HudCanvas board;
+    ASSERT_TRUE(
+        board.Create(220, 204, 220 + kResultBoardWidth, 204 + kResultBoardHeight, 640, 480));
+    ASSERT_NE(board.pixels, nullptr);
+    board.ReplaceFont(10, 400);
+    ResultReadings r;
+    r.raceState = kRaceFinished;
+    r.winner = 1;
+    r.finishTime = 284.61f;
+    r.vanCount = kVehicleCount;
+    const int places[kVehicleCount] = {4, 1, 3, 2};
+    for (int v = 0; v < kVehicleCount; ++v) {
+        r.place[v] = places[v];
+        r.laps[v] = v == 1 ? 3 : 2;
+    }
+    r.finishSeconds[1] = 284.61f;
+    struct Case {
+        const char* records;
+        unsigned rows;
+    } cases[] = {
+        {nullptr, 0x1F},
+        {"New best lap 1:28.40", 0x3F},
+        {"New best lap 1:28.40   New best race 4:31.20", 0x7F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        r.recordLine = c.records;
+        DrawResultBoard(board, r);
+        EXPECT_EQ(LitRows(board), c.rows);
+    }
+    // Nothing while racing, nor in a pause, whose panel says so.
+    r.raceState = kRaceRunning;
+    DrawResultBoard(board, r);
+    EXPECT_EQ(LitRows(board), 0u);
+    r.raceState = kRaceFinished;
+    r.paused = true;
+    DrawResultBoard(board, r);
+    EXPECT_EQ(LitRows(board), 0u);
+    board.Destroy();
+}
