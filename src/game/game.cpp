@@ -201,8 +201,9 @@ bool Game::InstallRace(const RgbImage* map, const RaceSetup& setup) {
     race = *std::make_unique<Race>();
     LoadRaceShapes(race);
     bool made = true;
-    if (setup.seeker != nullptr && setup.replay != nullptr && map != nullptr) {
-        made = setup.seeker->Open(*setup.replay, *map, race);
+    if (setup.seeker != nullptr) {
+        made = setup.replay != nullptr && map != nullptr &&
+               setup.seeker->Open(*setup.replay, *map, race);
     } else {
         // The driver ranges, then the palms and fences of the track: one generator, in this
         // order.

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // A frame runs once this much of the clock has passed since the last one.
-constexpr float kFrameSeconds = 0.03f;
 constexpr uint32_t kFrameMilliseconds = 30;
+constexpr float kFrameSeconds = static_cast<float>(kFrameMilliseconds) / 1000.0f;
+static_assert(kFrameSeconds == 0.03f, "the frame period the races were recorded with");
 // The lights before the start; race time counts from the green light.
 constexpr float kCountdownSeconds = 5;
 // The finish line shows for this long before the race starts again.
