@@ -344,7 +344,7 @@ void Game::DrawFrame() {
 }
 
 void Game::Present(const FrameResult& frame) {
-    standings.Update(race, frame);
+    standings.Update(race, frame, trial.ghost.shown() ? &trial.ghost.race() : nullptr);
     if (frame.engineNote != EngineNote::Unchanged) {
         for (int i = 0; i < kVehicleCount; ++i) {
             const float x = frame.engineInput[i];
@@ -394,6 +394,9 @@ RaceInfoReadings Game::InformationFor(int van, bool paused) const {
         r.bestLap = standings.bestLap[van];
         r.gapAhead = standings.gapAhead[van];
     }
+    r.ghostShown = standings.ghostShown && van == 0;
+    r.ghostGap = standings.ghostGap;
+    r.replaySpeed = session == &playback ? (playback.fast() ? 4 : 1) : 0;
     // The players: the first van, every van driven from elsewhere, every view's van.
     uint8_t players = static_cast<uint8_t>(1u | lastPlayerVans);
     for (int v = 0; v < viewCount; ++v) {

@@ -41,6 +41,11 @@ struct RaceInfoReadings {
     int32_t playerCount = 0;
     int32_t playerVan[kMostPlayers] = {};
     int32_t playerPlace[kMostPlayers] = {};
+    // A time trial: the player's van behind its ghost in seconds (ahead below zero).
+    bool ghostShown = false;
+    float ghostGap = 0;
+    // A replay watched: the speed it runs at (1 or 4); 0 in a race.
+    int32_t replaySpeed = 0;
 };
 
 // Draws the place, the gap to the van ahead and the lap times while the race runs and after

@@ -1,4 +1,5 @@
 // The race information beside the panel: where the view's van stands and its lap times.
+#include <cmath>
 #include <cstdio>
 
 #include "hud/hud.h"
@@ -33,6 +34,12 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
             plat::DrawCanvasText(dc, text, 0, 0, width, kLineHeight,
                                  plat::kTextLeft | plat::kTextNoClip);
         }
+        if (race.ghostShown) {
+            std::snprintf(text, sizeof text, "ghost %c%.2f", race.ghostGap < 0 ? '-' : '+',
+                          static_cast<double>(std::fabs(race.ghostGap)));
+            plat::DrawCanvasText(dc, text, 0, 0, width, kLineHeight,
+                                 plat::kTextLeft | plat::kTextNoClip);
+        }
         FormatLapTime(lap, sizeof lap, race.lastLap);
         std::snprintf(text, sizeof text, "last %s", race.lastLap > 0 ? lap : "-:--.--");
         plat::DrawCanvasText(dc, text, 0, kLineHeight, width / 2 + 20, 2 * kLineHeight,
@@ -59,6 +66,15 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
                 ++row;
             }
         }
+    }
+    // Whatever the race's state: the watcher always knows it is a replay, and how fast.
+    if (race.replaySpeed > 0) {
+        char speed[16];
+        std::snprintf(speed, sizeof speed, "%dx", static_cast<int>(race.replaySpeed));
+        plat::DrawCanvasText(dc, "REPLAY", 112, kLineHeight, info.Width(), 2 * kLineHeight,
+                             plat::kTextLeft | plat::kTextNoClip);
+        plat::DrawCanvasText(dc, speed, 112, 2 * kLineHeight, info.Width(), 3 * kLineHeight,
+                             plat::kTextLeft | plat::kTextNoClip);
     }
     plat::FlushCanvas(dc);
 }

@@ -64,8 +64,10 @@ float LapProgress(const Race& race, int van) {
 void RaceStandings::Reset(const Race& race) {
     *this = RaceStandings{};
     vanCount = race.VanCount();
-    for (int v = 0; v < vanCount; ++v) {
+    for (int v = 0; v < kTracked; ++v) {
         markReached_[v] = -1;
+    }
+    for (int v = 0; v < vanCount; ++v) {
         gapAhead[v] = -1;
     }
     Order(race);
@@ -140,7 +142,21 @@ float RaceStandings::GapBehind(int ahead, float progress, float aheadProgress, f
     return std::fmax(0.0f, now - passed);
 }
 
-void RaceStandings::Update(const Race& race, const FrameResult& frame) {
+void RaceStandings::Mark(int tracked, float progress, float now) {
+    int mark = static_cast<int>(std::floor(progress * kMarksPerLap));
+    mark = mark >= kMarkCount ? kMarkCount - 1 : mark;
+    if (markReached_[tracked] < 0 && mark < 0) {
+        mark = 0; // a grid place short of the line counts as the lap's start
+    }
+    // Only forwards: a van that turns back keeps the times of the marks it passed.
+    while (markReached_[tracked] < mark) {
+        ++markReached_[tracked];
+        markTime_[tracked][markReached_[tracked]] = now;
+        markProgress_[tracked][markReached_[tracked]] = progress;
+    }
+}
+
+void RaceStandings::Update(const Race& race, const FrameResult& frame, const Race* ghost) {
     for (int n = 0; n < frame.eventCount; ++n) {
         const RaceEvent& e = frame.events[n];
         if (e.kind == RaceEventKind::Restarted) {
@@ -179,20 +195,18 @@ void RaceStandings::Update(const Race& race, const FrameResult& frame) {
         }
     }
     for (int v = 0; v < vanCount; ++v) {
-        const float progress = LapProgress(race, v);
-        int mark = static_cast<int>(std::floor(progress * kMarksPerLap));
-        mark = mark >= kMarkCount ? kMarkCount - 1 : mark;
-        if (markReached_[v] < 0 && mark < 0) {
-            mark = 0; // a grid place short of the line counts as the lap's start
-        }
-        // Only forwards: a van that turns back keeps the times of the marks it passed.
-        while (markReached_[v] < mark) {
-            ++markReached_[v];
-            markTime_[v][markReached_[v]] = now;
-            markProgress_[v][markReached_[v]] = progress;
-        }
+        Mark(v, LapProgress(race, v), now);
     }
     Order(race);
+    ghostShown = false;
+    if (ghost != nullptr) {
+        const float mine = LapProgress(race, 0), its = LapProgress(*ghost, 0);
+        Mark(kGhost, its, now);
+        const float gap =
+            mine <= its ? GapBehind(kGhost, mine, its, now) : GapBehind(0, its, mine, now);
+        ghostShown = gap >= 0;
+        ghostGap = mine <= its ? gap : -gap;
+    }
 }
 
 const char* PlaceName(int place) {

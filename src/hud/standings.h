@@ -23,18 +23,27 @@ struct RaceStandings {
     float gapAhead[kVehicleCount] = {};      // seconds behind the van one place ahead; < 0: none
     float finishSeconds[kVehicleCount] = {}; // race seconds at its last lap; 0 before it finished
     int32_t vanCount = 0;
+    // A time trial's ghost: how far the player's van is behind it in seconds (ahead of it
+    // when below zero), while ghostShown.
+    bool ghostShown = false;
+    float ghostGap = 0;
 
     // The race from its start: no laps, every van on the grid.
     void Reset(const Race& race);
-    // After a frame the race ran (its events in frame).
-    void Update(const Race& race, const FrameResult& frame);
+    // After a frame the race ran (its events in frame); ghost, when given, is the time
+    // trial's ghost race at the same race time.
+    void Update(const Race& race, const FrameResult& frame, const Race* ghost = nullptr);
 
 private:
+    // The vans and, after them, the ghost's van.
+    static constexpr int kGhost = kVehicleCount;
+    static constexpr int kTracked = kVehicleCount + 1;
     float lapStart_[kVehicleCount] = {};
-    int32_t markReached_[kVehicleCount] = {};
-    float markTime_[kVehicleCount][kMarkCount] = {};
-    float markProgress_[kVehicleCount][kMarkCount] = {}; // where each passing was seen
+    int32_t markReached_[kTracked] = {};
+    float markTime_[kTracked][kMarkCount] = {};
+    float markProgress_[kTracked][kMarkCount] = {}; // where each passing was seen
     void Order(const Race& race);
+    void Mark(int tracked, float progress, float now);
     // Seconds since the van ahead stood at progress; < 0 when it never did in this race.
     float GapBehind(int ahead, float progress, float aheadProgress, float now) const;
 };

@@ -159,6 +159,30 @@ TEST(HudStandings, PlacesGapsAndLapTimesOfVansDrivingTheLap) {
     }
 }
 
+TEST(HudStandings, TheGhostsGapBehindAndAhead) {
+    // The player's van alone at 10 units a second, the ghost's van lead seconds ahead of it.
+    for (const float lead : {1.5f, -1.0f}) {
+        SCOPED_TRACE(lead);
+        auto race = SquareRace();
+        auto ghost = SquareRace();
+        race->computerVansAbsent = ghost->computerVansAbsent = 1;
+        RaceStandings standings;
+        standings.Reset(*race);
+        FrameResult frame;
+        for (int tick = 1; tick <= 300; ++tick) {
+            const float now = static_cast<float>(tick) * 0.05f;
+            race->frameTime = ghost->frameTime = now;
+            PlaceAlong(*race, 0, now * 10);
+            PlaceAlong(*ghost, 0, std::fmax(0.0f, now + lead) * 10);
+            standings.Update(*race, frame, ghost.get());
+        }
+        ASSERT_TRUE(standings.ghostShown);
+        EXPECT_NEAR(standings.ghostGap, lead, 0.1f);
+        EXPECT_EQ(standings.place[0], 1);
+        EXPECT_LT(standings.gapAhead[0], 0) << "alone: no van ahead";
+    }
+}
+
 TEST(HudStandings, LapTimesInMinutesSecondsAndHundredths) {
     struct Case {
         float seconds;
