@@ -21,7 +21,7 @@ struct HudReadings {
     bool paused = false; // the panel says so, and nothing else
     // A record that fell in this race, said after the result ("New best lap 1:28.40").
     const char* recordLine = nullptr;
-    // The result is shown whole on its board: the panel leaves its line out.
+    // The result is shown whole on its board: the panel names the winner, still.
     bool resultOnBoard = false;
 };
 

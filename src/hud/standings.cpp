@@ -175,7 +175,14 @@ void RaceStandings::Update(const Race& race, const FrameResult& frame, const Rac
         return;
     }
     if (race.raceState != kRaceRunning && !won) {
-        return; // the result stands as the race ended
+        // The result stands as the race ended; a replay that jumped to it saw no lap counted
+        // and learns the winner here.
+        const int w = race.winner;
+        if (race.raceState == kRaceFinished && w >= 0 && w < vanCount && finishSeconds[w] == 0) {
+            finishSeconds[w] = std::fmax(race.finishTime, 1e-3f);
+            Order(race);
+        }
+        return;
     }
     const float now = RaceSeconds(race);
     for (int n = 0; n < frame.eventCount; ++n) {

@@ -122,6 +122,7 @@ TEST(HudStandings, PlacesGapsAndLapTimesOfVansDrivingTheLap) {
 
     // The last van finishes (its third lap counted): it leads whatever the others drove.
     race->lapCount[1] = kLapsToWin;
+    race->winner = 1;
     frame.eventCount = 1;
     frame.events[0].kind = RaceEventKind::Lap;
     frame.events[0].van = 1;
@@ -141,6 +142,15 @@ TEST(HudStandings, PlacesGapsAndLapTimesOfVansDrivingTheLap) {
     standings.Update(*race, frame);
     EXPECT_EQ(standings.place[2], 4);
     EXPECT_EQ(standings.place[1], 1);
+
+    // A race seen only from its result on (a replay that jumped there) still has its winner.
+    RaceStandings late;
+    late.Reset(*race);
+    race->winner = 0;
+    race->finishTime = 95.5f;
+    late.Update(*race, frame);
+    EXPECT_EQ(late.place[0], 1);
+    EXPECT_FLOAT_EQ(late.finishSeconds[0], 95.5f);
 
     // A restart puts everyone back on the grid with no laps.
     race->raceState = kRaceCountdown;
