@@ -15,6 +15,7 @@
 #include "game/playback.h"
 #include "game/scene.h"
 #include "hud/hud.h"
+#include "hud/lap_map.h"
 #include "platform/gl.h"
 #include "platform/window.h"
 #include "render/bmp.h"
@@ -335,6 +336,10 @@ void Game::DrawFrame() {
         }
         if (views[v].info != nullptr) {
             views[v].info->DrawToFrame();
+            if (viewCount > 1) {
+                views[v].Project(); // the map in this view's own corner
+            }
+            DrawLapMap(race, views[v].info->zoom);
         }
         if (views[v].result != nullptr && race.raceState == kRaceFinished) {
             views[v].result->DrawToFrame();

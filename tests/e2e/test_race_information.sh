@@ -2,7 +2,7 @@
 # The race information beside the HUD panel in real frames of both builds, from the race
 # harness (seed 4242, autopilot): nothing on the grid, the place while racing, the lap times
 # once laps are in and after the finish; the whole result on a board that stands still
-# through the pause; the places at the finish agree with the race's laps;
+# through the pause; a lap map with the route and a dot of each van; the places at the finish agree with the race's laps;
 # the race itself is the one the record holds. The panel's pictures are compared with
 # references written by the Linux build:
 #   UPDATE_REFERENCE=1 bash tests/e2e/test_race_information.sh
@@ -12,11 +12,13 @@ source "$(dirname "$0")/scene_lib.sh"
 mkdir -p "$E2E_OUT"
 
 # The pictures kept as references: the information's own part of the window, right of the
-# 160 x 30 panel, and the result board in the middle.
-SHOTS="racing laps result board"
+# 160 x 30 panel, the result board in the middle and the lap map in the top right corner.
+SHOTS="racing laps result board map"
 info_crop() { # info_crop NAME SHOTS-DIR OUT
     if [ "$1" = board ]; then
         convert "$2/result.bmp" -crop 200x72+220+204 +repage -strip "$3"
+    elif [ "$1" = map ]; then
+        convert "$2/view-30.bmp" -crop 96x96+538+6 +repage -strip "$3"
     else
         convert "$2/$1.bmp" -crop 160x30+160+450 +repage -strip "$3"
     fi
@@ -87,6 +89,21 @@ for build in $(builds); do
     [ "$(compare -metric AE "$out/board.png" "$out/board-late.png" null: 2>&1)" = 0 ] ||
         die "$build: the result board moved between 9 s and 2 s before the restart"
     note "the result board: five lines, the same 9 s and 2 s before the restart"
+
+    # The lap map in the top right corner, 30 s into the race: the route and a dot of each
+    # van's colour (blue, green, yellow, purple).
+    colours=()
+    for fx in 'b>0.8&&r<0.2&&g<0.4' 'g>0.75&&r<0.2&&b<0.2' 'r>0.8&&g>0.75&&b<0.2' \
+        'r>0.6&&r<0.9&&g<0.2&&b>0.8'; do
+        colours+=("$(convert "$out/view-30.png" -crop 96x96+538+6 +repage -fx "$fx" \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)")
+    done
+    for i in 0 1 2 3; do
+        [ "${colours[$i]}" -ge 5 ] || die "$build: no dot of van $i on the lap map (${colours[*]} pixels)"
+    done
+    n=$(white_pixels "$out/view-30.png" 538 6 96 96)
+    [ "$n" -gt 100 ] || die "$build: no route on the lap map ($n grey pixels)"
+    note "the lap map: the route ($n pixels) and four dots (${colours[*]} pixels)"
     convert "$out/racing.png" "$out/laps.png" "$out/result.png" -crop 320x30+0+450 +repage \
         -append -scale 300% "$E2E_OUT/$build-race-information.png"
 
