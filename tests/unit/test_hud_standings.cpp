@@ -1,9 +1,11 @@
-// The vans' places, gaps and lap times, from a race whose vans drive a square lap by hand.
+// The vans' places, gaps and lap times, from a race whose vans drive a square lap by hand;
+// the result board and the race information drawn from them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+#include "game/game.h"
 #include "hud/hud.h"
 #include "hud/standings.h"
 
@@ -267,4 +269,54 @@ TEST(HudResultBoard, TheWholeResultWithEachRecordOnItsLine) {
     DrawResultBoard(board, r);
     EXPECT_EQ(LitRows(board), 0u);
     board.Destroy();
+}
+
+namespace {
+// Lit pixels of the canvas within a rectangle, y downward.
+int LitIn(const HudCanvas& c, int left, int top, int right, int bottom) {
+    const int rowBytes = (c.Width() * 3 + 3) & ~3;
+    int lit = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* row = c.pixels + (c.Height() - 1 - y) * rowBytes;
+        for (int x = left; x < right; ++x) {
+            lit += (row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) != 0 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+} // namespace
+
+TEST(HudRaceInformation, EachPlayersPlaceInARaceOfMoreThanOne) {
+    auto g = std::make_unique<Game>();
+    ASSERT_TRUE(g->info.Create(160, 450, 320, 480, 640, 480));
+    g->info.ReplaceFont(10, 400);
+    g->race.raceState = kRaceRunning;
+    g->standings.vanCount = kVehicleCount;
+    const int places[kVehicleCount] = {3, 1, 4, 2};
+    for (int v = 0; v < kVehicleCount; ++v) {
+        g->standings.place[v] = places[v];
+    }
+    // The right-hand column, where the players' places go; the REPLAY mark shares it.
+    struct Case {
+        uint8_t playerVans;
+        int players;
+    } cases[] = {{0, 1}, {0x04, 2}, {0x0E, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        g->lastPlayerVans = c.playerVans;
+        const RaceInfoReadings r = g->InformationFor(0, false);
+        ASSERT_EQ(r.playerCount, c.players);
+        for (int p = 0; p < r.playerCount; ++p) {
+            EXPECT_EQ(r.playerPlace[p], places[r.playerVan[p]]);
+        }
+        EXPECT_EQ(r.place, 3);
+        DrawRaceInformation(g->info, r);
+        const int column = LitIn(g->info, 102, 10, 160, 30);
+        if (c.players == 1) {
+            EXPECT_EQ(column, 0) << "alone, the player's own place says it all";
+        } else {
+            EXPECT_GT(column, 20);
+        }
+    }
+    g->info.Destroy();
 }
