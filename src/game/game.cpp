@@ -247,7 +247,10 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
             // The restart's frame is the start of the next replay; the finished one waits in
             // the recorder and is written after the frame. Another still waiting is written
             // first.
-            KeepFinishedReplay();
+            Replay waiting;
+            if (replayRecorder.TakeFinished(waiting)) {
+                KeepReplay(waiting);
+            }
             replayRecorder.BeginNext(replayHeader, race);
             return;
         }
@@ -266,6 +269,9 @@ void Game::FinishReplay() {
 }
 
 void Game::KeepFinishedReplay() {
+    if (!replayRecorder.MakeRoom()) {
+        std::fprintf(stderr, "trolvan: no memory for a longer replay: it stops here\n");
+    }
     Replay replay;
     if (replayRecorder.TakeFinished(replay)) {
         KeepReplay(replay);
@@ -433,7 +439,10 @@ void Game::DrawHud() {
         readings.winner = race.winner;
         readings.finishTime = race.finishTime;
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
-        readings.recordLine = trial.watch.line();
+        // A replay watched says at its end whether it played back as recorded.
+        readings.recordLine =
+            session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
+        readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
         readings.resultOnBoard = view.result != nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
         if (view.info != nullptr) {

@@ -1,7 +1,10 @@
 #include "game/playback.h"
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
+#include "audio/sound.h"
 #include "core/clock.h"
 #include "core/media.h"
 #include "game/assets.h"
@@ -24,7 +27,8 @@ bool Playback::Load(const char* file, std::string& why) {
         why = "the game's media folder cannot be found";
         return false;
     }
-    if (LoadReplayToRace(file, folders, replay_, map_, nullptr, why) != ReplayLoad::Ready) {
+    if (LoadReplayToRace(file, folders, replay_, map_, nullptr, why) != ReplayLoad::Ready ||
+        !SetUpRecordedRace(replay_, map_, LoadRaceShapes, *std::make_unique<Race>(), why)) {
         return false;
     }
     loaded_ = true;
@@ -69,6 +73,7 @@ bool Playback::NextFrame(Game& game, int n, FrameInputs& in) {
             return false;
         }
         lastWall_ = wall;
+        wasAtEnd_ = seeker_.atEnd();
         changed_ = pausePressed_ || jumpsPressed_ != 0;
         paused_ = paused_ != pausePressed_;
         fast_ = fast_ != fastPressed_;
@@ -103,8 +108,12 @@ void Playback::Step(Game& game, const FrameInputs&) {
 }
 
 bool Playback::ShowsUnmoved(Game& game, int framesRun) {
+    SoundSetPaused(paused_); // a watched replay's pause is heard as the race's
     if (!passDue_) {
         return false;
+    }
+    if (!wasAtEnd_ && seeker_.atEnd()) {
+        std::fprintf(stderr, "trolvan: the replay's end: %s\n", seeker_.verdictLine());
     }
     // The clock to come is the race's own when the replay has ended or the machine lags.
     if (!paused_ && (seeker_.atEnd() || target_ - game.race.frameTime > 1.0)) {

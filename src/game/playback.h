@@ -54,6 +54,7 @@ private:
     bool passDue_ = false; // this pass of the game's loop runs the replay on
     bool changed_ = false; // a pause or a jump in this pass
     bool stepFailed_ = false;
+    bool wasAtEnd_ = false; // at the end before this pass
     bool loaded_ = false;
     bool active_ = false;
     bool paused_ = false;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "audio/sound.h"
 #include "core/clock.h"
 #include "game/game.h"
 
@@ -35,8 +36,8 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
     }
     in = FrameInputs{};
     in.now = now;
-    // The pad's Start pauses and resumes, as P does.
-    // A key tapped between two frames acts in this one, however short it was.
+    // The pad's Start pauses and resumes, as P does. A key tapped between two frames acts in
+    // this one, however short it was.
     const bool pKey = game.controls.presses.Take(kKeyP) || game.keys[kKeyP] != 0;
     const bool rKey = game.controls.presses.Take(kKeyR) || game.keys[kKeyR] != 0;
     in.pausePressed = pKey != game.controls.ReadPad();
@@ -56,6 +57,7 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
 }
 
 void LocalRace::Stepped(Game& game, const FrameInputs&, int32_t stateBefore) {
+    SoundSetPaused(game.race.paused != 0);
     WatchRaceForRecords(game, stateBefore);
 }
 

@@ -23,6 +23,9 @@ struct HudReadings {
     const char* recordLine = nullptr;
     // The result is shown whole on its board: the panel names the winner, still.
     bool resultOnBoard = false;
+    // A network race's news ("Ana left; the computer drives van 2."), shown while it is set
+    // in place of the gauge and counters.
+    const char* notice = nullptr;
 };
 
 // Draws the starting light, the gauge and counters or the result line. scrollX is where the

@@ -16,4 +16,6 @@ constexpr float kResultPauseSeconds = 10;
 // 56.6 units) and then within the start's (20 units).
 constexpr float kCheckpointRadiusSq = 3200;
 constexpr float kStartRadiusSq = 400;
+// A van down across the start's row, this far either side of it, has come through it too.
+constexpr float kStartRowReach = 30;
 constexpr int32_t kLapsToWin = 3;

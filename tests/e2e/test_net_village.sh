@@ -61,7 +61,9 @@ for build in $(builds); do
         -fx 'r < 0.16 && g > 0.84 && b > 0.84' -format '%[fx:int(mean * w * h + 0.5)]' info:)
     [ "$cyan" = 0 ] || die "$build: the picture was taken after the countdown"
     grass=$(grass_below "$d/countdown.png")
+    guest=$GAME_PID
     stop_game
+    wait "$guest" 2>/dev/null
     kill -9 -- "-$HOST_PID" 2>/dev/null
     wait "$HOST_PID" 2>/dev/null
     HOST_PID=""
