@@ -18,7 +18,7 @@ info_crop() { # info_crop NAME SHOTS-DIR OUT
     if [ "$1" = board ]; then
         convert "$2/result.bmp" -crop 200x72+220+204 +repage -strip "$3"
     elif [ "$1" = map ]; then
-        convert "$2/view-30.bmp" -crop 96x96+538+6 +repage -strip "$3"
+        convert "$2/laps.bmp" -crop 96x96+538+6 +repage -strip "$3"
     else
         convert "$2/$1.bmp" -crop 160x30+160+450 +repage -strip "$3"
     fi
@@ -90,20 +90,26 @@ for build in $(builds); do
         die "$build: the result board moved between 9 s and 2 s before the restart"
     note "the result board: five lines, the same 9 s and 2 s before the restart"
 
-    # The lap map in the top right corner, 30 s into the race: the route and a dot of each
-    # van's colour (blue, green, yellow, purple).
-    colours=()
-    for fx in 'b>0.8&&r<0.2&&g<0.4' 'g>0.75&&r<0.2&&b<0.2' 'r>0.8&&g>0.75&&b<0.2' \
-        'r>0.6&&r<0.9&&g<0.2&&b>0.8'; do
-        colours+=("$(convert "$out/view-30.png" -crop 96x96+538+6 +repage -fx "$fx" \
-            -format '%[fx:int(mean*w*h+0.5)]' info:)")
+    # The lap map in the top right corner: the route, and a dot of each van's colour (blue,
+    # green, yellow, purple) in a picture where no two of them lie on each other.
+    mapped=""
+    for shot in view-22 view-30 view-40 view-50 laps; do
+        colours=()
+        for fx in 'b>0.8&&r<0.2&&g<0.4' 'g>0.75&&r<0.2&&b<0.2' 'r>0.8&&g>0.75&&b<0.2' \
+            'r>0.6&&r<0.9&&g<0.2&&b>0.8'; do
+            colours+=("$(convert "$out/$shot.png" -crop 96x96+538+6 +repage -fx "$fx" \
+                -format '%[fx:int(mean*w*h+0.5)]' info:)")
+        done
+        n=$(white_pixels "$out/$shot.png" 538 6 96 96)
+        [ "$n" -gt 100 ] || die "$build: $shot: no route on the lap map ($n grey pixels)"
+        if [ "${colours[0]}" -ge 5 ] && [ "${colours[1]}" -ge 5 ] && [ "${colours[2]}" -ge 5 ] &&
+            [ "${colours[3]}" -ge 5 ]; then
+            mapped=$shot
+            break
+        fi
     done
-    for i in 0 1 2 3; do
-        [ "${colours[$i]}" -ge 5 ] || die "$build: no dot of van $i on the lap map (${colours[*]} pixels)"
-    done
-    n=$(white_pixels "$out/view-30.png" 538 6 96 96)
-    [ "$n" -gt 100 ] || die "$build: no route on the lap map ($n grey pixels)"
-    note "the lap map: the route ($n pixels) and four dots (${colours[*]} pixels)"
+    [ -n "$mapped" ] || die "$build: no picture shows four dots on the lap map"
+    note "the lap map in $mapped: the route ($n pixels) and four dots (${colours[*]} pixels)"
     convert "$out/racing.png" "$out/laps.png" "$out/result.png" -crop 320x30+0+450 +repage \
         -append -scale 300% "$E2E_OUT/$build-race-information.png"
 
