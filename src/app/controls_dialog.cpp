@@ -49,6 +49,7 @@ void ShowChoices(plat::Dialog* dialog) {
         plat::CheckDialogButton(dialog, kControlSkillEasy + i, i == skill);
         plat::CheckDialogButton(dialog, kControlHudAsDrawn + i, i == hud);
     }
+    plat::CheckDialogButton(dialog, kControlRaceInformation, pending.raceInformation);
 }
 
 } // namespace
@@ -79,6 +80,11 @@ void ControlsDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id
     }
     if (id >= kControlHudAsDrawn && id <= kControlHudFit) {
         pending.hudSize = static_cast<HudSize>(id - kControlHudAsDrawn);
+        ShowChoices(dialog);
+        return;
+    }
+    if (id == kControlRaceInformation) {
+        pending.raceInformation = !pending.raceInformation;
         ShowChoices(dialog);
         return;
     }

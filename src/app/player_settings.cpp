@@ -17,9 +17,11 @@ constexpr const char* kKeyEffects = "effects_volume";
 constexpr const char* kKeyMusic = "music_volume";
 constexpr const char* kKeySkill = "driver_skill";
 constexpr const char* kKeyHud = "hud_size";
+constexpr const char* kKeyRaceInformation = "race_information";
 
 constexpr const char* kSkillNames[] = {"easy", "normal", "hard"};
 constexpr const char* kHudNames[] = {"normal", "twice", "fit"};
+constexpr const char* kSwitchNames[] = {"off", "on"};
 
 PlayerSettings current;
 
@@ -87,6 +89,7 @@ PlayerSettings ReadPlayerSettings(const Settings& settings) {
     ReadNumber(settings, kKeyMusic, kVolumeRange, p.musicVolume);
     ReadChoice(settings, kKeySkill, kSkillNames, p.skill);
     ReadChoice(settings, kKeyHud, kHudNames, p.hudSize);
+    ReadChoice(settings, kKeyRaceInformation, kSwitchNames, p.raceInformation);
     return p;
 }
 
@@ -97,6 +100,7 @@ void WritePlayerSettings(const PlayerSettings& p, Settings& settings) {
     Set(settings, kKeyMusic, std::to_string(Clamp(p.musicVolume, kVolumeRange)));
     Set(settings, kKeySkill, NameOf(kSkillNames, static_cast<size_t>(p.skill), 1));
     Set(settings, kKeyHud, NameOf(kHudNames, static_cast<size_t>(p.hudSize), 0));
+    Set(settings, kKeyRaceInformation, kSwitchNames[p.raceInformation ? 1 : 0]);
 }
 
 PlayerSettings& CurrentPlayerSettings() {
@@ -135,5 +139,13 @@ void ApplyPlayerSettings(int windowWidth) {
     tunables.steerSensitivity = static_cast<float>(current.steerSensitivity) / 100.0f;
     tunables.stickDeadzone = static_cast<float>(current.stickDeadzone) / 100.0f;
     game.race.driverSkill = current.skill;
-    game.hud.zoom = HudZoom(current.hudSize, kHudPanelWidth, windowWidth);
+    // With the race information beside it, the two panels share the window's width.
+    const bool information = current.raceInformation;
+    const int drawnWidth = information ? 2 * kHudPanelWidth : kHudPanelWidth;
+    game.hud.zoom = HudZoom(current.hudSize, drawnWidth, windowWidth);
+    game.info.zoom = game.hud.zoom;
+    game.info.PlaceBeside(game.hud, windowWidth);
+    game.views[0].info = information ? &game.info : nullptr;
+    game.views[0].result = information ? &game.resultBoard : nullptr;
+    game.resultBoard.zoom = game.hud.zoom;
 }

@@ -15,6 +15,7 @@ struct PlayerSettings {
     int musicVolume = 100;      // percent
     DriverSkill skill = DriverSkill::Normal;
     HudSize hudSize = HudSize::AsDrawn;
+    bool raceInformation = true; // the place, the lap times and the gap beside the panel
 };
 
 // Each value's range and the step the dialog's buttons move it by.

@@ -15,6 +15,7 @@
 #include "game/playback.h"
 #include "game/scene.h"
 #include "hud/hud.h"
+#include "hud/lap_map.h"
 #include "platform/gl.h"
 #include "platform/window.h"
 #include "render/bmp.h"
@@ -91,6 +92,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
+    info.PlaceBeside(hud, width);
     active = 1;
 }
 
@@ -151,6 +153,9 @@ void Game::LoadAssets() {
     crashSound = SoundLoadWav(kCrashSoundFile);
 
     hud.Create(0, 450, 160, 480, 640, 480);
+    info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
+    resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
+                       (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
 
     if (playback.loaded() && playback.Begin(*this)) {
         // A replay watched: its own village and race, nothing recorded.
@@ -220,6 +225,7 @@ bool Game::InstallRace(const RgbImage* map, const RaceSetup& setup) {
     lastFrame.stepped = false;
     BuildScenery(*this);
     sceneShownWhole = 0;
+    standings.Reset(race);
     for (int v = 0; v < viewCount; ++v) {
         views[v].followedVan = setup.followedVan;
         views[v].hudScrollX = 0;
@@ -294,6 +300,7 @@ void Game::Frame() {
     int framesRun = 0;
     bool moved = false;
     while (session->NextFrame(*this, framesRun, in)) {
+        lastPlayerVans = in.playerVans;
         const int32_t stateBefore = race.raceState;
         session->Step(*this, in);
         RecordReplayFrame(in);
@@ -304,6 +311,8 @@ void Game::Frame() {
             moved = true;
         }
     }
+    // A watched replay's pause is heard as the race's.
+    SoundSetPaused(race.paused != 0 || (session == &playback && playback.paused()));
     const bool shown = session->ShowsUnmoved(*this, framesRun) || moved;
     if (shown && simulateOnly == 0) {
         DrawFrame();
@@ -331,11 +340,22 @@ void Game::DrawFrame() {
         if (views[v].panel != nullptr) {
             views[v].panel->DrawToFrame();
         }
+        if (views[v].info != nullptr) {
+            views[v].info->DrawToFrame();
+            if (viewCount > 1) {
+                views[v].Project(); // the map in this view's own corner
+            }
+            DrawLapMap(race, views[v].info->zoom);
+        }
+        if (views[v].result != nullptr && race.raceState == kRaceFinished) {
+            views[v].result->DrawToFrame();
+        }
     }
     plat::SwapGLBuffers();
 }
 
 void Game::Present(const FrameResult& frame) {
+    standings.Update(race, frame, trial.ghost.shown() ? &trial.ghost.race() : nullptr);
     if (frame.engineNote != EngineNote::Unchanged) {
         for (int i = 0; i < kVehicleCount; ++i) {
             const float x = frame.engineInput[i];
@@ -374,6 +394,35 @@ void Game::PlaceModels() {
     waterTowerModel.matrix = race.Shape(RaceShape::WaterTower).matrix;
 }
 
+RaceInfoReadings Game::InformationFor(int van, bool paused) const {
+    RaceInfoReadings r;
+    r.raceState = race.raceState;
+    r.paused = paused;
+    r.vanCount = standings.vanCount;
+    if (van >= 0 && van < standings.vanCount) {
+        r.place = standings.place[van];
+        r.lastLap = standings.lastLap[van];
+        r.bestLap = standings.bestLap[van];
+        r.gapAhead = standings.gapAhead[van];
+    }
+    r.ghostShown = standings.ghostShown && van == 0;
+    r.ghostGap = standings.ghostGap;
+    r.replaySpeed = session == &playback ? (playback.fast() ? 4 : 1) : 0;
+    // The players: the first van, every van driven from elsewhere, every view's van.
+    uint8_t players = static_cast<uint8_t>(1u | lastPlayerVans);
+    for (int v = 0; v < viewCount; ++v) {
+        players = static_cast<uint8_t>(players | (1u << (views[v].followedVan & 3)));
+    }
+    for (int v = 0; v < standings.vanCount && r.playerCount < kMostPlayers; ++v) {
+        if ((players & (1u << v)) != 0) {
+            r.playerVan[r.playerCount] = v;
+            r.playerPlace[r.playerCount] = standings.place[v];
+            ++r.playerCount;
+        }
+    }
+    return r;
+}
+
 void Game::DrawHud() {
     for (int v = 0; v < viewCount; ++v) {
         View& view = views[v];
@@ -394,7 +443,26 @@ void Game::DrawHud() {
         readings.recordLine =
             session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
         readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
+        readings.resultOnBoard = view.result != nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
+        if (view.info != nullptr) {
+            DrawRaceInformation(*view.info, InformationFor(view.followedVan, readings.paused));
+        }
+        if (view.result != nullptr) {
+            ResultReadings result;
+            result.raceState = race.raceState;
+            result.paused = readings.paused;
+            result.winner = race.winner;
+            result.finishTime = race.finishTime;
+            result.vanCount = standings.vanCount;
+            for (int i = 0; i < kVehicleCount; ++i) {
+                result.place[i] = standings.place[i];
+                result.finishSeconds[i] = standings.finishSeconds[i];
+                result.laps[i] = race.lapCount[i];
+            }
+            result.recordLine = readings.recordLine;
+            DrawResultBoard(*view.result, result);
+        }
     }
 }
 
@@ -428,5 +496,7 @@ void Game::Shutdown() {
         scenery.Release();
     }
     hud.Destroy();
+    info.Destroy();
+    resultBoard.Destroy();
     particles.Free();
 }

@@ -12,6 +12,7 @@
 #include "game/time_trial.h"
 #include "game/view.h"
 #include "hud/hud_canvas.h"
+#include "hud/standings.h"
 #include "input/joystick.h"
 #include "input/player_controls.h"
 #include "platform/window.h"
@@ -96,7 +97,11 @@ struct Game {
     Joystick joystick;
     PlayerControls controls; // the mouse, the keys, the joystick and a pad: the player's van
 
-    HudCanvas hud; // the first view's panel
+    HudCanvas hud;  // the first view's panel
+    HudCanvas info; // its race information, shown when the setting is on
+    HudCanvas resultBoard;
+    RaceStandings standings;
+    uint8_t lastPlayerVans = 0; // the vans players drove in the last frame, the first's aside
 
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;
@@ -157,6 +162,8 @@ struct Game {
 
     // HUD contents, every view's panel
     void DrawHud();
+    // What the race information beside a view's panel says for the van it follows.
+    struct RaceInfoReadings InformationFor(int van, bool paused) const;
 
     // A network race (game/net_play.h) is the session while it lasts.
     struct NetPlay* netPlay = nullptr;

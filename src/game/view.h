@@ -11,8 +11,10 @@ struct View {
     Vec3 lookAtPoint{0.0f, 0.0f, 0.0f};
     Vec3 up{0.0f, 1.0f, 0.0f};
     int followedVan = 0;
-    HudCanvas* panel = nullptr; // the game's canvas this view's HUD draws on
-    float hudScrollX = 0;       // where the panel's result line starts
+    HudCanvas* panel = nullptr;  // the game's canvas this view's HUD draws on
+    HudCanvas* info = nullptr;   // the race information beside it; none when it is off
+    HudCanvas* result = nullptr; // with the information, the whole result after the finish
+    float hudScrollX = 0;        // where the panel's result line starts
     // The window's pixels it fills, from the lower left, as glViewport takes them.
     int viewport[4] = {0, 0, 0, 0};
 

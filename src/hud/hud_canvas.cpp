@@ -169,6 +169,15 @@ void HudCanvas::DrawToFrame() {
     glPopAttrib();
 }
 
+void HudCanvas::PlaceBeside(const HudCanvas& panel, int windowWidth) {
+    zoom = panel.zoom;
+    rasterY = panel.rasterY;
+    if (windowWidth > 0) {
+        rasterX = panel.rasterX + 2.0f * static_cast<float>(panel.Width()) * panel.zoom /
+                                      static_cast<float>(windowWidth);
+    }
+}
+
 void HudCanvas::ReplaceFont(int height, int weight) {
     if (!dc) {
         return;

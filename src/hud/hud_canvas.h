@@ -41,6 +41,8 @@ struct HudCanvas {
     void DrawDial(int left, int top, int right, int bottom, float fraction);
     void RestoreBackground();
     void DrawToFrame();
+    // Its copy lands right of panel's, at the same height and zoom.
+    void PlaceBeside(const HudCanvas& panel, int windowWidth);
     void Destroy();
     // Deletes the current font and selects a new "Verdana" italic of this height and weight.
     void ReplaceFont(int height, int weight);

@@ -24,6 +24,10 @@ const char* const kResultFormats[kVehicleCount] = {
     "PURPLE WINS! TIME:%.2f",
 };
 
+// With the result on its board the panel names the winner alone, still.
+const char* const kWinnerLines[kVehicleCount] = {"BLUE WINS!", "GREEN WINS!", "YELLOW WINS!",
+                                                 "PURPLE WINS!"};
+
 } // namespace
 
 void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
@@ -87,6 +91,10 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
         plat::DrawCanvasText(dc, text, 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip);
         std::snprintf(text, sizeof text, "laps:%i", race.playerLaps);
         plat::DrawCanvasText(dc, text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
+    } else if (race.resultOnBoard) {
+        const bool known = race.winner >= 0 && race.winner < kVehicleCount;
+        plat::DrawCanvasText(dc, known ? kWinnerLines[race.winner] : "OOPS!", 0, 0, 160, 30,
+                             plat::kTextLeft | plat::kTextNoClip);
     } else {
         const int left = static_cast<int>(scrollX);
         // A record said after the result makes the line longer: it goes further before it

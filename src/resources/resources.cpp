@@ -116,9 +116,11 @@ const ControlResource kControlsControls[] = {
      kControlGroup | kControlTabStop},
     {kControlHudFit, ControlKind::AutoRadioButton, "&Window width", 0, 146, 117, 62, 10,
      kControlGroup | kControlTabStop},
-    {kControlControlsOk, ControlKind::DefaultPushButton, "&OK", 0, 105, 140, 50, 14,
+    {kControlRaceInformation, ControlKind::AutoCheckBox, "Race &information", 0, 15, 138, 120, 10,
      kControlGroup | kControlTabStop},
-    {kControlControlsCancel, ControlKind::PushButton, "&Cancel", 0, 163, 140, 50, 14,
+    {kControlControlsOk, ControlKind::DefaultPushButton, "&OK", 0, 105, 154, 50, 14,
+     kControlGroup | kControlTabStop},
+    {kControlControlsCancel, ControlKind::PushButton, "&Cancel", 0, 163, 154, 50, 14,
      kControlTabStop},
 };
 } // namespace
@@ -168,7 +170,7 @@ const DialogResource kControlsDialog = {kDialogControls,
                                         0,
                                         0,
                                         220,
-                                        161,
+                                        175,
                                         kControlsControls,
                                         sizeof(kControlsControls) / sizeof(kControlsControls[0])};
 

@@ -72,6 +72,7 @@ constexpr int kControlHudGroup = 1250;
 constexpr int kControlHudAsDrawn = 1251;
 constexpr int kControlHudTwice = 1252;
 constexpr int kControlHudFit = 1253;
+constexpr int kControlRaceInformation = 1254;
 constexpr int kControlControlsOk = 1260;
 constexpr int kControlControlsCancel = 1261;
 

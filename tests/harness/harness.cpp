@@ -33,6 +33,10 @@
 //              each voice: playing, rate, its note before the Doppler shift, distance,
 //              gains, play position
 //   --pause A B  (sound) presses P at A and at B seconds of game time
+//   --race-information  shows the race information beside the panel and writes each van's
+//              place and best lap at each finish, and with SHOTS-DIR laps.bmp at 100 s of
+//              racing and result-late.bmp 2 s before the restart; otherwise the panel is
+//              drawn alone
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -79,6 +83,7 @@ bool skillGiven = false; // over the settings file's, with --options
 bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
+bool raceInformation = false; // the race information beside the panel, as the game's default
 bool replayWritten = false;
 const char* voicesOut = nullptr;     // sound: every block's voices, one line each
 int pauseFrom = -1, pauseUntil = -1; // sound: P pressed at these seconds of game time
@@ -124,6 +129,12 @@ bool OpenWindow() {
 void InitGame() {
     if (readOptionsFile) {
         ApplyPlayerSettings(shell.windowWidth);
+    }
+    if (raceInformation) {
+        game.views[0].info = &game.info;
+        game.views[0].result = &game.resultBoard;
+        game.resultBoard.zoom = game.hud.zoom;
+        game.info.zoom = game.hud.zoom;
     }
     game.timeTrial = timeTrial ? 1 : 0;
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
@@ -399,6 +410,8 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     float raceClock = 0;
     float finishedAt = 0;
     bool resultShot = false;
+    bool lapsShot = false;
+    bool lateResultShot = false;
     int recordShot = 0;
     // Pictures through one race: the three lamps, racing, views from round the village for
     // comparing the scene between builds, and the result line.
@@ -430,6 +443,17 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
             SaveFrame(std::string(shotsDir) + "/" + shotNames[nextShot] + ".bmp");
             ++nextShot;
         }
+        // The result board again near the end of the pause: it stands still.
+        if (shotsDir && raceInformation && finished == 0 && !lateResultShot &&
+            game.race.raceState == kRaceFinished && game.race.raceTimer < 2.0f) {
+            SaveFrame(std::string(shotsDir) + "/result-late.bmp");
+            lateResultShot = true;
+        }
+        // With the race information, a picture once the first laps are in.
+        if (shotsDir && raceInformation && finished == 0 && !lapsShot && raceClock >= 105.0f) {
+            SaveFrame(std::string(shotsDir) + "/laps.bmp");
+            lapsShot = true;
+        }
         if (shotsDir && finished == 0 && burstShotTick < 0 &&
             game.particles.elapsed < lastBurstElapsed) {
             burstShotTick = ticks + burstShotDelay;
@@ -460,6 +484,12 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
                          game.race.lapCount[1], game.race.lapCount[2], game.race.lapCount[3]);
             WritePositions(out, "finish", game.race.vehiclePosition, game.race.vehicleRotation);
             std::fprintf(out, "  digest finish %016" PRIx64 "\n", RaceDigest(game.race));
+            if (raceInformation) {
+                const RaceStandings& s = game.standings;
+                std::fprintf(out, "  places %d %d %d %d best-laps %.2f %.2f %.2f %.2f\n",
+                             s.place[0], s.place[1], s.place[2], s.place[3], s.bestLap[0],
+                             s.bestLap[1], s.bestLap[2], s.bestLap[3]);
+            }
         }
         if (lastState == kRaceFinished && game.race.raceState == kRaceCountdown) {
             ++finished;
@@ -823,6 +853,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replayOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--race-information") == 0) {
+            raceInformation = true;
         } else if (std::strcmp(argv[i], "--records") == 0) {
             keepRecords = true;
         } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {

@@ -29,16 +29,19 @@ TEST(PlayerSettings, ReadsEveryKeyAndDefaultsWhatItCannotUse) {
     EXPECT_EQ(defaults.musicVolume, 100);
     EXPECT_EQ(defaults.skill, DriverSkill::Normal);
     EXPECT_EQ(defaults.hudSize, HudSize::AsDrawn);
+    EXPECT_TRUE(defaults.raceInformation);
 
-    const PlayerSettings all = Read("steer_sensitivity = 150\nstick_deadzone=35\n"
-                                    "effects_volume = 0\r\nmusic_volume = 40\n"
-                                    "driver_skill = hard\nhud_size = fit\n");
+    const PlayerSettings all =
+        Read("steer_sensitivity = 150\nstick_deadzone=35\n"
+             "effects_volume = 0\r\nmusic_volume = 40\n"
+             "driver_skill = hard\nhud_size = fit\nrace_information = off\n");
     EXPECT_EQ(all.steerSensitivity, 150);
     EXPECT_EQ(all.stickDeadzone, 35);
     EXPECT_EQ(all.effectsVolume, 0);
     EXPECT_EQ(all.musicVolume, 40);
     EXPECT_EQ(all.skill, DriverSkill::Hard);
     EXPECT_EQ(all.hudSize, HudSize::FitWidth);
+    EXPECT_FALSE(all.raceInformation);
 
     // Each bad value alone: its default, and the good lines beside it still count.
     struct Case {
@@ -48,7 +51,8 @@ TEST(PlayerSettings, ReadsEveryKeyAndDefaultsWhatItCannotUse) {
         {"steer_sensitivity = 1e2"}, {"stick_deadzone = 51"},     {"stick_deadzone = "},
         {"effects_volume = 101"},    {"effects_volume = 0x10"},   {"music_volume = 99999999999"},
         {"music_volume = 5 0"},      {"driver_skill = Hard"},     {"driver_skill = 2"},
-        {"hud_size = huge"},         {"hud_size = \xC3\x28"},
+        {"hud_size = huge"},         {"hud_size = \xC3\x28"},     {"race_information = 0"},
+        {"race_information = OFF"},  {"race_information = of"},
     };
     for (const Case& c : bad) {
         const PlayerSettings p = Read(std::string(c.line) + "\nhud_size = twice\nmusic_volume=30" +
@@ -61,6 +65,7 @@ TEST(PlayerSettings, ReadsEveryKeyAndDefaultsWhatItCannotUse) {
         EXPECT_EQ(alone.musicVolume, 100);
         EXPECT_EQ(alone.skill, DriverSkill::Normal);
         EXPECT_EQ(alone.hudSize, HudSize::AsDrawn);
+        EXPECT_TRUE(alone.raceInformation);
         EXPECT_EQ(p.steerSensitivity, 100);
         EXPECT_EQ(p.stickDeadzone, 20);
         EXPECT_EQ(p.effectsVolume, 100);
@@ -77,6 +82,7 @@ TEST(PlayerSettings, SavingKeepsEveryOtherLineAndReplacesBadValues) {
     EXPECT_EQ(p.effectsVolume, 100) << "the bad value gives the default";
     p.musicVolume = 20;
     p.skill = DriverSkill::Easy;
+    p.raceInformation = false;
     WritePlayerSettings(p, s);
     const std::string text = EncodeSettings(s);
     EXPECT_NE(text.find("village = Riverside\n"), std::string::npos) << text;
@@ -93,6 +99,8 @@ TEST(PlayerSettings, SavingKeepsEveryOtherLineAndReplacesBadValues) {
     EXPECT_EQ(back.musicVolume, 20);
     EXPECT_EQ(back.skill, DriverSkill::Easy);
     EXPECT_EQ(back.hudSize, HudSize::Twice);
+    EXPECT_NE(text.find("race_information = off\n"), std::string::npos) << text;
+    EXPECT_FALSE(back.raceInformation);
     EXPECT_EQ(again.village, "Riverside");
     EXPECT_EQ(EncodeSettings(again), text) << "a second save changes nothing";
 }
