@@ -86,6 +86,55 @@ bool ParseDate(const char* s, size_t n, char* out) {
     return true;
 }
 
+// A small positive whole number without leading zeros, up to limit.
+bool ParseCount(const char* s, size_t n, int32_t limit, int32_t& out) {
+    if (n == 0 || n > 4 || s[0] == '0') {
+        return false;
+    }
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsDigit(s[i])) {
+            return false;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    if (v > limit) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// A cup's line after its digest and kind: points, date, villages.
+bool ParseCupLine(uint64_t digest, const char* const* word, const size_t* length, Records& out,
+                  std::string& why) {
+    CupRecord cup;
+    cup.listDigest = digest;
+    if (!ParseCount(word[0], length[0], kCupRecordMaxPoints, cup.points)) {
+        why = "damaged: cup points no cup gives";
+        return false;
+    }
+    if (!ParseDate(word[1], length[1], cup.date)) {
+        why = "damaged: a date that is no date";
+        return false;
+    }
+    if (!ParseCount(word[2], length[2], kCupRecordMaxVillages, cup.villages) ||
+        cup.points > 10 * cup.villages || cup.points < cup.villages) {
+        why = "damaged: a cup of villages its points do not fit";
+        return false;
+    }
+    if (out.FindCup(digest) != nullptr) {
+        why = "damaged: one record given twice";
+        return false;
+    }
+    if (out.cups.size() >= kRecordsMaxVillages) {
+        why = "damaged: more cups than any player has";
+        return false;
+    }
+    out.cups.push_back(cup);
+    return true;
+}
+
 // One line after the first; false when it is anything but a record this game writes.
 bool ParseLine(const char* p, const char* end, Records& out, std::string& why) {
     const char* word[6];
@@ -105,6 +154,9 @@ bool ParseLine(const char* p, const char* end, Records& out, std::string& why) {
     if (!ParseHex64(word[0], length[0], digest)) {
         why = "damaged: a village that is no digest";
         return false;
+    }
+    if (length[1] == 3 && std::memcmp(word[1], "cup", 3) == 0) {
+        return ParseCupLine(digest, word + 2, length + 2, out, why);
     }
     const bool lap = length[1] == 3 && std::memcmp(word[1], "lap", 3) == 0;
     const bool race = length[1] == 4 && std::memcmp(word[1], "race", 4) == 0;
@@ -167,6 +219,44 @@ const VillageRecords* Records::Find(uint64_t mapDigest) const {
     return nullptr;
 }
 
+const CupRecord* Records::FindCup(uint64_t listDigest) const {
+    for (const CupRecord& c : cups) {
+        if (c.listDigest == listDigest) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+bool Records::KeepCup(uint64_t listDigest, int32_t points, int32_t villageCount, const char* date) {
+    if (villageCount < 1 || villageCount > kCupRecordMaxVillages || points < villageCount ||
+        points > 10 * villageCount) {
+        return false;
+    }
+    char day[11];
+    if (date == nullptr || !ParseDate(date, std::strlen(date), day)) {
+        return false; // a file that says so could not be read again
+    }
+    CupRecord* kept = nullptr;
+    for (CupRecord& c : cups) {
+        if (c.listDigest == listDigest) {
+            kept = &c;
+        }
+    }
+    if (kept != nullptr && kept->points >= points) {
+        return false;
+    }
+    if (kept == nullptr) {
+        cups.push_back(CupRecord{});
+        kept = &cups.back();
+        kept->listDigest = listDigest;
+    }
+    kept->points = points;
+    kept->villages = villageCount;
+    std::memcpy(kept->date, day, sizeof day);
+    return true;
+}
+
 VillageRecords& Records::FindOrAdd(uint64_t mapDigest) {
     for (VillageRecords& v : villages) {
         if (v.mapDigest == mapDigest) {
@@ -195,6 +285,7 @@ bool IsRecordReplayName(const char* name) {
 
 RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, std::string& why) {
     out.villages.clear();
+    out.cups.clear();
     if (size > kRecordsMaxBytes) {
         why = "not a records file: longer than any";
         return RecordsReadResult::TooLarge;
@@ -236,6 +327,7 @@ RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, s
 
 RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& why) {
     out.villages.clear();
+    out.cups.clear();
     static constexpr FileReadFailures<RecordsReadResult> kFailures = {
         {RecordsReadResult::TooLarge, "not a records file: longer than any"},
         RecordsReadResult::Damaged,
@@ -261,6 +353,11 @@ std::string FormatRecords(const Records& records) {
                           kinds[k], t.centiseconds, t.date, t.replay[0] ? t.replay : "-");
             text += line;
         }
+    }
+    for (const CupRecord& c : records.cups) {
+        std::snprintf(line, sizeof line, "%016" PRIx64 " cup %" PRId32 " %s %" PRId32 "\n",
+                      c.listDigest, c.points, c.date, c.villages);
+        text += line;
     }
     return text;
 }

@@ -4,6 +4,7 @@
 //
 //   trolvan records 1
 //   <map digest, 16 hex digits> lap|race <centiseconds> <YYYY-MM-DD> <replay file or ->
+//   <digest of a cup's list of villages> cup <points> <YYYY-MM-DD> <villages in the list>
 //
 // Times are kept in hundredths of a second, as the HUD shows them: a record falls to a time
 // that shows lower.
@@ -36,11 +37,26 @@ struct VillageRecords {
     RecordTime race;
 };
 
+// The best points of a cup raced over one list of villages, in that order.
+struct CupRecord {
+    uint64_t listDigest = 0;
+    int32_t points = 0;
+    int32_t villages = 0;
+    char date[11] = "";
+};
+constexpr int32_t kCupRecordMaxVillages = 99;
+constexpr int32_t kCupRecordMaxPoints = 10 * kCupRecordMaxVillages;
+
 struct Records {
     std::vector<VillageRecords> villages;
+    std::vector<CupRecord> cups;
 
     const VillageRecords* Find(uint64_t mapDigest) const;
     VillageRecords& FindOrAdd(uint64_t mapDigest);
+    const CupRecord* FindCup(uint64_t listDigest) const;
+    // Keeps the points as the list's record when they beat the one kept (or none is): true
+    // when they did.
+    bool KeepCup(uint64_t listDigest, int32_t points, int32_t villages, const char* date);
 };
 
 enum class RecordsReadResult { Ok, Missing, TooLarge, Damaged };

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Records records;
     std::string why;
     if (ParseRecords(data, size, records, why) != RecordsReadResult::Ok) {
-        if (why.empty() || why.find('\n') != std::string::npos || !records.villages.empty())
+        if (why.empty() || why.find('\n') != std::string::npos || !records.villages.empty() ||
+            !records.cups.empty())
             std::abort();
         return 0;
     }

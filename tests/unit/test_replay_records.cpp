@@ -61,6 +61,13 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
         {"hidden replay", File({"00112233aabbccdd lap 8840 2026-12-25 .best.new\n"})},
         {"replay in a folder", File({"00112233aabbccdd lap 8840 2026-12-25 a/b.trr\n"})},
         {"one record twice", File({kLap, kLap})},
+        {"cup of no points", File({"00112233aabbccdd cup 0 2026-12-25 3\n"})},
+        {"cup over ten a race", File({"00112233aabbccdd cup 31 2026-12-25 3\n"})},
+        {"cup under one a race", File({"00112233aabbccdd cup 2 2026-12-25 3\n"})},
+        {"cup of no villages", File({"00112233aabbccdd cup 10 2026-12-25 0\n"})},
+        {"cup with a replay", File({"00112233aabbccdd cup 24 2026-12-25 x.trr\n"})},
+        {"cup twice", File({"00112233aabbccdd cup 24 2026-12-25 3\n",
+                            "00112233aabbccdd cup 20 2026-12-25 3\n"})},
         {"zero byte", File({std::string(kZeroByteLine, sizeof kZeroByteLine - 1)})},
         {"too large", File({std::string(kRecordsMaxBytes, '\n')})},
     };
@@ -68,9 +75,11 @@ TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
         SCOPED_TRACE(c.name);
         Records out;
         out.villages.push_back(VillageRecords{}); // whatever was there goes
+        out.cups.push_back(CupRecord{});
         std::string why;
         EXPECT_NE(Parse(c.text, out, why), RecordsReadResult::Ok);
         EXPECT_TRUE(out.villages.empty());
+        EXPECT_TRUE(out.cups.empty());
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(why.find('\n'), std::string::npos);
     }
@@ -167,6 +176,36 @@ TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {
     EXPECT_FALSE(WriteRecordsFile(path.c_str(), records, why));
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadFileBytes(path), first);
+}
+
+// A cup's points stay the list's record until a cup over the same list beats them; the lap
+// and race records of a village with the same digest are another thing.
+TEST(Records, ACupRecordFallsOnlyToMorePointsOverItsOwnList) {
+    const uint64_t list = 0x00112233aabbccddull;
+    Records records;
+    records.FindOrAdd(list).lap = RecordTime{8840, "2026-12-25", ""};
+    EXPECT_TRUE(records.KeepCup(list, 22, 3, "2026-12-25"));
+    EXPECT_FALSE(records.KeepCup(list, 22, 3, "2026-12-26"));
+    EXPECT_FALSE(records.KeepCup(list, 19, 3, "2026-12-26"));
+    EXPECT_TRUE(records.KeepCup(2, 5, 1, "2026-12-26"));
+    // Points no cup of that many villages gives, or a date no reader would take back.
+    EXPECT_FALSE(records.KeepCup(list, 31, 3, "2026-12-26"));
+    EXPECT_FALSE(records.KeepCup(list, 26, 3, "26-12-2026"));
+    EXPECT_TRUE(records.KeepCup(list, 26, 3, "2026-12-27"));
+
+    const std::string text = FormatRecords(records);
+    EXPECT_NE(text.find("00112233aabbccdd cup 26 2026-12-27 3\n"), std::string::npos) << text;
+    Records read;
+    std::string why;
+    ASSERT_EQ(Parse(text, read, why), RecordsReadResult::Ok) << why;
+    EXPECT_EQ(FormatRecords(read), text);
+    const CupRecord* cup = read.FindCup(list);
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(cup->points, 26);
+    EXPECT_EQ(cup->villages, 3);
+    ASSERT_NE(read.Find(list), nullptr);
+    EXPECT_EQ(read.Find(list)->lap.centiseconds, 8840);
+    EXPECT_EQ(read.FindCup(3), nullptr);
 }
 
 TEST(Records, TheReplaysOfRecordsOutliveThePruning) {
