@@ -138,6 +138,9 @@ void RunCommand(int command) {
     case kCommandWatchReplay:
         ChooseReplayToWatch(window);
         break;
+    case kCommandWatchBestRace:
+        WatchBestRace();
+        break;
     case kCommandHelp:
         plat::OpenDocument(window, shell.helpPath);
         break;

@@ -448,6 +448,29 @@ void FormatRecordTime(int32_t centiseconds, char* out, size_t capacity) {
                   cs % 100);
 }
 
+void FormatVillageRecords(const VillageRecords* village, char* out, size_t capacity) {
+    const bool lap = village != nullptr && village->lap.Set();
+    const bool race = village != nullptr && village->race.Set();
+    char lapTime[24], raceTime[24];
+    if (lap) {
+        FormatRecordTime(village->lap.centiseconds, lapTime, sizeof lapTime);
+    }
+    if (race) {
+        FormatRecordTime(village->race.centiseconds, raceTime, sizeof raceTime);
+    }
+    if (lap && race) {
+        std::snprintf(out, capacity, "Best lap %s on %s, best race %s on %s", lapTime,
+                      village->lap.date, raceTime, village->race.date);
+    } else if (lap) {
+        std::snprintf(out, capacity, "Best lap %s on %s, no race won yet", lapTime,
+                      village->lap.date);
+    } else if (race) {
+        std::snprintf(out, capacity, "Best race %s on %s", raceTime, village->race.date);
+    } else {
+        std::snprintf(out, capacity, "No records yet");
+    }
+}
+
 void TodayAsRecordDate(char* out, size_t capacity) {
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);

@@ -85,6 +85,10 @@ int32_t Centiseconds(float seconds);
 void FormatRecordTime(int32_t centiseconds, char* out, size_t capacity);
 // Today as YYYY-MM-DD, on the local calendar.
 void TodayAsRecordDate(char* out, size_t capacity);
+// A village's records as the Village dialog shows them: "Best lap 1:19.04 on 2027-01-03,
+// best race 4:26.26 on 2027-01-03", "Best lap ... on ..., no race won yet" or "No records
+// yet".
+void FormatVillageRecords(const VillageRecords* village, char* out, size_t capacity);
 // Whether a name may stand in the records file as a replay of the replays folder.
 bool IsRecordReplayName(const char* name);
 

@@ -16,6 +16,7 @@ const MenuItemResource kMenuItems[] = {
     {0, "&Controls and Sound ...", kCommandControls},
     {0, "&Time Trial", kCommandTimeTrial},
     {0, "&Watch Replay ...", kCommandWatchReplay},
+    {0, "Watch &Best Race", kCommandWatchBestRace},
     {0, nullptr, 0},
     {0, "&Host Network Race ...", kCommandHostNetworkRace},
     {0, "&Join Network Race ...", kCommandJoinNetworkRace},

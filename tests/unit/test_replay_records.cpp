@@ -208,6 +208,34 @@ TEST(Records, ACupRecordFallsOnlyToMorePointsOverItsOwnList) {
     EXPECT_EQ(read.FindCup(3), nullptr);
 }
 
+TEST(Records, AVillagesRecordsReadAsOneLine) {
+    VillageRecords both;
+    both.lap = RecordTime{7904, "2027-01-03", ""};
+    both.race = RecordTime{26626, "2027-01-02", ""};
+    VillageRecords lapOnly;
+    lapOnly.lap = RecordTime{9527, "2026-12-25", ""};
+    VillageRecords raceOnly;
+    raceOnly.race = RecordTime{31388, "2026-12-24", ""};
+    const struct {
+        const VillageRecords* village;
+        const char* line;
+    } cases[] = {
+        {&both, "Best lap 1:19.04 on 2027-01-03, best race 4:26.26 on 2027-01-02"},
+        {&lapOnly, "Best lap 1:35.27 on 2026-12-25, no race won yet"},
+        {&raceOnly, "Best race 5:13.88 on 2026-12-24"},
+        {nullptr, "No records yet"},
+    };
+    for (const auto& c : cases) {
+        char line[128];
+        FormatVillageRecords(c.village, line, sizeof line);
+        EXPECT_STREQ(line, c.line);
+    }
+    // A short buffer is cut, never overrun.
+    char shortLine[10];
+    FormatVillageRecords(&both, shortLine, sizeof shortLine);
+    EXPECT_STREQ(shortLine, "Best lap ");
+}
+
 TEST(Records, TheReplaysOfRecordsOutliveThePruning) {
     const std::filesystem::path folder = ScratchFolder("record-replays") / "replays";
     const std::string path = Utf8(folder);
