@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/lobby.h"
+#include "app/cup_play.h"
 #include "app/shell.h"
 #include "app/villages.h"
 #include "app/watch_replay.h"
@@ -18,7 +19,8 @@ std::string chosenName = kDefaultVillageName;
 
 int Usage() {
     std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] "
-                         "[--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME]\n");
+                         "[--cup [NAME,NAME...]] [--host PORT [--start-when N] | --join "
+                         "ADDRESS:PORT] [--name NAME]\n");
     return 2;
 }
 
@@ -114,6 +116,10 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
                 return true;
             }
             SetCommandLineReplay(argv[++i]);
+        } else if (std::strcmp(argv[i], "--cup") == 0) {
+            // A list of villages may follow: anything but another option.
+            const bool listed = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
+            SetCommandLineCup(listed ? argv[++i] : nullptr);
         }
         // Anything else is left alone: GTK reads its own options (--display, ...).
     }

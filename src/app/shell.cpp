@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/cup_play.h"
 #include "app/lobby.h"
 #include "app/options.h"
 #include "app/player_settings.h"
@@ -112,6 +113,9 @@ void RunCommand(int command) {
     case kCommandTimeTrial:
         StartRace(true);
         break;
+    case kCommandCup:
+        StartCup();
+        break;
     case kCommandHostNetworkRace:
         if (AskToHostNetworkRace(window)) {
             StartRace();
@@ -168,6 +172,10 @@ void HandleEvent(const plat::Event& event) {
             }
             playback.KeyPressed(event.key);
         }
+        if (game.active && CupActive() && (event.key == kKeyQ || event.key == kKeyEscape)) {
+            LeaveCup();
+            break;
+        }
         if (game.active && (event.key == kKeyQ || event.key == kKeyEscape)) {
             shell.quitRequested = 1;
         }
@@ -209,6 +217,7 @@ bool RunEventLoopOnce() {
             shell.quitRequested = 1;
             return false;
         }
+        FollowCup();               // may put the next village's race in this one's place
         game.KeepFinishedReplay(); // written between frames
         // Sleep until an event arrives or the next frame is due, instead of spinning.
         plat::WaitForEvent(game.MillisecondsUntilFrame());
@@ -233,7 +242,7 @@ int AppMain() {
     }
     if (WatchingFromCommandLine()) {
         RunCommand(kCommandStart); // --replay: the game window opens in the launcher's place
-    } else {
+    } else if (!CupFromCommandLine() || !StartCup()) { // --cup: its first race in its place
         if (!OpenLauncher()) {
             return 0;
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 const char* VanColour(int van) {
@@ -145,4 +146,26 @@ int Cup::Leader() const {
 
 uint64_t Cup::ListDigest() const {
     return CupListDigest(digests_.data(), static_cast<int>(digests_.size()));
+}
+
+void FormatCupLine(const Cup& cup, char* out, size_t capacity) {
+    if (capacity == 0) {
+        return;
+    }
+    CupRow rows[kVehicleCount];
+    cup.Table(rows);
+    int used =
+        cup.finished()
+            ? std::snprintf(out, capacity, "Cup winner %s %d:", VanColour(rows[0].van),
+                            rows[0].points)
+            : std::snprintf(out, capacity, "Cup after %d of %d:", cup.raceIndex(), cup.raceCount());
+    for (int i = 0; i < kVehicleCount && used >= 0 && static_cast<size_t>(used) < capacity; ++i) {
+        used += std::snprintf(out + used, capacity - static_cast<size_t>(used), "%s %s %d",
+                              i == 0 ? "" : ",", VanColour(rows[i].van), rows[i].points);
+    }
+    const CupVillage* next = cup.Village();
+    if (next != nullptr && used >= 0 && static_cast<size_t>(used) < capacity) {
+        std::snprintf(out + used, capacity - static_cast<size_t>(used), ". Next: %s",
+                      next->name.c_str());
+    }
 }

@@ -3,6 +3,7 @@
 // the game and the harness race the races and hand over each finishing order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ private:
     int placeCounts_[kVehicleCount][kVehicleCount] = {}; // [van][place - 1]
     int lastPlace_[kVehicleCount] = {};
 };
+
+// The panel's line after a race: "Cup after 1 of 3: yellow 10, purple 6, blue 3, green 1.
+// Next: Riverside", and after the last "Cup winner blue 23: blue 23, yellow 19, ...".
+void FormatCupLine(const Cup& cup, char* out, size_t capacity);
 
 // The key of a list of villages from their map digests in order (FNV-1a over their bytes).
 uint64_t CupListDigest(const uint64_t* digests, int count);

@@ -338,7 +338,7 @@ void Game::DrawHud() {
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
     readings.paused = race.paused != 0 || playback.paused();
-    readings.recordLine = trial.watch.line();
+    readings.recordLine = cupLine != nullptr ? cupLine : trial.watch.line();
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

@@ -15,6 +15,7 @@ const MenuItemResource kMenuItems[] = {
     {0, "&Village ...", kCommandVillage},
     {0, "&Controls and Sound ...", kCommandControls},
     {0, "&Time Trial", kCommandTimeTrial},
+    {0, "C&up", kCommandCup},
     {0, "&Watch Replay ...", kCommandWatchReplay},
     {0, "Watch &Best Race", kCommandWatchBestRace},
     {0, nullptr, 0},

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cup_play.h"
 #include "app/options.h"
 #include "app/player_settings.h"
 #include "app/shell.h"
@@ -441,35 +442,6 @@ void WriteCupReplay(const Replay& replay) {
     }
 }
 
-// The villages named in a comma-separated list, or the three shipped ones; false, with why,
-// when one cannot be raced.
-bool CupVillages(const char* names, std::vector<CupVillage>& out, std::string& why) {
-    GameFolders folders;
-    CurrentGameFolders(folders);
-    std::vector<std::string> list;
-    if (names == nullptr) {
-        for (const ShippedVillage& v : kShippedVillages) {
-            list.emplace_back(v.name);
-        }
-    } else {
-        std::string rest = names;
-        for (size_t comma; (comma = rest.find(',')) != std::string::npos;
-             rest.erase(0, comma + 1)) {
-            list.push_back(rest.substr(0, comma));
-        }
-        list.push_back(rest);
-    }
-    for (const std::string& name : list) {
-        VillageEntry village;
-        if (!FindVillage(folders, name.c_str(), village, why)) {
-            why = name + ": " + why;
-            return false;
-        }
-        out.push_back(CupVillage{village.name, village.path});
-    }
-    return true;
-}
-
 // The game set up again round the cup's current village, on the same window and clock.
 void InstallCupVillage(const Cup& cup) {
     VillageEntry village;
@@ -492,7 +464,7 @@ int RunCup(uint32_t seed, const char* outPath, const std::string& driver) {
     std::vector<CupVillage> villages;
     std::string why;
     Cup cup;
-    if (!CupVillages(cupVillageNames, villages, why) || !cup.Begin(std::move(villages))) {
+    if (!CupVillageList(cupVillageNames, villages, why) || !cup.Begin(std::move(villages))) {
         std::fprintf(stderr, "no cup: %s\n", why.c_str());
         return 2;
     }

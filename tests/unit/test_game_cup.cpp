@@ -81,6 +81,9 @@ TEST(Cup, ThreeRacesMakeATableAfterEachAndAWinner) {
     ASSERT_TRUE(cup.Score({1, 0, 2, 3}, 11));
     EXPECT_EQ(TableText(cup), "1:green=10 2:blue=6 3:yellow=3 4:purple=1 ");
     EXPECT_EQ(cup.Village()->name, "Riverside");
+    char after[128];
+    FormatCupLine(cup, after, sizeof after);
+    EXPECT_STREQ(after, "Cup after 1 of 3: green 10, blue 6, yellow 3, purple 1. Next: Riverside");
     ASSERT_TRUE(cup.Score({0, 1, 3, 2}, 22));
     // Blue and green have a win and a second each, purple and yellow a third and a fourth:
     // the last race puts blue and purple ahead.
@@ -93,6 +96,13 @@ TEST(Cup, ThreeRacesMakeATableAfterEachAndAWinner) {
     EXPECT_EQ(cup.Leader(), 0);
     EXPECT_FALSE(cup.Score({0, 1, 2, 3}, 44)); // the cup is over
     EXPECT_EQ(cup.points(0), 19);
+
+    char line[128];
+    FormatCupLine(cup, line, sizeof line);
+    EXPECT_STREQ(line, "Cup winner blue 19: blue 19, green 17, purple 14, yellow 10");
+    char cut[12];
+    FormatCupLine(cup, cut, sizeof cut);
+    EXPECT_STREQ(cut, "Cup winner ");
 
     const uint64_t digests[] = {11, 22, 33};
     const uint64_t reversed[] = {33, 22, 11};

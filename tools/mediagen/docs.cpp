@@ -177,6 +177,24 @@ records live in <code>records.txt</code> in the <code>media</code> folder (a gam
 from the Linux package keeps it in <code>~/.local/share/trolvan-races</code>). The Village
 dialog shows each village's records.</p>
 
+<h2>The cup</h2>
+<p><b>File &gt; Cup</b> races a cup: one race round each of the three villages in turn,
+Lowland, Riverside and Market, against the computer drivers at the skill chosen in Controls
+and Sound. Each race gives points for the places: <b>10</b> for a win, <b>6</b> for second,
+<b>3</b> for third and <b>1</b> for fourth. A win is worth more than a second and a third
+together, so winning races wins cups, and the last van still scores. Equal points go to the
+van with more wins (then more seconds, then more thirds), and then to the one that placed
+better in the last race.</p>
+<p>After each race the panel's result line shows the table, each van with its points, and
+the next village; when the result pause is over, the next village's race starts. After the
+last race the line names the cup's winner, and then the launcher opens again. <kbd>R</kbd>
+restarts the race being run; <kbd>Q</kbd> or <kbd>Esc</kbd> leaves the cup for the launcher.
+Every race of a cup is kept as a replay like any other, and your points are kept in the
+records as the best of that list of villages.</p>
+<p><code>trolvan --cup</code> starts a cup from the command line, and
+<code>trolvan --cup Market,Lowland</code> races your own list of villages, by the names the
+Village dialog shows.</p>
+
 <h2>Replays</h2>
 <p>Every race you start is recorded and kept as a replay in the <code>replays</code> folder
 (the last 20 are kept, and the replays that set a record beyond them).</p>
@@ -214,6 +232,8 @@ computer driver.</p>
 village, or the map in that file, for this run</td></tr>
 <tr><td><code>trolvan --list-villages</code></td><td>prints each village with its corners and
 lap, or why it cannot be raced</td></tr>
+<tr><td><code>trolvan --cup [NAME,NAME...]</code></td><td>races a cup of the three villages,
+or of the villages named</td></tr>
 <tr><td><code>trolvan --replay FILE</code></td><td>plays a replay, as File &gt; Watch Replay
 does</td></tr>
 <tr><td><code>trolvan --host PORT [--start-when N]</code></td><td>hosts a network race; with
@@ -229,7 +249,7 @@ track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures an
 (<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>), the music
 (<code>music.wav</code>) and this page.</p>
 <p>What the game writes: <code>options.opt</code> and <code>settings.txt</code> (the
-settings), <code>records.txt</code> (the records), the <code>replays</code> folder and, when you
+settings), <code>records.txt</code> (the records and the cups' best points), the <code>replays</code> folder and, when you
 add a village of your own, the <code>villages</code> folder. A copy of the game unpacked
 anywhere keeps them all in its <code>media</code> folder; the game installed from the Linux
 package keeps the settings in <code>~/.config/trolvan-races</code> and the rest in
