@@ -145,8 +145,9 @@ void FollowCup() {
         raceScored = cup.Score(order, game.replayHeader.mapDigest);
         char table[128];
         FormatCupLine(cup, table, sizeof table);
+        // The table first: the pause shows the line's start.
         const char* record = game.trial.watch.line();
-        std::snprintf(line, sizeof line, "%s%s%s", record, record[0] ? "   " : "", table);
+        std::snprintf(line, sizeof line, "%s%s%s", table, record[0] ? "   " : "", record);
         game.cupLine = line;
     } else if (lastState == kRaceFinished && state == kRaceCountdown && raceScored) {
         // The pause is over: the finished race is kept, the restart it began is not.

@@ -158,7 +158,7 @@ void FormatCupLine(const Cup& cup, char* out, size_t capacity) {
         cup.finished()
             ? std::snprintf(out, capacity, "Cup winner %s %d:", VanColour(rows[0].van),
                             rows[0].points)
-            : std::snprintf(out, capacity, "Cup after %d of %d:", cup.raceIndex(), cup.raceCount());
+            : std::snprintf(out, capacity, "Cup %d of %d:", cup.raceIndex(), cup.raceCount());
     for (int i = 0; i < kVehicleCount && used >= 0 && static_cast<size_t>(used) < capacity; ++i) {
         used += std::snprintf(out + used, capacity - static_cast<size_t>(used), "%s %s %d",
                               i == 0 ? "" : ",", VanColour(rows[i].van), rows[i].points);

@@ -82,8 +82,9 @@ private:
     int lastPlace_[kVehicleCount] = {};
 };
 
-// The panel's line after a race: "Cup after 1 of 3: yellow 10, purple 6, blue 3, green 1.
-// Next: Riverside", and after the last "Cup winner blue 23: blue 23, yellow 19, ...".
+// The panel's line after a race: "Cup 1 of 3: yellow 10, purple 6, blue 3, green 1. Next:
+// Riverside", and after the last "Cup winner blue 23: blue 23, yellow 19, ...". Short, since
+// the panel's line scrolls past only about a hundred characters in the result pause.
 void FormatCupLine(const Cup& cup, char* out, size_t capacity);
 
 // The key of a list of villages from their map digests in order (FNV-1a over their bytes).

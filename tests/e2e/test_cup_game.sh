@@ -54,6 +54,9 @@ for build in $(builds); do
         sleep 0.5
     done
     [ "$red" -gt 150 ] || die "$build: no result line on the panel"
+    # Near the pause's end the line has scrolled on to the cup's table.
+    sleep 8
+    shot "$gamewin" "$d/table.png" 2>/dev/null
     # The result pause (10 s) over, the cup ends: the launcher in the race window's place.
     wait_gone "$gamewin" 60 || die "$build: the race window stayed after the cup"
     launcher=$(wait_window "$TITLE" 60) || die "$build: no launcher after the cup"
@@ -64,7 +67,8 @@ for build in $(builds); do
     [ "$kept" = 1 ] || die "$build: the cup kept $kept replays: $(ls "$d/media/replays")"
     menu "$launcher" f x
     expect_exit 30 "File > Exit after the cup"
-    [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$d/result.png" "$SHOTS/cup-result-$build.png"
+    [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$d/result.png" "$SHOTS/cup-result-$build.png" &&
+        cp "$d/table.png" "$SHOTS/cup-table-$build.png"
     note "$build: --cup Market raced to its end ($red red pixels on the result line)"
 done
 echo "cup in the game end-to-end: ok"

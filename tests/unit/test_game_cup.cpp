@@ -83,7 +83,7 @@ TEST(Cup, ThreeRacesMakeATableAfterEachAndAWinner) {
     EXPECT_EQ(cup.Village()->name, "Riverside");
     char after[128];
     FormatCupLine(cup, after, sizeof after);
-    EXPECT_STREQ(after, "Cup after 1 of 3: green 10, blue 6, yellow 3, purple 1. Next: Riverside");
+    EXPECT_STREQ(after, "Cup 1 of 3: green 10, blue 6, yellow 3, purple 1. Next: Riverside");
     ASSERT_TRUE(cup.Score({0, 1, 3, 2}, 22));
     // Blue and green have a win and a second each, purple and yellow a third and a fourth:
     // the last race puts blue and purple ahead.
