@@ -84,8 +84,9 @@ game_race() { # game_race BUILD
     keys "$launcher" Return
     local win
     win=$(wait_window "$TITLE" 30 "$launcher") || { echo "$build: no race" >&2; stop_game; return; }
-    # The pointer in the upper middle: the blue van drives on ahead at full throttle.
-    xdotool mousemove --window "$win" 512 200
+    # The pointer in the upper middle (moved there: the mouse drives once it moves): the blue
+    # van drives on ahead at full throttle.
+    xdotool mousemove --window "$win" 512 201 mousemove --window "$win" 512 200
     comm=trolvan
     [ "$build" = windows ] && comm=trolvan.exe
     pid=$(session_pid "$GAME_PID" "$comm")

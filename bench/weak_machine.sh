@@ -72,7 +72,8 @@ capped_race() { # capped_race BUILD PERCENT
     done
     [ -s "$hud/fps" ] || { echo "$build $cap %: no frames drawn" >&2; stop_game; return; }
     win=$(wait_window "$TITLE" 10 "$launcher") || { stop_game; return; }
-    xdotool mousemove --window "$win" 512 200 # full throttle ahead
+    # Full throttle ahead (the mouse drives once it has moved in the window).
+    xdotool mousemove --window "$win" 512 201 mousemove --window "$win" 512 200
     sleep "$SETTLE"
     local from
     from=$(wc -l <"$hud/fps" 2>/dev/null || echo 0)

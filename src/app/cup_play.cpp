@@ -45,20 +45,12 @@ void StartCurrentVillage() {
 // The player's points, kept when they beat the record of this list of villages.
 void KeepCupRecord() {
     GameFolders folders;
-    char path[kPathCapacity], date[16];
-    Records records;
+    char path[kPathCapacity] = "", date[16];
     std::string why;
-    if (!CurrentGameFolders(folders) || !PlayerRecordsFile(folders, path)) {
-        return;
-    }
-    const RecordsReadResult read = ReadRecordsFile(path, records, why);
-    if (read != RecordsReadResult::Ok && read != RecordsReadResult::Missing) {
-        std::fprintf(stderr, "trolvan: the cup's record was not kept: %s\n", why.c_str());
-        return;
-    }
     TodayAsRecordDate(date, sizeof date);
-    if (records.KeepCup(cup.ListDigest(), cup.points(0), cup.raceCount(), date) &&
-        !WriteRecordsFile(path, records, why)) {
+    if (CurrentGameFolders(folders) && PlayerRecordsFile(folders, path) &&
+        !KeepCupPoints(path, cup.ListDigest(), cup.points(0), cup.raceCount(), date, why) &&
+        !why.empty()) {
         std::fprintf(stderr, "trolvan: the cup's record was not kept: %s\n", why.c_str());
     }
 }

@@ -82,8 +82,12 @@ void LoadOptionsFrom(const GameFolders& folders, Options& options) {
     if (!folders.settings[0] || !JoinPath(path, folders.settings, kOptionsFileName)) {
         return; // keep the values we have
     }
-    std::FILE* file = plat::OpenFile(path, "rb");
+    bool notAFile = false;
+    std::FILE* file = plat::OpenRegularFile(path, notAFile);
     if (!file) {
+        if (notAFile) {
+            std::fprintf(stderr, "trolvan: %s: %s\n", path, kNotAFileLine);
+        }
         return;
     }
     uint8_t data[kOptionsReadLimit];

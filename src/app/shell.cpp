@@ -40,6 +40,7 @@ void StartRace(bool timeTrial = false) {
         return;
     }
     ApplyPlayerSettings(shell.windowWidth);
+    game.playerSteer = game.playerThrottle = 0; // the launcher's pointer does not drive
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     if (!OpenAskedNetworkRace()) {
         shell.quitRequested = 1;
@@ -165,6 +166,9 @@ void HandleEvent(const plat::Event& event) {
         if (event.key < sizeof(game.keys)) {
             game.keys[event.key] = 1;
         }
+        if (event.key == kKeyP || event.key == kKeyR) {
+            game.controls.presses.Down(event.key);
+        }
         if (playback.active()) {
             if (event.key == kKeyQ || event.key == kKeyEscape) {
                 EndWatching();
@@ -192,8 +196,11 @@ void HandleEvent(const plat::Event& event) {
         ReleaseHeldKeys();
         break;
     case plat::EventKind::MouseMove:
-        MouseToInputs(event.x, event.y, shell.windowWidth, shell.windowHeight, game.playerSteer,
-                      game.playerThrottle);
+        // Only the race window's pointer drives, and only once it has moved there.
+        if (game.active && game.controls.pointer.Admits(event.x, event.y)) {
+            MouseToInputs(event.x, event.y, shell.windowWidth, shell.windowHeight, game.playerSteer,
+                          game.playerThrottle);
+        }
         break;
     case plat::EventKind::Command:
         RunCommand(event.command);

@@ -65,6 +65,9 @@ void CheckVillageMap(VillageEntry& entry, bool withPicture) {
     case FileReadResult::CannotOpen:
         entry.reason = mapcheck::ReadFailureReason(BmpResult::CannotOpen);
         return;
+    case FileReadResult::NotAFile:
+        entry.reason = kNotAFileLine;
+        return;
     }
     if (bytes.empty()) {
         entry.reason = "empty: the file holds no bytes";

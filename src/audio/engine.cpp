@@ -65,3 +65,11 @@ bool SoundCrash(int32_t sound, const Vec3* position, bool contactBegan, float cl
     SoundPlayAtLoudness(sound, position, 1 + 0.25f * (2 * unit - 1), false, loudness);
     return true;
 }
+
+bool SoundCrashContact(int32_t sound, const Vec3* position, const CrashContact& contact,
+                       float now) {
+    if (!soundMixer.crashContacts.Heard(contact, now)) {
+        return false;
+    }
+    return SoundCrash(sound, position, true, contact.closingSpeed);
+}

@@ -29,6 +29,8 @@ void ClearVoice(SoundVoice& voice) {
     std::memset(voice.historyRight, 0, sizeof voice.historyRight);
     voice.baseRate.store(0, std::memory_order_relaxed);
     voice.rate = 0;
+    voice.glideRate = 0;
+    voice.closingSpeed = 0;
     voice.source = nullptr;
     voice.lastDistance = 0;
     voice.gainRight = voice.gainLeft = 0;
@@ -157,13 +159,45 @@ int64_t WeighBlock(SoundMixer& m, const int16_t* block) {
 // Mixes the next block from every playing entry into the given output buffer:
 // the engines (looping positional voices), then what the music follows is weighed, then the
 // one-shots, then the music.
+// The pause's gain on the positional voices, from where the last block ended to where this
+// one ends, sample by sample: no click at either end of a pause.
+void RampBlock(int16_t* block, int32_t from, int32_t to) {
+    for (int f = 0; f < kBlockFrames; ++f) {
+        const int64_t gain = from + (static_cast<int64_t>(to - from) * (f + 1)) / kBlockFrames;
+        block[2 * f] = static_cast<int16_t>(ApplyGain(block[2 * f], gain));
+        block[2 * f + 1] = static_cast<int16_t>(ApplyGain(block[2 * f + 1], gain));
+    }
+}
+
+// The music's share of the pause: down to kSoundPausedMusic and back, a step a block.
+int32_t MusicPauseVolume(SoundMixer& m, bool paused, int32_t music) {
+    const double target = paused ? kSoundPausedMusic : 1.0;
+    double now = m.musicPause;
+    if (target > now * kSoundPauseMusicStep) {
+        now *= kSoundPauseMusicStep;
+    } else if (target < now / kSoundPauseMusicStep) {
+        now /= kSoundPauseMusicStep;
+    } else {
+        now = target;
+    }
+    m.musicPause = static_cast<float>(now);
+    return now == 1.0 ? music : ApplyGain(music, ToGain(m.musicPause));
+}
+
 void MixNextBlock(SoundMixer& m, int buffer) {
     int16_t* block = m.mixBlock;
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
     const int32_t effects = m.effectsGain.load(std::memory_order_relaxed);
-    const int32_t music = m.musicVolumeGain.load(std::memory_order_relaxed);
+    const bool paused = m.paused.load(std::memory_order_relaxed);
+    const int32_t music =
+        MusicPauseVolume(m, paused, m.musicVolumeGain.load(std::memory_order_relaxed));
+    const int32_t pauseFrom = m.pauseGain;
+    const int32_t pauseTo = paused ? 0 : kSoundUnityGain;
+    m.pauseGain = pauseTo;
+    // Paused and faded out: the positional voices hold where they are until the game goes on.
+    const bool held = pauseFrom == 0 && pauseTo == 0;
     bool engines = false;
-    for (int32_t k = 0; k < count; ++k) {
+    for (int32_t k = 0; k < count && !held; ++k) {
         if (m.voices[k].flat == 0 && m.voices[k].looping != 0) {
             engines = engines || m.voices[k].playing.load(std::memory_order_relaxed) != 0;
             MixEntry(k, block, kSoundUnityGain);
@@ -171,19 +205,26 @@ void MixNextBlock(SoundMixer& m, int buffer) {
     }
     // The music follows the engines as they are at full volume, so that the two volumes stay
     // apart; only then are the engines turned down.
-    const int64_t weighed = WeighBlock(m, block); // kept running, so it has no start step
+    const int64_t weighed = held ? 0 : WeighBlock(m, block); // kept running: no start step
     m.engineEnergy = engines ? weighed : 0;
     if (effects != kSoundUnityGain) {
         for (int i = 0; i < kBlockSamples; ++i) {
             block[i] = static_cast<int16_t>(ApplyGain(block[i], effects));
         }
     }
-    for (int32_t k = 0; k < count; ++k) {
+    for (int32_t k = 0; k < count && !held; ++k) {
         if (m.voices[k].flat == 0 && m.voices[k].looping == 0) {
             MixEntry(k, block, effects);
         }
     }
-    FollowEngines(m, m.engineEnergy);
+    const bool starting = m.startFade;
+    m.startFade = false;
+    if (pauseFrom != kSoundUnityGain || pauseTo != kSoundUnityGain) {
+        RampBlock(block, pauseFrom, pauseTo);
+    }
+    if (starting || (pauseFrom == kSoundUnityGain && pauseTo == kSoundUnityGain)) {
+        FollowEngines(m, m.engineEnergy); // a pause leaves the music's follow where it was
+    }
     for (int32_t k = 0; k < count; ++k) {
         if (m.voices[k].flat != 0) {
             MixEntry(k, block, music);
@@ -209,6 +250,10 @@ void SoundSetVolumes(int effectsPercent, int musicPercent) {
     soundMixer.musicVolumeGain.store(SoundVolumeGain(musicPercent), std::memory_order_relaxed);
 }
 
+void SoundSetPaused(bool paused) {
+    soundMixer.paused.store(paused, std::memory_order_relaxed);
+}
+
 void SoundUseDevice(const SoundDevice* device) {
     if (!soundMixer.isOpen.load(std::memory_order_acquire)) {
         soundMixer.device = device;
@@ -232,6 +277,10 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         m.weigher = SoundWeigher{};
         m.musicGain = 1;
         m.crashPitchSeed = 1;
+        m.paused.store(false, std::memory_order_relaxed);
+        m.pauseGain = kSoundUnityGain;
+        m.musicPause = 1;
+        m.crashContacts.Clear();
     }
     const SoundDevice& device = Device();
     device.open(SoundDeviceCallback); // without a device the calls below fail: silence
@@ -260,6 +309,10 @@ int32_t SoundStartOutput() {
         return -1;
     }
     m.outputStarted = true;
+    // The engines fade in over the first block, as from a pause: the device starts from
+    // silence, and their first samples are anything but.
+    m.pauseGain = m.paused.load(std::memory_order_relaxed) ? kSoundUnityGain : 0;
+    m.startFade = true;
     // Buffer 1 is queued second, so buffer 0 is the first to come back.
     MixNextBlock(m, 0);
     MixNextBlock(m, 1);

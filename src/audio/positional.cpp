@@ -37,6 +37,38 @@ int32_t NearEarLead(double side) {
 // near one), so a van passing by moves from one ear to the other without a hole.
 constexpr double kPanWidth = 0.9;
 
+// The note a loop plays: baseRate approached by at most one glide step a block (a one-shot
+// plays at its own rate at once).
+double GlideRate(SoundVoice& voice) {
+    const double target = voice.baseRate.load(std::memory_order_relaxed);
+    double now = voice.glideRate;
+    if (voice.looping == 0 || !(now > 0) || !(target > 0)) {
+        now = target;
+    } else if (target > now * kSoundGlideUp) {
+        now *= kSoundGlideUp;
+    } else if (target < now / kSoundGlideDown) {
+        now /= kSoundGlideDown;
+    } else {
+        now = target;
+    }
+    voice.glideRate = static_cast<float>(now);
+    return now;
+}
+
+// The rate heard at this distance: the glided note, shifted as the source approaches or
+// recedes. The closing speed is smoothed over two blocks, since the positions move in frames
+// and a block holds three or four of them.
+double HeardRate(SoundVoice& voice, double distance) {
+    const double note = GlideRate(voice);
+    double closing = (voice.lastDistance - distance) / kSoundBlockSeconds;
+    if (!(closing >= -kSoundJumpSpeed && closing <= kSoundJumpSpeed)) {
+        closing = 0; // a jump: no motion heard in it, the shift dies away from where it was
+    }
+    const double smoothed = 0.5 * (voice.closingSpeed + closing);
+    voice.closingSpeed = static_cast<float>(smoothed);
+    return note * kSoundSpeedOfSound / (kSoundSpeedOfSound - smoothed);
+}
+
 } // namespace
 
 Vec3 SoundReadPosition(const Vec3* position) {
@@ -68,6 +100,8 @@ namespace {
 void ResetForStart(SoundVoice& voice, float rate, bool loop) {
     voice.baseRate.store(rate, std::memory_order_relaxed);
     voice.rate = rate;
+    voice.glideRate = rate;
+    voice.closingSpeed = 0;
     voice.looping = loop ? 1 : 0;
     voice.playPosition = 0;
     voice.playFraction = 0;
@@ -153,9 +187,7 @@ void SoundUpdateVoice(int32_t sound) {
     const double dz = static_cast<double>(source.z) - eye.z;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
 
-    // Doppler per block: ten units nearer since the last block adds 1 to the rate.
-    const double baseRate = voice.baseRate.load(std::memory_order_relaxed);
-    voice.rate = static_cast<float>(baseRate + (voice.lastDistance - distance) * 0.1);
+    voice.rate = static_cast<float>(HeardRate(voice, distance));
     voice.lastDistance = static_cast<float>(distance);
 
     const double maxDistance = m.maxDistance;

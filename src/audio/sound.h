@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "audio/crash_contacts.h"
 #include "core/types.h"
 #include "platform/audio.h"
 
@@ -53,6 +54,10 @@ struct SoundVoice {
     int32_t historyRight[16] = {};
     std::atomic<float> baseRate{0}; // rewritten by the game thread every tick
     float rate = 0;
+    // The pitch heard before the Doppler term: a loop's follows baseRate gently, as an
+    // engine's note moves, so that a change of what the note follows is no jump.
+    float glideRate = 0;
+    float closingSpeed = 0; // units a second the source came nearer, smoothed over blocks
     const Vec3* source = nullptr;
     float lastDistance = 0;
     float gainRight = 0;
@@ -88,6 +93,21 @@ constexpr double kMusicUnderEngines = 0.5;
 constexpr int kMusicLevelShift = 5;     // the levels average over 32 blocks (about 3 s)
 constexpr double kMusicGainStep = 1.02; // 0.17 dB a block, under 2 dB a second
 constexpr double kMusicGainMost = 1.0;
+
+// A loop's pitch moves at most this much a block (93 ms): up by 1 semitone, down by half of
+// one, about as fast as an engine winds up and down.
+constexpr double kSoundGlideUp = 1.0595;
+constexpr double kSoundGlideDown = 1.0293;
+// The Doppler shift as from a speed of sound of kSoundSpeedOfSound units a second (vans race
+// at up to 100): a van passing at top speed drops under two semitones. A source whose
+// distance changes faster than kSoundJumpSpeed has jumped (a restart, the camera catching
+// up): it takes its new place without a shift.
+constexpr double kSoundSpeedOfSound = 2000;
+constexpr double kSoundJumpSpeed = 220;
+constexpr double kSoundBlockSeconds = static_cast<double>(kBlockFrames) / 11025.0;
+// The music while the game is paused: 8 dB down, reached at 1 dB a block.
+constexpr double kSoundPausedMusic = 0.4;
+constexpr double kSoundPauseMusicStep = 1.122;
 
 // The player's two volumes, 0 .. 100 %, as gains of kSoundGainBits: the square of the
 // fraction, so that each step sounds about as large as the last (50 % is -12 dB). 100 % is
@@ -129,7 +149,14 @@ struct SoundMixer {
     // SoundOpen and SoundClose: they are settings, not a race's state.
     std::atomic<int32_t> effectsGain{kSoundUnityGain};
     std::atomic<int32_t> musicVolumeGain{kSoundUnityGain};
-    std::mutex handlerLock; // held by the completion handler for its whole run
+    // The game's pause: the positional voices fade out over a block and then hold where they
+    // are; the music plays on at kSoundPausedMusic. pauseGain is where the last block ended.
+    std::atomic<bool> paused{false};
+    int32_t pauseGain = kSoundUnityGain;
+    bool startFade = false; // the output's first block: the engines fade in
+    float musicPause = 1;
+    CrashContacts crashContacts; // game thread only
+    std::mutex handlerLock;      // held by the completion handler for its whole run
 };
 
 extern SoundMixer soundMixer;
@@ -173,6 +200,8 @@ void SoundMixVoice(SoundVoice& voice, int16_t* block, int32_t volume = kSoundUni
 // The volumes in percent (clamped to 0 .. 100); the next block mixed follows them.
 void SoundSetVolumes(int effectsPercent, int musicPercent);
 bool SoundIsPlaying(int32_t sound);
+// The game's pause, from the next block on.
+void SoundSetPaused(bool paused);
 void SoundSetBaseRate(int32_t sound, float rate);
 
 // Engine pitch, as the rate of the engine loop: idling at 0.5 (its fundamental at 40 Hz),
@@ -191,6 +220,10 @@ float SoundCrashLoudness(float closingSpeed);
 // frame or closes as a hard knock, never again for two vehicles that stay pressed together.
 // A crash still ringing is cut only by a louder one. Returns whether it started the sound.
 bool SoundCrash(int32_t sound, const Vec3* position, bool contactBegan, float closingSpeed);
+
+// A contact of the race heard through the mixer's CrashContacts: the crash sounds once per
+// knock (audio/crash_contacts.h), at full start, as SoundCrash starts it.
+bool SoundCrashContact(int32_t sound, const Vec3* position, const CrashContact& contact, float now);
 
 // nullptr restores the platform's device. Only while the mixer is closed.
 void SoundUseDevice(const SoundDevice* device);

@@ -8,9 +8,10 @@ FileReadResult ReadWholeFile(const char* path, size_t maxBytes, std::vector<uint
     bytes.clear();
     if (path == nullptr)
         return FileReadResult::CannotOpen;
-    std::FILE* file = plat::OpenFile(path, "rb");
+    bool notAFile = false;
+    std::FILE* file = plat::OpenRegularFile(path, notAFile);
     if (file == nullptr)
-        return FileReadResult::CannotOpen;
+        return notAFile ? FileReadResult::NotAFile : FileReadResult::CannotOpen;
     FileReadResult result = FileReadResult::Ok;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)

@@ -11,9 +11,14 @@ enum class FileReadResult {
     CannotOpen,
     TooLarge,  // longer than the caller's limit: not read at all
     Truncated, // shorter than it said when it was opened
+    NotAFile,  // a folder, a pipe, a device: never read, never waited on
 };
 
-// Reads the file at path into bytes, refusing files longer than maxBytes.
+// What every reader says of a path that is no regular file, on every system.
+constexpr const char* kNotAFileLine = "not a file: a folder, a pipe or a device";
+
+// Reads the file at path into bytes, refusing files longer than maxBytes and anything but a
+// regular file.
 FileReadResult ReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes);
 
 // Finishes a file written to a temporary beside its place: closes it and, when every byte was

@@ -54,7 +54,9 @@ inline constexpr const char* kVanTextures[kVehicleCount] = {nullptr, "trolva2.bm
                                                             "trolva4.bmp"};
 
 inline constexpr const char* kMapFile = "map.bmp";
-inline constexpr const char* kEngineSoundFile = "trol.wav";
+// Each van its own engine.
+inline constexpr const char* kEngineSoundFiles[kVehicleCount] = {"trol.wav", "trol1.wav",
+                                                                 "trol2.wav", "trol3.wav"};
 inline constexpr const char* kCrashSoundFile = "crash.wav";
 inline constexpr const char* kMusicFile = "music.wav";
 

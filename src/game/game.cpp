@@ -31,6 +31,18 @@ struct GameTeardown {
 constexpr float kFrameInterval = 0.03f;
 constexpr int kDisplayListCount = 32;
 
+CrashContact CrashContactOf(const RaceEvent& e) {
+    CrashContact c;
+    c.van = e.van;
+    c.otherVan = e.otherVan;
+    c.objectKind = static_cast<int32_t>(e.object);
+    c.objectIndex = e.objectIndex;
+    c.vanAt = e.vanAt;
+    c.began = e.began;
+    c.closingSpeed = e.closingSpeed;
+    return c;
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& g) {
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -134,7 +146,7 @@ void Game::LoadAssets() {
 
     SoundOpen(300.0f, &eye, &lookAtPoint);
     for (int i = 0; i < kVehicleCount; ++i) {
-        engineSounds[i] = SoundLoadWav(kEngineSoundFile);
+        engineSounds[i] = SoundLoadWav(kEngineSoundFiles[i]);
     }
     crashSound = SoundLoadWav(kCrashSoundFile);
 
@@ -189,7 +201,10 @@ void Game::RecordReplayFrame(const FrameInputs& in) {
             // The restart's frame is the start of the next replay; the finished one waits in
             // the recorder and is written after the frame. Another still waiting is written
             // first.
-            KeepFinishedReplay();
+            Replay waiting;
+            if (replayRecorder.TakeFinished(waiting)) {
+                KeepReplay(waiting);
+            }
             replayRecorder.BeginNext(replayHeader, race);
             return;
         }
@@ -208,6 +223,9 @@ void Game::FinishReplay() {
 }
 
 void Game::KeepFinishedReplay() {
+    if (!replayRecorder.MakeRoom()) {
+        std::fprintf(stderr, "trolvan: no memory for a longer replay: it stops here\n");
+    }
     Replay replay;
     if (replayRecorder.TakeFinished(replay)) {
         KeepReplay(replay);
@@ -235,6 +253,7 @@ void Game::Frame() {
     }
     if (playback.active()) {
         playback.Frame(*this);
+        SoundSetPaused(playback.paused()); // a watched replay's pause is heard as the race's
         return;
     }
     const float now = ClockSeconds();
@@ -244,7 +263,10 @@ void Game::Frame() {
     FrameInputs in;
     in.now = now;
     // The pad's Start pauses and resumes, as P does.
-    in.pausePressed = (keys[kKeyP] != 0) != controls.ReadPad();
+    // A key tapped between two frames acts in this one, however short it was.
+    const bool pKey = controls.presses.Take(kKeyP) || keys[kKeyP] != 0;
+    const bool rKey = controls.presses.Take(kKeyR) || keys[kKeyR] != 0;
+    in.pausePressed = pKey != controls.ReadPad();
     keys[kKeyP] = 0;
     // The devices are read only in frames that run: the joystick as before, then whichever of
     // the mouse, the keys and the pad was used last drives.
@@ -253,11 +275,12 @@ void Game::Frame() {
         controls.Drive(keys, sizeof(keys), joystick, race.vehicleSpeed[0], now - race.frameTime,
                        playerSteer, playerThrottle);
     }
-    in.restartHeld = keys[kKeyR] != 0 || controls.RestartHeld(); // the pad's Back is R
+    in.restartHeld = rKey || controls.RestartHeld(); // the pad's Back is R
     in.steer = playerSteer;
     in.throttle = playerThrottle;
     const int32_t stateBefore = race.raceState;
     race.Step(in, lastFrame);
+    SoundSetPaused(race.paused != 0);
     RecordReplayFrame(in);
     FollowRaceForTrial(*this, stateBefore);
     if (!lastFrame.stepped) {
@@ -302,10 +325,10 @@ void Game::Present(const FrameResult& frame) {
         if (e.kind == RaceEventKind::Restarted) {
             PlaceCameraAtStart();
         } else if (e.kind == RaceEventKind::Crash) {
-            // A crash sounds when a contact begins or knocks hard, heard from where the van
-            // stood when they touched; the dust rises at every contact frame.
+            // A crash sounds once per knock, heard from where the van stood when they
+            // touched; the dust rises at every contact frame.
             SoundPublishPosition(&vanSounds[e.van], e.vanAt);
-            SoundCrash(crashSound, &vanSounds[e.van], e.began, e.closingSpeed);
+            SoundCrashContact(crashSound, &vanSounds[e.van], CrashContactOf(e), race.frameTime);
             burstOrigin.x = e.x;
             burstOrigin.z = e.z;
             particles.StartBurst();
@@ -338,7 +361,11 @@ void Game::DrawHud() {
     readings.winner = race.winner;
     readings.finishTime = race.finishTime;
     readings.paused = race.paused != 0 || playback.paused();
-    readings.recordLine = cupLine != nullptr ? cupLine : trial.watch.line();
+    // A replay watched says at its end whether it played back as recorded; a cup shows its
+    // table.
+    readings.recordLine = playback.active()    ? playback.seeker().verdictLine()
+                          : cupLine != nullptr ? cupLine
+                                               : trial.watch.line();
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

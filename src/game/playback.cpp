@@ -1,6 +1,7 @@
 #include "game/playback.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "core/clock.h"
@@ -26,7 +27,8 @@ bool Playback::Load(const char* file, std::string& why) {
         why = "the game's media folder cannot be found";
         return false;
     }
-    if (LoadReplayToRace(file, folders, replay_, map_, nullptr, why) != ReplayLoad::Ready) {
+    if (LoadReplayToRace(file, folders, replay_, map_, nullptr, why) != ReplayLoad::Ready ||
+        !SetUpRecordedRace(replay_, map_, LoadRaceShapes, *std::make_unique<Race>(), why)) {
         return false;
     }
     loaded_ = true;
@@ -68,6 +70,7 @@ void Playback::Frame(Game& game) {
         return;
     }
     lastWall_ = wall;
+    const bool wasAtEnd = seeker_.atEnd();
     bool changed = pausePressed_ || jumpsPressed_ != 0;
     paused_ = paused_ != pausePressed_;
     fast_ = fast_ != fastPressed_;
@@ -89,6 +92,9 @@ void Playback::Frame(Game& game) {
             ++steps;
             stepped = true;
         }
+    }
+    if (!wasAtEnd && seeker_.atEnd()) {
+        std::fprintf(stderr, "trolvan: the replay's end: %s\n", seeker_.verdictLine());
     }
     // The clock to come is the race's own when the replay has ended or the machine lags.
     if (!paused_ && (seeker_.atEnd() || target_ - game.race.frameTime > 1.0)) {

@@ -7,6 +7,7 @@
 #include "game/assets.h"
 #include "game/game.h"
 #include "platform/gl.h"
+#include "platform/system.h"
 
 // --- the ghost race ----------------------------------------------------------------------
 
@@ -91,8 +92,10 @@ void LoadGhost(Game& game) {
         std::fprintf(stderr, "trolvan: no ghost: %s: %s\n", known->race.replay, why.c_str());
         return;
     }
-    if (!t.ghost.Load(best, t.map)) {
-        std::fprintf(stderr, "trolvan: no ghost: %s belongs to another race\n", known->race.replay);
+    // A ghost must run its race to the recorded end, or it would show another race.
+    if (!RacesAsRecorded(best, t.map, LoadRaceShapes, why) || !t.ghost.Load(best, t.map)) {
+        std::fprintf(stderr, "trolvan: no ghost: %s: %s\n", known->race.replay,
+                     why.empty() ? "it belongs to another race" : why.c_str());
     }
 }
 
@@ -111,8 +114,17 @@ void StartRecordsAndTrial(Game& game, const RgbImage* map) {
     t.keepRecords = 1;
     std::string why;
     const RecordsReadResult read = ReadRecordsFile(t.recordsPath, t.records, why);
-    if (read != RecordsReadResult::Ok && read != RecordsReadResult::Missing) {
-        std::fprintf(stderr, "trolvan: the records were not read: %s\n", why.c_str());
+    std::string notice;
+    if (read == RecordsReadResult::Damaged &&
+        SetRecordsLinesAside(t.recordsPath, t.records, notice, why)) {
+        // Seen once: the lines are out of the records file from now on.
+        std::fprintf(stderr, "trolvan: %s\n", notice.c_str());
+        if (!game.simulateOnly) {
+            plat::ShowMessageBox(notice.c_str(), "Trolvan Races - records",
+                                 plat::kMbOk | plat::kMbIconExclamation);
+        }
+    } else if (read != RecordsReadResult::Ok && read != RecordsReadResult::Missing) {
+        std::fprintf(stderr, "trolvan: the records were not all read: %s\n", why.c_str());
     }
     t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
     if (game.race.computerVansAbsent != 0) {
@@ -142,33 +154,22 @@ void KeepRecordsOf(Game& game, const Replay& replay) {
         return;
     }
     char replays[kPathCapacity], recordsFile[kPathCapacity];
-    std::string why;
-    VillageRecords& village = t.records.FindOrAdd(replay.header.mapDigest);
     char date[sizeof(RecordTime::date)];
     TodayAsRecordDate(date, sizeof date);
-    const bool folders = PlayerFolders(replays, recordsFile);
-    auto keep = [&](RecordTime& slot, int32_t centiseconds, bool lap) {
-        slot.centiseconds = centiseconds;
-        std::memcpy(slot.date, date, sizeof slot.date);
-        RecordReplayName(replay.header.mapDigest, lap, slot.replay, sizeof slot.replay);
-        if (!folders || !SaveReplayAs(replays, slot.replay, replay, why)) {
-            std::fprintf(stderr, "trolvan: the record's replay was not kept: %s\n", why.c_str());
-            slot.replay[0] = '\0';
-        }
-    };
-    if (t.watch.lapFell()) {
-        keep(village.lap, t.watch.bestLap(), true);
+    NewRecords fell;
+    fell.lap = t.watch.lapFell() ? t.watch.bestLap() : -1;
+    fell.race = t.watch.raceFell() ? t.watch.raceTime() : -1;
+    std::string why;
+    const uint8_t kept =
+        KeepNewRecords(t.recordsPath, PlayerFolders(replays, recordsFile) ? replays : nullptr,
+                       replay, fell, date, t.records, why);
+    if (!why.empty()) {
+        std::fprintf(stderr, "trolvan: the records were not all kept: %s\n", why.c_str());
     }
-    const bool raceFell = t.watch.raceFell();
-    if (raceFell) {
-        keep(village.race, t.watch.raceTime(), false);
-    }
-    if (!WriteRecordsFile(t.recordsPath, t.records, why)) {
-        std::fprintf(stderr, "trolvan: the records were not kept: %s\n", why.c_str());
-    }
+    const bool raceFell = (kept & kKeptRace) != 0;
     t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
     // The next race of a time trial meets the ghost it has just become.
-    if (raceFell && game.race.computerVansAbsent != 0) {
+    if (raceFell && !replay.cut && game.race.computerVansAbsent != 0) {
         t.ghost.Load(replay, t.map);
     }
 }
@@ -185,7 +186,27 @@ void DrawGhost(Game& game) {
     // the vans are, or glowing by itself when the lights are off.
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                 GL_VIEWPORT_BIT);
+    // The player's own van never hides the ghost: where it stands on the screen the depth goes
+    // back to the far plane, so that a ghost straight ahead is drawn over it, see-through.
+    GLint depthFunc = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glDepthRange(1.0, 1.0);
+    Model& own = game.vehicleModels[game.followedVan];
+    own.Draw();
+    Model& ownWheel = game.wheelModel;
+    const Matrix4 ownWheelHeld = ownWheel.matrix;
+    for (int w = 0; w < 4; ++w) {
+        ownWheel.matrix = game.race.wheelMatrices[game.followedVan * 4 + w];
+        ownWheel.Draw();
+    }
+    ownWheel.matrix = ownWheelHeld;
+    glDepthRange(0.0, 1.0);
+    glDepthFunc(static_cast<GLenum>(depthFunc));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glEnable(GL_LIGHTING);

@@ -147,3 +147,16 @@ bool StartButton::Pressed(const PadReading& pad) {
     wasDown = down;
     return pressed;
 }
+
+bool PointerGate::Admits(int32_t x, int32_t y) {
+    if (!open) {
+        if (!seen) {
+            seen = true;
+            restX = x;
+            restY = y;
+            return false;
+        }
+        open = x != restX || y != restY;
+    }
+    return open;
+}

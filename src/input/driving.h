@@ -102,3 +102,33 @@ struct StartButton {
     bool wasDown = false;
     bool Pressed(const PadReading& pad);
 };
+
+// The mouse drives only once it has moved inside the race window: a pointer resting there
+// when the window opens (it always is in fullscreen) says nothing. The first position heard
+// is where it rests; any other position after that is a move, and from then on every
+// position counts.
+struct PointerGate {
+    bool seen = false, open = false;
+    int32_t restX = 0, restY = 0;
+    // One pointer position over the race window: true when it is to drive.
+    bool Admits(int32_t x, int32_t y);
+};
+
+// Key presses remembered until a frame takes them, so that a tap shorter than a frame (down
+// and up between two frames) still acts in the next one.
+struct KeyPresses {
+    uint8_t pressed[256] = {};
+    void Down(uint32_t key) {
+        if (key < sizeof pressed) {
+            pressed[key] = 1;
+        }
+    }
+    // Whether key went down since the last take.
+    bool Take(uint32_t key) {
+        if (key >= sizeof pressed || pressed[key] == 0) {
+            return false;
+        }
+        pressed[key] = 0;
+        return true;
+    }
+};

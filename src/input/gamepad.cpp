@@ -144,7 +144,9 @@ int LoadControllerMappings(const char* folder) {
     }
     if (result != FileReadResult::Ok) {
         std::fprintf(stderr, "trolvan: %s is %s; game pads use the built-in mappings\n", path,
-                     result == FileReadResult::TooLarge ? "too large" : "cut short");
+                     result == FileReadResult::TooLarge   ? "too large"
+                     : result == FileReadResult::NotAFile ? "not a file"
+                                                          : "cut short");
         return 0;
     }
     if (const size_t bad = FirstBadMappingLine(text.data(), text.size())) {

@@ -35,4 +35,6 @@ struct PlayerControls {
     bool RestartHeld() const { return restartHeld; }
 
     bool restartHeld = false;
+    PointerGate pointer; // the mouse, from the race window's opening
+    KeyPresses presses;  // P and R, from the window's key-downs
 };

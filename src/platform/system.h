@@ -38,6 +38,10 @@ int LastSeparatorIndex(const char* path);
 // writes is opened through this. nullptr when it cannot be opened.
 std::FILE* OpenFile(const char* utf8Path, const char* mode);
 
+// The same to read, only a regular file, and without waiting: a folder, a pipe, a device or
+// anything else is refused with notAFile set (nullptr and notAFile clear: it cannot be opened).
+std::FILE* OpenRegularFile(const char* utf8Path, bool& notAFile);
+
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(const char* utf8Path);
 

@@ -100,6 +100,21 @@ uint64_t RaceDigest(const Race& r) {
         d.Float(r.driverRanges[i].middleDistance);
         d.Float(r.driverRanges[i].nearDistance);
         d.Int(r.targetWaypoint[i]);
+        // Folded in once the van has been held up, so that every race in which none is keeps
+        // its digests.
+        const DriverRescue& rescue = r.rescue[i];
+        if (rescue.phase != 0 || rescue.tries != 0 || rescue.putBack != 0) {
+            d.Float(rescue.mark);
+            d.Float(rescue.markTurn);
+            d.Float(rescue.markSpeed);
+            d.Float(rescue.stalled);
+            d.Float(rescue.phaseLeft);
+            d.Int(rescue.phase);
+            d.Int(rescue.tries);
+            d.Int(rescue.putBack);
+            d.Int(rescue.gaveWay);
+            d.Float(rescue.side);
+        }
         d.Int(r.lapCount[i]);
         d.Int(r.checkpointPending[i]);
         d.Float(r.steerInput[i]);

@@ -10,7 +10,7 @@
 
 // Raised whenever a change makes the same start and inputs race differently: a replay names
 // the version it was raced with.
-constexpr uint16_t kSimulationVersion = 3;
+constexpr uint16_t kSimulationVersion = 4;
 
 constexpr int kVehicleCount = 4;
 constexpr int kGridSize = 128;
@@ -41,6 +41,21 @@ struct DriverRange {
     float farDistance = 0;
     float middleDistance = 0;
     float nearDistance = 0;
+};
+
+// A computer van getting itself out of trouble. Its zero values are the van driving on, so
+// that a race set up from a replay's start state needs nothing more.
+struct DriverRescue {
+    float mark = 0;      // the distance to its target it last got nearer than; 0: none yet
+    float markTurn = 0;  // how far off its nose the target was then, radians
+    float markSpeed = 0; // and its speed
+    float stalled = 0;   // seconds of racing since it last got nearer
+    float phaseLeft = 0; // seconds left of the manoeuvre
+    int32_t phase = 0;   // kDriving, kBackingOut, kGoingRound
+    int32_t tries = 0;   // manoeuvres since it last got nearer
+    int32_t putBack = 0; // times put back on the route on the way to this target
+    int32_t gaveWay = 0; // it let another van manoeuvre first
+    float side = 0;      // the way it goes round: +1 turns the heading up, -1 down
 };
 
 // What a van collides with: a model's file placement, the bounds of its vertices and the
@@ -138,8 +153,8 @@ struct Race {
     CollisionShape shapes[kRaceShapeCount];
 
     // track
-    InstanceList<256> straightStreets;
-    InstanceList<32> cornerStreets; // its count is also the waypoint count
+    InstanceList<1024> straightStreets; // every street a map the checker accepts can have
+    InstanceList<32> cornerStreets;     // its count is also the waypoint count
     InstanceList<32> palmTrunks;
     Matrix4 palmLeaves[128] = {}; // palm n has its leaves at n, n + 32, n + 64, n + 96
     InstanceList<32> kubos;
@@ -171,6 +186,7 @@ struct Race {
     // drivers
     DriverRange driverRanges[kVehicleCount];
     int32_t targetWaypoint[kVehicleCount] = {};
+    DriverRescue rescue[kVehicleCount];
     DriverSkill driverSkill = DriverSkill::Normal; // kept over restarts: a setting, not state
     // A race of the player alone: the computer vans stand nowhere in it. They do not drive,
     // collide or count laps, and nothing draws them. A setting as the skill is.
@@ -218,6 +234,8 @@ struct Race {
 
     // drivers
     void SteerComputerDrivers(uint8_t playerVans = 0);
+    void GetOutOfTrouble(int van, bool newTarget, float distance, float targetDiff);
+    void PutBackOnRoute(int van);
 
     // race rules
     void ResetRace(int32_t mode, FrameResult* result = nullptr);

@@ -1,4 +1,7 @@
 // Race rules: the countdown, laps past the checkpoint, the winner, the result pause, restart.
+#include <cmath>
+
+#include "core/maths.h"
 #include "race/race.h"
 
 namespace {
@@ -7,6 +10,7 @@ constexpr float kCountdownSeconds = 5;
 constexpr float kResultPauseSeconds = 10;
 constexpr float kCheckpointRadiusSq = 3200; // about 56.6 units round the carabao
 constexpr float kStartRadiusSq = 400;       // 20 units round the start
+constexpr float kStartRowReach = 30;
 constexpr int32_t kLapsToWin = 3;
 
 void Add(FrameResult* result, RaceEvent event) {
@@ -16,8 +20,10 @@ void Add(FrameResult* result, RaceEvent event) {
 }
 
 // The point of the route the computer vans drive (the start, the corners they head for in turn,
-// back to the first) nearest to (x, z), and the square of its distance; false with no corners.
-bool NearestOnRoute(const Race& g, float x, float z, float& outX, float& outZ, float& outSq) {
+// back to the first) nearest to (x, z), the square of its distance and the way the lap runs
+// there (not of unit length); false with no corners.
+bool NearestOnRoute(const Race& g, float x, float z, float& outX, float& outZ, float& outSq,
+                    float& wayX, float& wayZ) {
     const int slots = g.cornerStreets.count > 2 ? g.cornerStreets.count - 1 : 1;
     if (g.cornerStreets.count == 0) {
         return false;
@@ -35,10 +41,19 @@ bool NearestOnRoute(const Race& g, float x, float z, float& outX, float& outZ, f
         const float sq = (px - x) * (px - x) + (pz - z) * (pz - z);
         if (sq < outSq) {
             outSq = sq, outX = px, outZ = pz;
+            wayX = dx, wayZ = dz;
         }
         ax = bx, az = bz;
     }
     return true;
+}
+
+// Whether the van drives the way (wayX, wayZ): forward along it, or backing the other way
+// round. A van standing still counts by where it faces.
+bool DrivesAlong(const Race& g, int van, float wayX, float wayZ) {
+    const float h = g.vehicleRotation[van].y;
+    const float along = SinF(h) * wayX + CosF(h) * wayZ;
+    return g.vehicleSpeed[van] < 0 ? along < 0 : along > 0;
 }
 
 RaceEvent PhaseEvent(int32_t state) {
@@ -67,6 +82,7 @@ void Race::ResetRace(int32_t mode, FrameResult* result) {
             knockVelocity[i] = Vec3{};
             knockSpin[i] = 0;
             targetWaypoint[i] = 0;
+            rescue[i] = DriverRescue{};
         }
         PlaceVehiclesAtStart(startPosition[0], startPosition[1]);
         RaceEvent restarted;
@@ -108,20 +124,31 @@ void Race::CountLaps(FrameResult& result) {
     const float cx = carabao.position.x, cz = carabao.position.z;
     // A carabao beside the road: the vans cut the corners, and one standing off a corner can
     // be missed by a van that drove the lap. Passing the road beside it counts as well.
-    float rx = 0, rz = 0, routeSq = 0;
+    float rx = 0, rz = 0, routeSq = 0, wayX = 0, wayZ = 0;
     const bool besideRoute =
-        NearestOnRoute(*this, cx, cz, rx, rz, routeSq) && routeSq < kCheckpointRadiusSq;
+        NearestOnRoute(*this, cx, cz, rx, rz, routeSq, wayX, wayZ) && routeSq < kCheckpointRadiusSq;
+    // Only a van driving the lap's way passes the checkpoint, and only one arriving down
+    // through the start, the way the lap leaves it, counts a lap: none wins by turning back.
     for (int i = 0; i < VanCount(); ++i) {
         const float x = vehiclePosition[i].x, z = vehiclePosition[i].z;
         if (checkpointPending[i]) {
             if ((x - cx) * (x - cx) + (z - cz) * (z - cz) < kCheckpointRadiusSq ||
                 (besideRoute && (x - rx) * (x - rx) + (z - rz) * (z - rz) < kCheckpointRadiusSq)) {
-                checkpointPending[i] = 0;
+                float px = 0, pz = 0, sq = 0, vanWayX = 0, vanWayZ = 1;
+                NearestOnRoute(*this, x, z, px, pz, sq, vanWayX, vanWayZ);
+                if (DrivesAlong(*this, i, vanWayX, vanWayZ)) {
+                    checkpointPending[i] = 0;
+                }
             }
             continue;
         }
+        // Near the start, or down across its row beside it: a van shoved aside by the
+        // others still drove the lap.
         const float sx = startPosition[0], sz = startPosition[1];
-        if ((x - sx) * (x - sx) + (z - sz) * (z - sz) < kStartRadiusSq) {
+        const Vec3& was = vehiclePreviousPosition[i];
+        const bool across = was.z < sz && z >= sz && std::fabs(x - sx) < kStartRowReach;
+        if (((x - sx) * (x - sx) + (z - sz) * (z - sz) < kStartRadiusSq || across) &&
+            DrivesAlong(*this, i, 0, 1)) {
             checkpointPending[i] = 1;
             lapCount[i] += 1;
             RaceEvent lap;

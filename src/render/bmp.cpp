@@ -302,6 +302,7 @@ BmpResult ReadBmpFile(const char* path, RgbImage& out) {
     case FileReadResult::Truncated:
         return BmpResult::Truncated;
     case FileReadResult::CannotOpen:
+    case FileReadResult::NotAFile:
         break;
     }
     return BmpResult::CannotOpen;

@@ -86,6 +86,54 @@ bool ParseDate(const char* s, size_t n, char* out) {
     return true;
 }
 
+// One line after the first; false when it is anything but a record this game writes.
+bool ParseLine(const char* p, const char* end, uint64_t& digest, bool& lap, RecordTime& time,
+               std::string& why) {
+    const char* word[6];
+    size_t length[6];
+    int words = 0;
+    while (words < 6 && NextWord(p, end, word[words], length[words])) {
+        ++words;
+    }
+    const char* rest;
+    size_t restLength;
+    if (words != 5 || NextWord(p, end, rest, restLength)) {
+        why = "not five words";
+        return false;
+    }
+    if (!ParseHex64(word[0], length[0], digest)) {
+        why = "a village that is no digest";
+        return false;
+    }
+    lap = length[1] == 3 && std::memcmp(word[1], "lap", 3) == 0;
+    const bool race = length[1] == 4 && std::memcmp(word[1], "race", 4) == 0;
+    if (!lap && !race) {
+        why = "a record of neither a lap nor a race";
+        return false;
+    }
+    if (!ParseCentiseconds(word[2], length[2], time.centiseconds)) {
+        why = "a time no race has";
+        return false;
+    }
+    if (!ParseDate(word[3], length[3], time.date)) {
+        why = "a date that is no date";
+        return false;
+    }
+    if (!(length[4] == 1 && word[4][0] == '-')) {
+        if (length[4] >= sizeof(time.replay)) {
+            why = "a replay name too long";
+            return false;
+        }
+        std::memcpy(time.replay, word[4], length[4]);
+        time.replay[length[4]] = '\0';
+        if (!IsRecordReplayName(time.replay)) {
+            why = "a replay name outside the replays folder";
+            return false;
+        }
+    }
+    return true;
+}
+
 // A small positive whole number without leading zeros, up to limit.
 bool ParseCount(const char* s, size_t n, int32_t limit, int32_t& out) {
     if (n == 0 || n > 4 || s[0] == '0') {
@@ -105,107 +153,59 @@ bool ParseCount(const char* s, size_t n, int32_t limit, int32_t& out) {
     return true;
 }
 
-// A cup's line after its digest and kind: points, date, villages.
-bool ParseCupLine(uint64_t digest, const char* const* word, const size_t* length, Records& out,
-                  std::string& why) {
-    CupRecord cup;
-    cup.listDigest = digest;
-    if (!ParseCount(word[0], length[0], kCupRecordMaxPoints, cup.points)) {
-        why = "damaged: cup points no cup gives";
-        return false;
-    }
-    if (!ParseDate(word[1], length[1], cup.date)) {
-        why = "damaged: a date that is no date";
-        return false;
-    }
-    if (!ParseCount(word[2], length[2], kCupRecordMaxVillages, cup.villages) ||
-        cup.points > 10 * cup.villages || cup.points < cup.villages) {
-        why = "damaged: a cup of villages its points do not fit";
-        return false;
-    }
-    if (out.FindCup(digest) != nullptr) {
-        why = "damaged: one record given twice";
-        return false;
-    }
-    if (out.cups.size() >= kRecordsMaxVillages) {
-        why = "damaged: more cups than any player has";
-        return false;
-    }
-    out.cups.push_back(cup);
-    return true;
+// Whether a line's second word says it is a cup's.
+bool IsCupLine(const char* p, const char* end) {
+    const char* word;
+    size_t length;
+    return NextWord(p, end, word, length) && NextWord(p, end, word, length) && length == 3 &&
+           std::memcmp(word, "cup", 3) == 0;
 }
 
-// One line after the first; false when it is anything but a record this game writes.
-bool ParseLine(const char* p, const char* end, Records& out, std::string& why) {
+// A cup's line: digest, "cup", points, date, villages.
+bool ParseCupLine(const char* p, const char* end, CupRecord& cup, std::string& why) {
     const char* word[6];
     size_t length[6];
     int words = 0;
     while (words < 6 && NextWord(p, end, word[words], length[words])) {
         ++words;
     }
-    const char* rest;
-    size_t restLength;
-    if (words != 5 || NextWord(p, end, rest, restLength)) {
-        why = "damaged: a line that is not five words";
+    if (words != 5) {
+        why = "not five words";
         return false;
     }
-    uint64_t digest = 0;
-    RecordTime time;
-    if (!ParseHex64(word[0], length[0], digest)) {
-        why = "damaged: a village that is no digest";
+    if (!ParseHex64(word[0], length[0], cup.listDigest)) {
+        why = "a cup that is no digest";
         return false;
     }
-    if (length[1] == 3 && std::memcmp(word[1], "cup", 3) == 0) {
-        return ParseCupLine(digest, word + 2, length + 2, out, why);
-    }
-    const bool lap = length[1] == 3 && std::memcmp(word[1], "lap", 3) == 0;
-    const bool race = length[1] == 4 && std::memcmp(word[1], "race", 4) == 0;
-    if (!lap && !race) {
-        why = "damaged: a record of neither a lap nor a race";
+    if (!ParseCount(word[2], length[2], kCupRecordMaxPoints, cup.points)) {
+        why = "cup points no cup gives";
         return false;
     }
-    if (!ParseCentiseconds(word[2], length[2], time.centiseconds)) {
-        why = "damaged: a time no race has";
+    if (!ParseDate(word[3], length[3], cup.date)) {
+        why = "a date that is no date";
         return false;
     }
-    if (!ParseDate(word[3], length[3], time.date)) {
-        why = "damaged: a date that is no date";
+    if (!ParseCount(word[4], length[4], kCupRecordMaxVillages, cup.villages) ||
+        cup.points > 10 * cup.villages || cup.points < cup.villages) {
+        why = "a cup of villages its points do not fit";
         return false;
     }
-    if (!(length[4] == 1 && word[4][0] == '-')) {
-        if (length[4] >= sizeof(time.replay)) {
-            why = "damaged: a replay name too long";
-            return false;
-        }
-        std::memcpy(time.replay, word[4], length[4]);
-        time.replay[length[4]] = '\0';
-        if (!IsRecordReplayName(time.replay)) {
-            why = "damaged: a replay name outside the replays folder";
-            return false;
-        }
-    }
-    VillageRecords* village = nullptr;
-    for (VillageRecords& v : out.villages) {
-        if (v.mapDigest == digest) {
-            village = &v;
-        }
-    }
-    if (village == nullptr) {
-        if (out.villages.size() >= kRecordsMaxVillages) {
-            why = "damaged: more villages than any player has";
-            return false;
-        }
-        out.villages.push_back(VillageRecords{});
-        village = &out.villages.back();
-        village->mapDigest = digest;
-    }
-    RecordTime& slot = lap ? village->lap : village->race;
-    if (slot.Set()) {
-        why = "damaged: one record given twice";
-        return false;
-    }
-    slot = time;
     return true;
+}
+
+std::string CupLine(const CupRecord& c) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%016" PRIx64 " cup %" PRId32 " %s %" PRId32, c.listDigest,
+                  c.points, c.date, c.villages);
+    return line;
+}
+
+// The line the writer puts down for one record.
+std::string RecordLine(uint64_t digest, bool lap, const RecordTime& t) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%016" PRIx64 " %s %" PRId32 " %s %s", digest,
+                  lap ? "lap" : "race", t.centiseconds, t.date, t.replay[0] ? t.replay : "-");
+    return line;
 }
 
 } // namespace
@@ -286,43 +286,105 @@ bool IsRecordReplayName(const char* name) {
 RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, std::string& why) {
     out.villages.clear();
     out.cups.clear();
+    out.setAside.clear();
     if (size > kRecordsMaxBytes) {
         why = "not a records file: longer than any";
         return RecordsReadResult::TooLarge;
     }
     const char* p = reinterpret_cast<const char*>(data);
     const char* end = p + size;
-    Records read;
-    bool first = true;
+    size_t lineNumber = 0;
+    auto setAside = [&](const char* from, const char* to, const char* reason) {
+        if (out.setAside.empty()) {
+            char line[160];
+            std::snprintf(line, sizeof line, "line %zu: %s", lineNumber, reason);
+            why = line;
+        }
+        out.setAside.emplace_back(from, to);
+    };
     while (p < end) {
+        ++lineNumber;
         const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (lineEnd == nullptr) {
-            why = "cut short: its last line has no end";
-            return RecordsReadResult::Damaged;
+        const bool cut = lineEnd == nullptr;
+        if (cut) {
+            lineEnd = end;
         }
         const char* textEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-        if (std::memchr(p, '\0', textEnd - p) != nullptr) {
-            why = "damaged: a line with a zero byte";
-            return RecordsReadResult::Damaged;
+        const char* next = cut ? end : lineEnd + 1;
+        if (textEnd == p) {
+            p = next; // a blank line says nothing
+            continue;
         }
-        if (first) {
-            const size_t n = std::strlen(kFirstLine);
-            if (static_cast<size_t>(textEnd - p) != n || std::memcmp(p, kFirstLine, n) != 0) {
-                why = "not a records file of this game";
-                return RecordsReadResult::Damaged;
+        const size_t n = std::strlen(kFirstLine);
+        if (lineNumber == 1 && static_cast<size_t>(textEnd - p) == n &&
+            std::memcmp(p, kFirstLine, n) == 0) {
+            p = next;
+            continue;
+        }
+        uint64_t digest = 0;
+        bool lap = false;
+        RecordTime time;
+        std::string reason;
+        // A line without its end may have lost more than the end: it is never trusted.
+        if (cut) {
+            setAside(p, textEnd, "cut short: the last line has no end");
+        } else if (std::memchr(p, '\0', textEnd - p) != nullptr) {
+            setAside(p, textEnd, "a line with a zero byte");
+        } else if (IsCupLine(p, textEnd)) {
+            CupRecord cup;
+            CupRecord* held = nullptr;
+            const bool read = ParseCupLine(p, textEnd, cup, reason);
+            for (CupRecord& c : out.cups) {
+                held = read && c.listDigest == cup.listDigest ? &c : held;
             }
-            first = false;
-        } else if (!ParseLine(p, textEnd, read, why)) {
-            return RecordsReadResult::Damaged;
+            if (!read) {
+                setAside(p, textEnd, reason.c_str());
+            } else if (held != nullptr) {
+                // The same cup twice: the more points stand, the other is kept aside.
+                const std::string fewer = CupLine(held->points >= cup.points ? cup : *held);
+                setAside(fewer.data(), fewer.data() + fewer.size(), "one record given twice");
+                if (cup.points > held->points) {
+                    *held = cup;
+                }
+            } else if (out.cups.size() >= kRecordsMaxVillages) {
+                setAside(p, textEnd, "more cups than any player has");
+            } else {
+                out.cups.push_back(cup);
+            }
+        } else if (!ParseLine(p, textEnd, digest, lap, time, reason)) {
+            setAside(p, textEnd, reason.c_str());
+        } else {
+            VillageRecords* village = nullptr;
+            for (VillageRecords& v : out.villages) {
+                if (v.mapDigest == digest) {
+                    village = &v;
+                }
+            }
+            if (village == nullptr && out.villages.size() < kRecordsMaxVillages) {
+                out.villages.push_back(VillageRecords{});
+                village = &out.villages.back();
+                village->mapDigest = digest;
+            }
+            if (village == nullptr) {
+                setAside(p, textEnd, "more villages than any player has");
+            } else {
+                RecordTime& slot = lap ? village->lap : village->race;
+                if (!slot.Set()) {
+                    slot = time;
+                } else if (time.centiseconds < slot.centiseconds) {
+                    // The same record twice: the better one stands, the other is kept aside.
+                    const std::string slower = RecordLine(digest, lap, slot);
+                    setAside(slower.data(), slower.data() + slower.size(),
+                             "one record given twice");
+                    slot = time;
+                } else {
+                    setAside(p, textEnd, "one record given twice");
+                }
+            }
         }
-        p = lineEnd + 1;
+        p = next;
     }
-    if (first) {
-        why = "empty";
-        return RecordsReadResult::Damaged;
-    }
-    out = std::move(read);
-    return RecordsReadResult::Ok;
+    return out.setAside.empty() ? RecordsReadResult::Ok : RecordsReadResult::Damaged;
 }
 
 RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& why) {
@@ -330,8 +392,9 @@ RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& w
     out.cups.clear();
     static constexpr FileReadFailures<RecordsReadResult> kFailures = {
         {RecordsReadResult::TooLarge, "not a records file: longer than any"},
-        RecordsReadResult::Damaged,
-        {RecordsReadResult::Missing, "no records yet"}};
+        RecordsReadResult::TooLarge,
+        {RecordsReadResult::Missing, "no records yet"},
+        RecordsReadResult::NotAFile};
     return DecodeWholeFile(
         path, kRecordsMaxBytes, kFailures, why,
         [&](const uint8_t* data, size_t size) { return ParseRecords(data, size, out, why); });
@@ -340,24 +403,18 @@ RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& w
 std::string FormatRecords(const Records& records) {
     std::string text = kFirstLine;
     text += '\n';
-    char line[160];
     for (const VillageRecords& v : records.villages) {
-        const RecordTime* times[2] = {&v.lap, &v.race};
-        const char* kinds[2] = {"lap", "race"};
-        for (int k = 0; k < 2; ++k) {
-            const RecordTime& t = *times[k];
-            if (!t.Set()) {
-                continue;
+        for (const bool lap : {true, false}) {
+            const RecordTime& t = lap ? v.lap : v.race;
+            if (t.Set()) {
+                text += RecordLine(v.mapDigest, lap, t);
+                text += '\n';
             }
-            std::snprintf(line, sizeof line, "%016" PRIx64 " %s %" PRId32 " %s %s\n", v.mapDigest,
-                          kinds[k], t.centiseconds, t.date, t.replay[0] ? t.replay : "-");
-            text += line;
         }
     }
     for (const CupRecord& c : records.cups) {
-        std::snprintf(line, sizeof line, "%016" PRIx64 " cup %" PRId32 " %s %" PRId32 "\n",
-                      c.listDigest, c.points, c.date, c.villages);
-        text += line;
+        text += CupLine(c);
+        text += '\n';
     }
     return text;
 }
@@ -388,6 +445,139 @@ bool WriteRecordsFile(const char* path, const Records& records, std::string& why
         return false;
     }
     return true;
+}
+
+bool RecordsSetAsidePath(const char* path, char* out) {
+    const int separator = plat::LastSeparatorIndex(path);
+    if (separator < 0) {
+        return std::snprintf(out, kPathCapacity, "%s", kRecordsSetAsideFileName) < kPathCapacity;
+    }
+    return std::snprintf(out, kPathCapacity, "%.*s%s", separator + 1, path,
+                         kRecordsSetAsideFileName) < kPathCapacity;
+}
+
+bool SetRecordsLinesAside(const char* path, Records& records, std::string& notice,
+                          std::string& why) {
+    if (records.setAside.empty()) {
+        return true;
+    }
+    char aside[kPathCapacity], temporary[kPathCapacity];
+    if (!RecordsSetAsidePath(path, aside) ||
+        std::snprintf(temporary, sizeof temporary, "%s.new", aside) >= kPathCapacity) {
+        why = "the set-aside file's path is too long";
+        return false;
+    }
+    // What it held already stays ahead of the lines added now.
+    std::vector<uint8_t> text;
+    const FileReadResult held = ReadWholeFile(aside, kRecordsSetAsideMaxBytes, text);
+    if (held != FileReadResult::Ok && held != FileReadResult::CannotOpen) {
+        why = held == FileReadResult::NotAFile ? "the set-aside file is not a file"
+                                               : "the set-aside file is full";
+        return false;
+    }
+    if (!text.empty() && text.back() != '\n') {
+        text.push_back('\n');
+    }
+    for (const std::string& line : records.setAside) {
+        text.insert(text.end(), line.begin(), line.end());
+        text.push_back('\n');
+    }
+    std::FILE* file = plat::OpenFile(temporary, "wb");
+    if (!file) {
+        why = "the set-aside file cannot be written";
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (!CommitTemporaryFile(file, written, temporary, aside)) {
+        why = "the set-aside file could not be written whole";
+        return false;
+    }
+    // Only once they are safe beside it do the lines leave the records file.
+    if (!WriteRecordsFile(path, records, why)) {
+        return false;
+    }
+    char line[200];
+    const size_t n = records.setAside.size();
+    std::snprintf(line, sizeof line,
+                  "%zu line%s of %s could not be read and %s kept in %s; the other records "
+                  "stand.",
+                  n, n == 1 ? "" : "s", kRecordsFileName, n == 1 ? "is" : "are",
+                  kRecordsSetAsideFileName);
+    notice = line;
+    records.setAside.clear();
+    return true;
+}
+
+uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const Replay& replay,
+                       const NewRecords& fell, const char* date, Records& records,
+                       std::string& why) {
+    Records file;
+    std::string notice;
+    switch (ReadRecordsFile(path, file, why)) {
+    case RecordsReadResult::Ok:
+    case RecordsReadResult::Missing:
+        break;
+    case RecordsReadResult::Damaged:
+        // Lines that went bad since the game read the file: kept aside like the others.
+        if (!SetRecordsLinesAside(path, file, notice, why)) {
+            return kKeptNone;
+        }
+        break;
+    case RecordsReadResult::TooLarge:
+    case RecordsReadResult::NotAFile:
+        return kKeptNone; // a file the game cannot read is never written over
+    }
+    const uint64_t digest = replay.header.mapDigest;
+    uint8_t kept = kKeptNone;
+    for (const bool lap : {true, false}) {
+        const int32_t time = lap ? fell.lap : fell.race;
+        const VillageRecords* known = file.Find(digest);
+        const RecordTime* held = known == nullptr ? nullptr : lap ? &known->lap : &known->race;
+        if (time <= 0 || (held != nullptr && held->Set() && held->centiseconds <= time)) {
+            continue;
+        }
+        RecordTime slot;
+        slot.centiseconds = time;
+        std::snprintf(slot.date, sizeof slot.date, "%s", date);
+        RecordReplayName(digest, lap, slot.replay, sizeof slot.replay);
+        std::string replayWhy;
+        if (replay.cut) {
+            slot.replay[0] = '\0'; // a ghost that stops halfway is no best race
+        } else if (replaysFolder == nullptr ||
+                   !SaveReplayAs(replaysFolder, slot.replay, replay, replayWhy)) {
+            why = "the record's replay was not kept: " + replayWhy;
+            slot.replay[0] = '\0';
+        }
+        VillageRecords& village = file.FindOrAdd(digest);
+        (lap ? village.lap : village.race) = slot;
+        kept = static_cast<uint8_t>(kept | (lap ? kKeptLap : kKeptRace));
+    }
+    if (kept != kKeptNone && !WriteRecordsFile(path, file, why)) {
+        kept = kKeptNone;
+    }
+    records = std::move(file);
+    return kept;
+}
+
+bool KeepCupPoints(const char* path, uint64_t listDigest, int32_t points, int32_t villages,
+                   const char* date, std::string& why) {
+    Records file;
+    std::string notice;
+    switch (ReadRecordsFile(path, file, why)) {
+    case RecordsReadResult::Ok:
+    case RecordsReadResult::Missing:
+        break;
+    case RecordsReadResult::Damaged:
+        if (!SetRecordsLinesAside(path, file, notice, why)) {
+            return false;
+        }
+        break;
+    case RecordsReadResult::TooLarge:
+    case RecordsReadResult::NotAFile:
+        return false; // a file the game cannot read is never written over
+    }
+    why.clear();
+    return file.KeepCup(listDigest, points, villages, date) && WriteRecordsFile(path, file, why);
 }
 
 bool PlayerRecordsFile(const GameFolders& folders, char* out) {

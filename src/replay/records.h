@@ -7,7 +7,8 @@
 //   <digest of a cup's list of villages> cup <points> <YYYY-MM-DD> <villages in the list>
 //
 // Times are kept in hundredths of a second, as the HUD shows them: a record falls to a time
-// that shows lower.
+// that shows lower. A line the game cannot read is never dropped: it is set aside, as it was,
+// into records-set-aside.txt beside the file, and the good lines stand.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,9 @@
 constexpr size_t kRecordsMaxBytes = 256 * 1024;
 constexpr size_t kRecordsMaxVillages = 2000;
 constexpr const char* kRecordsFileName = "records.txt";
+constexpr const char* kRecordsSetAsideFileName = "records-set-aside.txt";
+// The set-aside file grows by what it is given; past this it is no longer added to.
+constexpr size_t kRecordsSetAsideMaxBytes = 4 * 1024 * 1024;
 // Four hours: no lap or race the recorder keeps is longer.
 constexpr int32_t kRecordMaxCentiseconds = 4 * 3600 * 100;
 
@@ -50,6 +54,8 @@ constexpr int32_t kCupRecordMaxPoints = 10 * kCupRecordMaxVillages;
 struct Records {
     std::vector<VillageRecords> villages;
     std::vector<CupRecord> cups;
+    // The lines of the file that were not read, as they were, without their line ends.
+    std::vector<std::string> setAside;
 
     const VillageRecords* Find(uint64_t mapDigest) const;
     VillageRecords& FindOrAdd(uint64_t mapDigest);
@@ -59,13 +65,45 @@ struct Records {
     bool KeepCup(uint64_t listDigest, int32_t points, int32_t villages, const char* date);
 };
 
-enum class RecordsReadResult { Ok, Missing, TooLarge, Damaged };
-// Reads every line or none: a file with one bad line is refused whole, with why.
+// Damaged: some lines were set aside (why names the first), the others read. TooLarge and
+// NotAFile read nothing, and such a file is never written over.
+enum class RecordsReadResult { Ok, Missing, TooLarge, Damaged, NotAFile };
+// Reads every good line: a bad one (not five words, a time no race has, a date that is no
+// date, a NUL, a last line cut short, a record given twice: the slower one) goes into
+// setAside, a blank one is passed over.
 RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, std::string& why);
 RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& why);
 std::string FormatRecords(const Records& records);
 // Through path + ".new" and a rename: a failed write leaves the old file as it was.
 bool WriteRecordsFile(const char* path, const Records& records, std::string& why);
+// The set-aside file beside the records file at path.
+bool RecordsSetAsidePath(const char* path, char* out);
+// Adds records.setAside to the set-aside file beside path, then writes the records file
+// without them (nothing is written over when the set-aside file cannot take them). On
+// success setAside is emptied and notice gets the line the player is shown once.
+bool SetRecordsLinesAside(const char* path, Records& records, std::string& notice,
+                          std::string& why);
+
+// The records one race set, in centiseconds (-1: none).
+struct NewRecords {
+    int32_t lap = -1;
+    int32_t race = -1;
+};
+enum RecordsKept : uint8_t { kKeptNone = 0, kKeptLap = 1, kKeptRace = 2 };
+// Puts a race's records into the file at path as it stands when this is called, so that a
+// save changes only what it means to: each replaces the file's own only when it is lower,
+// every other line stays as it is (a bad one is set aside). The replay that set a record
+// that stands is saved first as best-lap- or best-race-DIGEST.trr in replaysFolder, unless
+// it is cut short (then the record keeps no replay). records gets the file's records as
+// written. Which of the two stood; why says what went wrong, when something did.
+uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const struct Replay& replay,
+                       const NewRecords& fell, const char* date, Records& records,
+                       std::string& why);
+
+// Puts a cup's points into the file at path as it stands, as KeepNewRecords puts a race's:
+// true when they beat the list's record and were written.
+bool KeepCupPoints(const char* path, uint64_t listDigest, int32_t points, int32_t villages,
+                   const char* date, std::string& why);
 
 // The records file of the player: media/records.txt for a portable copy, the XDG data folder's
 // trolvan-races/records.txt for the installed game.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "core/bytes.h"
 #include "core/file.h"
@@ -381,6 +383,26 @@ bool ReplayRecorder::Open(size_t capacityBytes) {
     return !buffer_.empty();
 }
 
+bool ReplayRecorder::MakeRoom() {
+    if (!recording_ || full_ || growFailed_ || buffer_.size() - used_ >= kReplayRecorderHeadroom) {
+        return true;
+    }
+    // Room for all the frames a file may hold past a replay that waits, and no more.
+    const size_t most = start_ + kReplayMaxBytes - kHeaderBytes;
+    const size_t size =
+        std::min(most, std::max(buffer_.size() * 2, used_ + kReplayRecorderHeadroom));
+    if (size <= buffer_.size()) {
+        return true; // as large as a replay can be: the frame limit stops it
+    }
+    try {
+        buffer_.resize(size);
+    } catch (const std::exception&) {
+        growFailed_ = true; // the frames stop at the end of the buffer, and the replay says so
+        return false;
+    }
+    return true;
+}
+
 uint32_t RaceOptionsOf(const Race& race) {
     uint32_t options = 0;
     switch (race.driverSkill) {
@@ -455,6 +477,7 @@ void ReplayRecorder::Start(const ReplayHeader& header, const Race& race) {
     }
     restart_ = false;
     full_ = buffer_.empty();
+    growFailed_ = false;
     recording_ = true;
 }
 
@@ -477,8 +500,10 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     if (!recording_ || full_) {
         return;
     }
-    // Room for the waiting run's tag and the largest frame, always.
-    if (used_ + 1 + kLargestFrame > buffer_.size() || frameCount_ >= kReplayMaxFrames) {
+    // Room for the waiting run's tag and the largest frame, always, within what a file holds.
+    if (used_ + 1 + kLargestFrame > buffer_.size() ||
+        used_ - start_ + 1 + kLargestFrame > kReplayMaxBytes - kHeaderBytes ||
+        frameCount_ >= kReplayMaxFrames) {
         full_ = true;
         return;
     }
@@ -568,6 +593,7 @@ void ReplayRecorder::CopyHeadTo(Replay& out) const {
     out.startDigest = head_.startDigest;
     out.endDigest = head_.endDigest;
     out.frameCount = frameCount_;
+    out.cut = full_;
 }
 
 void ReplayRecorder::Finish(Replay& out) {
@@ -592,7 +618,7 @@ std::vector<uint8_t> EncodeReplayHead(const Replay& r, size_t reserve) {
     AppendLe16(out, r.header.simulationVersion);
     AppendLe64(out, r.header.mapDigest);
     AppendLe32(out, r.header.seed);
-    AppendLe32(out, r.header.raceOptions);
+    AppendLe32(out, r.header.raceOptions | (r.cut ? kReplayCutShort : 0));
     AppendLe32(out, r.frameCount);
     AppendLe32(out, static_cast<uint32_t>(r.frames.size()));
     AppendLe64(out, r.startDigest);
@@ -660,7 +686,8 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
     out.header.simulationVersion = ReadLe16(data + 6);
     out.header.mapDigest = ReadLe64(data + 8);
     out.header.seed = ReadLe32(data + 16);
-    out.header.raceOptions = ReadLe32(data + 20);
+    out.header.raceOptions = ReadLe32(data + 20) & ~kReplayCutShort;
+    out.cut = (ReadLe32(data + 20) & kReplayCutShort) != 0;
     out.frameCount = ReadLe32(data + 24);
     const uint32_t frameBytes = ReadLe32(data + 28);
     out.startDigest = ReadLe64(data + 32);
@@ -721,7 +748,8 @@ ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why)
     static constexpr FileReadFailures<ReplayReadResult> kFailures = {
         {ReplayReadResult::TooLarge, "not a replay: longer than any replay"},
         ReplayReadResult::Cut,
-        {ReplayReadResult::CannotOpen, "cannot be opened"}};
+        {ReplayReadResult::CannotOpen, "cannot be opened"},
+        ReplayReadResult::CannotOpen};
     return DecodeWholeFile(
         path, kReplayMaxBytes, kFailures, why,
         [&](const uint8_t* data, size_t size) { return DecodeReplay(data, size, out, why); });
@@ -745,9 +773,54 @@ bool SetUpReplayRace(const Replay& replay, const RgbImage& map, Race& race) {
     return ApplyStartState(replay.start, race);
 }
 
+bool SetUpRecordedRace(const Replay& replay, const RgbImage& map, bool (*loadShapes)(Race&),
+                       Race& race, std::string& why) {
+    if (loadShapes != nullptr) {
+        loadShapes(race);
+    }
+    if (!SetUpReplayRace(replay, map, race)) {
+        why = "damaged: its start cannot be set";
+        return false;
+    }
+    if (RaceDigest(race) != replay.startDigest) {
+        why = "the race at its start is not the recorded one (its start digest disagrees: "
+              "another village, other media or another build of the race)";
+        return false;
+    }
+    return true;
+}
+
+bool RacesAsRecorded(const Replay& replay, const RgbImage& map, bool (*loadShapes)(Race&),
+                     std::string& why) {
+    const auto race = std::make_unique<Race>();
+    const auto frame = std::make_unique<FrameResult>();
+    if (!SetUpRecordedRace(replay, map, loadShapes, *race, why)) {
+        return false;
+    }
+    ReplayFrameReader reader(replay.frames.data(), replay.frames.size(), ReplayStartTime(replay),
+                             replay.header.formatVersion);
+    FrameInputs in;
+    uint32_t frames = 0;
+    while (frames < replay.frameCount && reader.Next(in)) {
+        race->Step(in, *frame);
+        ++frames;
+    }
+    if (frames != replay.frameCount || RaceDigest(*race) != replay.endDigest) {
+        why = "the race does not end as recorded (its end digest disagrees)";
+        return false;
+    }
+    return true;
+}
+
+const char* PlaybackVerdictLine(bool asRecorded) {
+    return asRecorded ? "Played back as recorded"
+                      : "NOT the recorded race: it played back otherwise";
+}
+
 bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
                ReplayOutcome& out) {
     out = ReplayOutcome{};
+    out.cut = replay.cut;
     if (!SetUpReplayRace(replay, map, race)) {
         return false;
     }

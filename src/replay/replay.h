@@ -18,14 +18,18 @@
 
 // 2: a frame may carry the vans other players drive and their controls (network races).
 constexpr uint16_t kReplayFormatVersion = 2;
-// A file is never longer than this; the recorder stops taking frames before it would be.
-constexpr size_t kReplayMaxBytes = 2 * 1024 * 1024;
+// A file is never longer than this: four hours of four players pulling their mice about take
+// about 13 MB. The recorder stops taking frames before it would be longer.
+constexpr size_t kReplayMaxBytes = 16 * 1024 * 1024;
 // Four hours at the game's fastest frame rate.
 constexpr uint32_t kReplayMaxFrames = 4u * 3600u * 1000u / 30u;
-// What a recorder holds: 13 minutes of the busiest mouse driving (12.3 kB a minute), 23 of the
-// autopilot, 39 on the keys, where three laps take about five. A longer race keeps its first
-// part. The game has one: a race that ends at a restart waits in it until after the frame.
+// What a recorder holds at first: 13 minutes of the busiest mouse driving (12.3 kB a minute),
+// 23 of the autopilot, 39 on the keys, where three laps take about five. Between frames it
+// grows whenever less than kReplayRecorderHeadroom is left, so that no frame ever finds it
+// full; only when memory runs out is a race cut, and its replay says so.
 constexpr size_t kReplayRecorderBytes = 160 * 1024;
+// Far more than the frames of one game frame can take (eight network steps of the largest).
+constexpr size_t kReplayRecorderHeadroom = 64 * 1024;
 constexpr const char* kReplayExtension = ".trr";
 // The replays folder keeps this many of the newest.
 constexpr int kReplaysKept = 20;
@@ -44,6 +48,8 @@ struct ReplayHeader {
 };
 // The player raced alone, without the computer vans.
 constexpr uint32_t kRaceOptionTimeTrial = 0x100;
+// Not the race's but the file's: the recording stopped before the race did (Replay::cut).
+constexpr uint32_t kReplayCutShort = 0x10000;
 
 uint32_t RaceOptionsOf(const Race& race);
 // False when the options name nothing this game has.
@@ -70,6 +76,8 @@ struct Replay {
     uint64_t endDigest = 0;   // after the last frame
     uint32_t frameCount = 0;
     std::vector<uint8_t> frames; // coded, as ReplayFrameReader reads them
+    // The recorder ran out of memory: the race went on past the last frame kept.
+    bool cut = false;
 };
 
 enum class ReplayReadResult {
@@ -120,11 +128,16 @@ private:
     uint32_t vanSteerBits_[kVehicleCount] = {}, vanThrottleBits_[kVehicleCount] = {};
 };
 
-// Records one race into a buffer it allocates once (Open); each frame is coded as it comes,
-// with no allocation. A race longer than the buffer keeps its first part.
+// Records one race into a buffer of its own; each frame is coded as it comes, with no
+// allocation. MakeRoom, between frames, grows the buffer before a frame could find it full;
+// a race that fills it all the same (memory ran out) keeps its first part, marked cut.
 class ReplayRecorder {
 public:
     bool Open(size_t capacityBytes = kReplayRecorderBytes);
+    // Between frames (this allocates): when less than the headroom is left, the buffer grows,
+    // up to what a file may hold. False when it needed to and could not.
+    bool MakeRoom();
+    size_t capacity() const { return buffer_.size(); }
     // The race as it stands now; forgets everything recorded, a finished replay waiting too.
     void Begin(const ReplayHeader& header, const Race& race);
     // The same without allocating, inside a frame, keeping the replay recorded so far when it
@@ -169,6 +182,7 @@ private:
     uint32_t vanSteerBits_[kVehicleCount] = {}, vanThrottleBits_[kVehicleCount] = {};
     bool restart_ = false;
     bool full_ = false;
+    bool growFailed_ = false; // tried once for this race: it is not tried again
     bool recording_ = false;
 };
 
@@ -181,6 +195,7 @@ struct ReplayOutcome {
     uint64_t digest = 0;
     bool startAgrees = false;
     bool endAgrees = false;
+    bool cut = false;       // the file says its race went on past its last frame
     uint8_t playerVans = 1; // every van a player drove in some frame (van 0 always)
 };
 // Sets up a race as the game does (the seed, the drivers' ranges, the map) and puts the start
@@ -190,6 +205,17 @@ struct ReplayOutcome {
 bool SetUpReplayRace(const Replay& replay, const RgbImage& map, Race& race);
 // The clock reading the replay's frames count from.
 float ReplayStartTime(const Replay& replay);
+// SetUpReplayRace, and the race there must be the one recorded: its digest the replay's start
+// digest (a village, media or race build not the recorder's would start another race). False,
+// with why, when it is not; loadShapes (game/assets.h: LoadRaceShapes) gives race, freshly
+// constructed, its footprints first.
+bool SetUpRecordedRace(const Replay& replay, const RgbImage& map, bool (*loadShapes)(Race&),
+                       Race& race, std::string& why);
+// The same, then every frame: true when the race ends as recorded too.
+bool RacesAsRecorded(const Replay& replay, const RgbImage& map, bool (*loadShapes)(Race&),
+                     std::string& why);
+// The line a watcher is shown at a replay's end.
+const char* PlaybackVerdictLine(bool asRecorded);
 // SetUpReplayRace, then every frame.
 bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
                ReplayOutcome& out);

@@ -1,18 +1,24 @@
 #include "replay/replay_seek.h"
 
+#include <algorithm>
+
 bool ReplaySeeker::Open(const Replay& replay, const RgbImage& map, Race& race) {
     replay_ = replay;
     race_ = &race;
     frame_ = 0;
     keyframesTaken_ = 0;
     keyframes_.assign(replay_.frameCount / kReplayKeyframeInterval + 1, Keyframe{});
-    if (!SetUpReplayRace(replay_, map, race)) {
+    asRecorded_ = false;
+    // A start that is not the recorded one would play another race as if it were this one.
+    if (!SetUpReplayRace(replay_, map, race) || RaceDigest(race) != replay_.startDigest) {
         race_ = nullptr;
         return false;
     }
     startTime_ = ReplayStartTime(replay_);
-    reader_ = ReplayFrameReader(replay_.frames.data(), replay_.frames.size(), startTime_);
+    reader_ = ReplayFrameReader(replay_.frames.data(), replay_.frames.size(), startTime_,
+                                replay_.header.formatVersion);
     TakeKeyframe();
+    asRecorded_ = replay_.frameCount == 0 && RaceDigest(race) == replay_.endDigest;
     return true;
 }
 
@@ -22,6 +28,14 @@ void ReplaySeeker::Close() {
     race_ = nullptr;
     reader_ = ReplayFrameReader();
     frame_ = keyframesTaken_ = 0;
+    asRecorded_ = false;
+}
+
+const char* ReplaySeeker::verdictLine() const {
+    if (race_ == nullptr || !atEnd()) {
+        return "";
+    }
+    return PlaybackVerdictLine(asRecorded_);
 }
 
 void ReplaySeeker::TakeKeyframe() {
@@ -35,6 +49,8 @@ void ReplaySeeker::TakeKeyframe() {
     Keyframe& key = keyframes_[k];
     key.now = race_->frameTime;
     CaptureStartState(*race_, key.state);
+    std::copy(race_->rescue, race_->rescue + kVehicleCount, key.rescue);
+    std::copy(race_->touching, race_->touching + sizeof race_->touching, key.touching);
     key.reader = reader_;
     ++keyframesTaken_;
 }
@@ -60,6 +76,9 @@ bool ReplaySeeker::Step(FrameResult& frame) {
     race_->Step(in, frame);
     ++frame_;
     TakeKeyframe();
+    if (atEnd()) {
+        asRecorded_ = RaceDigest(*race_) == replay_.endDigest;
+    }
     return true;
 }
 
@@ -75,6 +94,10 @@ void ReplaySeeker::SeekTo(float now, FrameResult& frame) {
         }
         const Keyframe& key = keyframes_[k];
         if (ApplyStartState(key.state, *race_)) {
+            // A start state holds neither the drivers' rescues nor the last frame's contacts,
+            // which they read: at a start none is under way and the countdown renews them.
+            std::copy(key.rescue, key.rescue + kVehicleCount, race_->rescue);
+            std::copy(key.touching, key.touching + sizeof key.touching, race_->touching);
             reader_ = key.reader;
             frame_ = k * kReplayKeyframeInterval;
         }

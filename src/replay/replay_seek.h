@@ -18,7 +18,8 @@ public:
     ReplaySeeker& operator=(const ReplaySeeker&) = delete;
 
     // Keeps its own copy of the replay and sets race (freshly constructed) up from it, at its
-    // start. race must outlive the seeker's use. False when the start cannot be set.
+    // start. race must outlive the seeker's use. False when the start cannot be set, or is
+    // not the recorded one (its digest disagrees).
     bool Open(const Replay& replay, const RgbImage& map, Race& race);
     // Frees the replay and the keyframes.
     void Close();
@@ -35,11 +36,17 @@ public:
     uint32_t frames() const { return replay_.frameCount; }
     bool atEnd() const { return frame_ >= replay_.frameCount; }
     float startTime() const { return startTime_; }
+    // At the end: whether the race reached the recorded end digest.
+    bool asRecorded() const { return asRecorded_; }
+    // What the watcher is told at the end (PlaybackVerdictLine), empty before it.
+    const char* verdictLine() const;
 
 private:
     struct Keyframe {
         float now = 0;
         RaceStartState state;
+        DriverRescue rescue[kVehicleCount];
+        uint8_t touching[sizeof(Race::touching)] = {};
         ReplayFrameReader reader;
     };
     void TakeKeyframe();
@@ -51,4 +58,5 @@ private:
     uint32_t keyframesTaken_ = 0;
     uint32_t frame_ = 0;
     float startTime_ = 0;
+    bool asRecorded_ = false;
 };

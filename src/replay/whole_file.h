@@ -18,6 +18,7 @@ template <class Result> struct FileReadFailures {
     FileReadFailure<Result> tooLarge;
     Result truncated; // why: "cut short while it was read"
     FileReadFailure<Result> cannotOpen;
+    Result notAFile; // why: kNotAFileLine
 };
 
 // decode(data, size) on the file at path, when it reads whole within maxBytes; otherwise the
@@ -35,6 +36,9 @@ Result DecodeWholeFile(const char* path, size_t maxBytes, const FileReadFailures
     case FileReadResult::Truncated:
         why = "cut short while it was read";
         return failures.truncated;
+    case FileReadResult::NotAFile:
+        why = kNotAFileLine;
+        return failures.notAFile;
     case FileReadResult::CannotOpen:
         break;
     }

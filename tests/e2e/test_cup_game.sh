@@ -31,7 +31,12 @@ for build in $(builds); do
     gamewin=$(wait_window "$TITLE" 60 "$launcher") || die "$build: File > Cup opened no race"
     wait_racing "$gamewin" 60
     launcher=$(key_to_next_window "$gamewin" q 30) || die "$build: Q did not leave the cup for the launcher"
+    wait_gone "$gamewin" 30 || die "$build: the race window stayed after Q"
     kill -0 "$GAME_PID" 2>/dev/null || die "$build: Q ended the program, not the cup"
+    for _ in $(seq 100); do
+        [ -f "$d/media/replays/replay-000001.trr" ] && break
+        sleep 0.1
+    done
     [ -f "$d/media/replays/replay-000001.trr" ] || die "$build: the cup's race so far was not kept"
     menu "$launcher" f x
     expect_exit 30 "File > Exit after leaving the cup"

@@ -106,9 +106,12 @@ outcome() { # outcome BUILD FILE MODE
         done
         echo "tex=0"
         ;;
-    trol.wav | crash.wav)
-        if [ "$file" = trol.wav ]; then
-            n=$(tr -d '\r' <"$facts" | awk '$1 == "sounds" { print $3, $4, $5, $6 }')
+    trol*.wav | crash.wav)
+        if [ "$file" != crash.wav ]; then
+            # trol.wav is van 0's engine, trol1.wav .. trol3.wav the other vans'.
+            van=${file#trol}
+            van=${van%.wav}
+            n=$(tr -d '\r' <"$facts" | awk -v k="$((${van:-0} + 3))" '$1 == "sounds" { print $k }')
         else
             n=$(field "$facts" sounds crash)
         fi

@@ -85,8 +85,12 @@ for build in $(builds); do
         "problem: no corner street pixels"
     mapcheck "$build" crowded.bmp
     expect "$build" crowded.bmp 0 "corners 6 on the lap, 7 corner pixels with the legend's" "lap closed 2640.0" \
-        "warning: 273 street pixels, more than the game's 256 street tiles: the last 17" \
+        "177 pixels; 273 of 1024 street tiles kept (both street kinds)" \
         "warning: 2 objects on the driven route" "kubo (hut) at (65, 50), palm at (50, 35)"
+    mapcheck "$build" lanes.bmp
+    expect "$build" lanes.bmp 1 \
+        "problem: 3287 street pixels, more than the 1024 street tiles the game keeps: from cell (41, 92) on, in scan order (row by row, left to right), the last 2263 would be bare ground in the game" \
+        "Mend: paint 2263 street pixels fewer"
     mapcheck "$build" legend-start.bmp
     expect "$build" legend-start.bmp 1 "corners 6 on the lap, 7 corner pixels with the legend's" "lap open 13 127" \
         "warning: no start pixel of its own: the vans start on the legend's pixel (13, 0)"
@@ -110,10 +114,26 @@ for build in $(builds); do
     mapcheck "$build" scaled.bmp
     expect "$build" scaled.bmp 1 "Picture: 256 x 256 pixels" \
         "problem: legend colours repeated: each of the 16 comes 2 times over along the top row, and the picture is 256 x 256: scaled 2 times?"
-    mapcheck "$build" flipped.bmp
+    mapcheck "$build" flipped.bmp --race 7
     expect "$build" flipped.bmp 1 "problem: legend found in the bottom row: flipped upside down?" \
-        "no pixel in the top-left 128 x 128 has the colour of legend pixel 13"
-    ! grep -qF "too narrow" <<<"$OUT" || die "$build: flipped.bmp: \"too narrow\" for a 128-wide picture"
+        "Nothing else is checked" "picture flipped" "race not run"
+    # First and alone: no warning, no other problem, no race figures.
+    [ "$(grep -c "warning:\|problem:\|laps" <<<"$OUT")" = 1 ] || die "$build: flipped.bmp says more:
+$OUT"
+    mapcheck "$build" stray-corner.bmp
+    expect "$build" stray-corner.bmp 1 \
+        "problem: the lap does not close because of 1 corner pixel off it, at (60, 60)" \
+        "Mend: paint over the corner pixel at (60, 60) with the ground or the street round it; the lap closes without it."
+    ! grep -qF "the lap must turn at a corner pixel" <<<"$OUT" || die "$build: stray-corner.bmp: the old mend line"
+    mapcheck "$build" across-start.bmp
+    expect "$build" across-start.bmp 1 \
+        "problem: the lap does not close: the start, cell (35, 20), sits on an across street" \
+        "Mend: put the start on an up-and-down street, with the lap going on straight below it to its first corner."
+    ! grep -qF "the lap must turn at a corner pixel" <<<"$OUT" || die "$build: across-start.bmp: the old mend line"
+    mapcheck "$build" near-carabao.bmp
+    expect "$build" near-carabao.bmp 1 \
+        "problem: the carabao stands 120 units on from the start along a lap of 2640, under a third of it: a van can pass it and turn back to the start" \
+        "Mend: paint the carabao beside the road on the far side of the lap"
 
     note "$build: the template"
     rm -f "$maps/template-$build.bmp"
@@ -180,27 +200,33 @@ $OUT"
         echo "race ${map/-$build/} $seed ${race#race }" >>"$races"
         note "$build $map seed $seed: $race"
     done
+    # The vans pile into the parked blue van just below the last corner: they get out and on.
     mapcheck "$build" tight-start.bmp --race 2
-    expect "$build" tight-start.bmp 1 "race purple 325.83" "lost laps 1" \
-        "yellow  passed the start at 237.68 s without a lap counted (its lap 2): not yet past the checkpoint, it came no nearer than 135.6 units to the carabao on that round (a lap needs 56.6); a bump threw it 244 units in one frame from cell (20, 33)" \
-        "Problem: the race loses laps: 1 pass of the start did not count"
+    expect "$build" tight-start.bmp 0 "race green 333.42" "lost laps 0" "Winner: green, 333.42 s."
     line["tight-start-$build"]=$(grep -E '^race |^lost laps|passed the start' <<<"$OUT")
+    # A thicket over the road: the vans crawl, are put back again and again, and the checker
+    # says where.
+    mapcheck "$build" thicket.bmp --race 7
+    expect "$build" thicket.bmp 1 "Verdict: the game can race this map." \
+        "Problem: the race jams: the game put the yellow van back on the route 15 times on its way to one corner, held each time near cell (72, 70), on heavy ground at (72, 70), which slows a van to a crawl."
+    line["thicket-$build"]=$(grep -E '^race |Problem' <<<"$OUT")
     # The carabao off a corner the vans cut: the road beside it counts, every lap with it.
     for seed in 1 2; do
         mapcheck "$build" corner-carabao.bmp --race "$seed"
         expect "$build" "corner-carabao.bmp --race $seed" 0 "checkpoint 50.9" "lost laps 0"
         line["corner-carabao-$seed-$build"]=$(grep -E '^race ' <<<"$OUT")
     done
+    # A map the check refuses gets no race figures.
     mapcheck "$build" far-carabao.bmp --race 7
-    expect "$build" far-carabao.bmp 1 "No van finished three laps" "not yet past the checkpoint" \
-        "Problem: the race loses laps: 72 passes of the start did not count"
-    grep -qE '^race none [0-9]+\.[0-9][0-9]$' <<<"$OUT" || die "$build: far-carabao: a race was won"
-    echo "race far-carabao.bmp 7 $(grep -E '^race ' <<<"$OUT" | cut -d' ' -f2-)" >>"$races"
+    expect "$build" far-carabao.bmp 1 "Race: not run." "race not run"
+    ! grep -qE "laps|Winner|No van finished" <<<"$OUT" || die "$build: far-carabao: race figures for a refused map"
     RECORD_KINDS=race check_record mapcheck-races "$build, trolvan-mapcheck --race" "$races"
 done
 if [ "$(builds)" = "linux windows" ]; then
-    [ "${line[tight-start-linux]}" = "${line[tight-start-windows]}" ] ||
-        die "tight-start: linux \"${line[tight-start-linux]}\", windows \"${line[tight-start-windows]}\""
+    for key in tight-start thicket; do
+        [ "${line[$key-linux]}" = "${line[$key-windows]}" ] ||
+            die "$key: linux \"${line[$key-linux]}\", windows \"${line[$key-windows]}\""
+    done
     for key in shipped.bmp-7 six.bmp-7 six.bmp-99 corner-carabao-1 corner-carabao-2; do
         [ "${line[$key-linux]}" = "${line[$key-windows]}" ] ||
             die "$key: linux \"${line[$key-linux]}\", windows \"${line[$key-windows]}\""

@@ -5,8 +5,11 @@
 # refused with the exit codes the manual page gives. The real game, raced and restarted with
 # R, then quit with Q, keeps a replay of each race in its replays folder that both checkers
 # accept. Each build watches the other's replay (--replay): the race shows, a jump to the end
-# stays on the result line, Q goes back to the launcher, File > Watch Replay... plays it too;
-# a replay of another village is refused with one line and a message box.
+# stays on the result line and says it played back as recorded, Q goes back to the launcher,
+# File > Watch Replay... plays it too; a replay of another village, one whose start was
+# changed and a FIFO are refused at once with one line and a message box. A twenty-minute
+# time trial of a hand that never leaves the mouse and a four-player network race (two
+# Linux players, two under Wine) are kept whole, every frame.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -86,16 +89,28 @@ patch "$bad/future.trr" 4 0900           # a newer format
 patch "$bad/simulation.trr" 6 0900       # another simulation version
 patch "$bad/village.trr" 8 0102030405060708 # a village nobody has
 patch "$bad/digest.trr" 40 0102030405060708 # an end the replay does not reach
-for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1; do
+patch "$bad/marked-cut.trr" 22 01            # the recording stopped before the race did
+mkfifo "$bad/fifo.trr"                       # nobody ever writes into it
+mkdir "$bad/folder.trr"
+ln -s /dev/zero "$bad/zero.trr"
+for case in empty:2 cut:2 random:2 future:2 simulation:1 village:1 digest:1 marked-cut:1 \
+    fifo:2 folder:2 zero:2; do
     name=${case%:*}
     for checker in linux windows; do
         out="$bad/$name-$checker.txt"
+        began=$SECONDS
         rc=$(check_replay "$checker" "$bad/$name.trr" "$out")
         [ "$rc" = "${case#*:}" ] || die "$checker: the $name replay ended with $rc, not ${case#*:}"
         [ "$(tr -d '\r' <"$out.err" | wc -l)" = 1 ] ||
             die "$checker: the $name replay is refused with other than one line: $(cat "$out.err")"
+        # Wine alone takes a few seconds to start.
+        [ $((SECONDS - began)) -le 15 ] || die "$checker: the $name replay took $((SECONDS - began)) s"
     done
-    note "$name: exit ${case#*:}, $(tr -d '\r' <"$bad/$name-linux.txt.err")"
+    why_linux=$(tr -d '\r' <"$bad/$name-linux.txt.err" | sed 's/^trolvan-replay: .*\.trr: //')
+    why_windows=$(tr -d '\r' <"$bad/$name-windows.txt.err" | sed 's/^trolvan-replay: .*\.trr: //')
+    [ "$why_linux" = "$why_windows" ] ||
+        die "$name: the builds say otherwise: '$why_linux' against '$why_windows'"
+    note "$name: exit ${case#*:}, $why_linux"
 done
 
 echo "== each build watches the other's replay"
@@ -147,6 +162,8 @@ for build in $(builds); do
         fi
     done
     [ -n "$ended" ] || die "$build: the $other replay did not end on the result line"
+    grep -q "^trolvan: the replay's end: Played back as recorded" <(tr -d '\r' <"$d/stdout.log") ||
+        die "$build: the end of the $other replay was not told as recorded: $(cat "$d/stdout.log")"
     note "$build watched the $other replay to its result line ($(red_in_panel "$d/end-b.png") red pixels in the panel)"
     launcher=$(key_to_next_window "$gamewin" q 30) || die "$build: Q did not go back to the launcher"
     [ -e "$d/media/replays" ] && die "$build: watching a replay recorded one: $(ls -A "$d/media/replays")"
@@ -168,17 +185,102 @@ for build in $(builds); do
     menu "$launcher" f x
     expect_exit 30 "the launcher after the replay"
 
-    # A replay of another village: one line and a message box, then the end.
+    # A replay of another village, one whose start was moved (van 0 a hair to the side: the
+    # start digest disagrees), and a FIFO: one line and a message box at once, then the end.
     patch "$d/village.trr" 8 0102030405060708
-    start_game "$build" "$d" --replay village.trr
-    box=$(wait_window "Trolvan Races - replay" 60) || die "$build: no message box for another village"
-    keys "$box" Return
-    wait_exit 30
-    [ "$EXIT_CODE" = 1 ] || die "$build: the refused replay ended with $EXIT_CODE, not 1"
-    lines=$(tr -d '\r' <"$d/stdout.log" | grep -c '^trolvan: ')
-    [ "$lines" = 1 ] || die "$build: the refused replay said $lines lines: $(cat "$d/stdout.log")"
-    note "$build refused: $(tr -d '\r' <"$d/stdout.log" | grep '^trolvan: ')"
+    patch "$d/start.trr" 72 01
+    rm -f "$d/fifo.trr"
+    mkfifo "$d/fifo.trr"
+    for refused in village start fifo; do
+        start_game "$build" "$d" --replay "$refused.trr"
+        box=$(wait_window "Trolvan Races - replay" 60) || die "$build: no message box for $refused"
+        keys "$box" Return
+        wait_exit 30
+        [ "$EXIT_CODE" = 1 ] || die "$build: the refused $refused replay ended with $EXIT_CODE, not 1"
+        lines=$(tr -d '\r' <"$d/stdout.log" | grep -c '^trolvan: ')
+        [ "$lines" = 1 ] || die "$build: the refused $refused replay said $lines lines: $(cat "$d/stdout.log")"
+        note "$build refused: $(tr -d '\r' <"$d/stdout.log" | grep '^trolvan: ')"
+    done
+    tr -d '\r' <"$d/stdout.log" | grep -q 'not a file' || die "$build: the FIFO was not named as no file"
 done
+
+echo "== a twenty-minute time trial kept whole"
+declare -A trial
+for build in linux windows; do
+    trial[$build]=$(harness_sandbox "$build" replay-trial) || exit 1
+    run_harness "$build" "${trial[$build]}" 300 run "$SEED" 1200 trial.txt mouse --no-draw \
+        --time-trial --replay trial.trr || die "$build: the harness ended with $?"
+    ticks=$(field "${trial[$build]}/trial.txt" ran ticks)
+    out="${trial[$build]}/check.txt"
+    rc=$(check_replay "$build" "${trial[$build]}/trial.trr" "$out")
+    [ "$rc" = 0 ] || die "$build: the trial's replay: exit $rc ($(cat "$out.err"))"
+    [ "$(awk '$1 == "frames" { print $2 }' "$out")" = "$ticks" ] ||
+        die "$build: the trial ran $ticks frames, its replay holds $(grep frames "$out")"
+    size=$(stat -c %s "${trial[$build]}/trial.trr")
+    # More than the recorder's first 160 kB: it grew, and nothing was cut.
+    [ "$size" -gt 163840 ] || die "$build: a twenty-minute trial of the mouse in only $size bytes"
+    note "$build: $(awk '$1 == "seconds" { print $2 }' "$out") s, $ticks frames, $size bytes"
+done
+cmp "${trial[linux]}/trial.trr" "${trial[windows]}/trial.trr" ||
+    die "the builds recorded the same trial into different files"
+
+echo "== the harness records the skill it races"
+for build in linux windows; do
+    run_harness "$build" "${trial[$build]}" 120 run "$SEED" 20 hard.txt autopilot --no-draw \
+        --skill hard --replay hard.trr || die "$build: the harness ended with $?"
+    # The race options (bytes 20 to 23): Hard drivers are 2.
+    [ "$(od -An -tx1 -j20 -N4 "${trial[$build]}/hard.trr" | tr -d ' ')" = 02000000 ] ||
+        die "$build: the replay of a --skill hard race does not say Hard"
+    rc=$(check_replay "$build" "${trial[$build]}/hard.trr" "${trial[$build]}/hard-check.txt")
+    [ "$rc" = 0 ] || die "$build: the --skill hard replay: exit $rc"
+done
+
+echo "== a four-player network race kept whole"
+declare -A net
+for build in linux windows; do
+    exe=trolvan_netrace
+    [ "$build" = windows ] && exe=trolvan_netrace.exe
+    net[$build]=$(copy_of_build "$build" replay-net "$exe" "network race player") || exit 1
+done
+netplayer() { # netplayer BUILD NAME ARGS...
+    local build=$1 name=$2
+    shift 2
+    if [ "$build" = linux ]; then
+        (cd "${net[$build]}" && timeout -k 5 200 ./trolvan_netrace "$@") >"${net[$build]}/$name.out" 2>&1
+    else
+        (cd "${net[$build]}" && timeout -k 5 200 bash "$E2E_ROOT/tests/e2e/wine-env.sh" \
+            wine trolvan_netrace.exe "$@") >"${net[$build]}/$name.out" 2>&1
+    fi
+}
+port=$((41000 + ($$ % 2000) * 10))
+common=(--mouse --frame-ms 3 --limit 180)
+pids=()
+netplayer linux host --host "$port" --start-when 4 "${common[@]}" --replay host.trr &
+pids+=($!)
+for g in 1 2 3; do
+    build=windows
+    [ "$g" = 1 ] && build=linux
+    netplayer "$build" "guest$g" --join "127.0.0.1:$port" "${common[@]}" --replay "guest$g.trr" &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do
+    wait "$pid" || die "a player did not finish the four-player race"
+done
+files=("${net[linux]}/host.trr" "${net[linux]}/guest1.trr" "${net[windows]}/guest2.trr"
+    "${net[windows]}/guest3.trr")
+for f in "${files[@]}"; do
+    cmp "$f" "${files[0]}" || die "the players kept different replays: $f"
+done
+for checker in linux windows; do
+    out="$E2E_OUT/replay-net-$checker.txt"
+    rc=$(check_replay "$checker" "${files[0]}" "$out")
+    [ "$rc" = 0 ] || die "$checker: the network race's replay: exit $rc ($(cat "$out.err"))"
+    grep -qx "players blue green yellow purple" "$out" || die "$checker: not four players: $(cat "$out")"
+    frame=$(tr -d '\r' <"${net[linux]}/host.out" | awk '$1 == "result" { print $5 }')
+    [ "$(awk '$1 == "frames" { print $2 }' "$out")" = "$frame" ] ||
+        die "$checker: the race ran $frame frames, its replay holds $(grep frames "$out")"
+done
+note "four players: $(stat -c %s "${files[0]}") bytes each, $(tr '\n' ' ' <"$out")"
 
 echo "== the real game keeps its races"
 for build in $(builds); do

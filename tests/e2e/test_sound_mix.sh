@@ -38,7 +38,8 @@ record() { # record DIR MUSIC : the race's sound in DIR/sound.raw
     unset SDL_DISKAUDIOFILE
     launcher=$(wait_window "$TITLE" 120) || die "no launcher"
     gamewin=$(start_from_launcher "$launcher" 30) || die "no game window"
-    xdotool mousemove --window "$gamewin" 320 0
+    # The mouse drives once it has moved in the window: from just below the top to the top.
+    xdotool mousemove --window "$gamewin" 320 1 mousemove --window "$gamewin" 320 0
     # The stream grows in real time: wait for the seconds wanted to be in the file.
     local bytes=$((RECORD_SECONDS * 11025 * 4))
     for _ in $(seq $((RECORD_SECONDS * 20 + 200))); do

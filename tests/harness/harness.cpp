@@ -6,14 +6,17 @@
 //   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness cup SEED OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
-//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full] [FLAGS]
+//   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full|hut] [FLAGS]
 //
 // race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded;
 // sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
 // with the scripted clock, so that a seed always gives the same bytes; cup: one race round
 // each village of a cup (--villages NAME,NAME..., or the three shipped), each race's result
-// and the table after it, then "cup winner COLOUR POINTS", and each race's replay in OUT-N.trr. The
-// driver "full" holds full throttle straight ahead, as a pointer at the top of the window does.
+// and the table after it, then "cup winner COLOUR POINTS", and each race's replay in
+// OUT-N.trr. The driver "full" holds full throttle straight ahead, as a pointer at the top of
+// the window does; "hut" drives at full throttle into the hut nearest the start and stays
+// pinned against it; "mouse" is a hand on the mouse that never holds still: the pointer
+// wanders a few pixels every frame, the busiest input a replay records.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -21,9 +24,16 @@
 //              640 x 480 window) and the Controls and Sound settings of settings.txt;
 //              otherwise windowed 640 x 480, lights, high quality
 //   --skill easy|normal|hard  the computer drivers' skill (normal, as the game's default)
+//   --time-trial  the player races alone against the ghost of the best race, as File > Time
+//              Trial starts it
 //   --replay FILE  writes the replay of the first race the game recorded (the first race
 //              in "race", up to the frame before its restart) to FILE; the harness otherwise
 //              keeps no replay
+//   --voices FILE  (sound) after every mixed block, a line of the race's state, the player's
+//              van's contact frames with vans and objects, the van whose crash plays, and
+//              each voice: playing, rate, its note before the Doppler shift, distance,
+//              gains, play position
+//   --pause A B  (sound) presses P at A and at B seconds of game time
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -71,10 +81,13 @@ bool noDraw = false;
 bool readOptionsFile = false;
 DriverSkill skill = DriverSkill::Normal;
 bool skillGiven = false; // over the settings file's, with --options
+bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
 const char* cupVillageNames = nullptr; // "cup": the villages raced, or the shipped three
 bool replayWritten = false;
+const char* voicesOut = nullptr;     // sound: every block's voices, one line each
+int pauseFrom = -1, pauseUntil = -1; // sound: P pressed at these seconds of game time
 
 void WriteFirstReplay(const Replay& replay) {
     if (replayOut == nullptr || replayWritten) {
@@ -118,10 +131,15 @@ void InitGame() {
     if (readOptionsFile) {
         ApplyPlayerSettings(shell.windowWidth);
     }
+    game.timeTrial = timeTrial ? 1 : 0;
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
     if (skillGiven) {
         game.race.driverSkill = skill;
+        // The replay's header was made with the game's skill: it must name the one raced.
+        if (game.replayRecorder.recording()) {
+            game.replayRecorder.Begin(game.replayHeader, game.race);
+        }
     }
     game.keepReplays = 0;
     game.trial.keepRecords = keepRecords ? 1 : 0;
@@ -177,14 +195,60 @@ void RandomDriver() {
     }
 }
 
+// Full throttle at the hut nearest the start, and on against it: a van pinned there.
+int pinnedHut = -1;
+void HutDriver() {
+    const Race& race = game.race;
+    const Vec3& at = race.vehiclePosition[0];
+    if (pinnedHut < 0) {
+        float best = 1e30f;
+        for (int k = 0; k < race.kubos.count; ++k) {
+            const float dx = race.kubos.items[k].m[12] - at.x,
+                        dz = race.kubos.items[k].m[14] - at.z;
+            if (dx * dx + dz * dz < best) {
+                best = dx * dx + dz * dz;
+                pinnedHut = k;
+            }
+        }
+    }
+    if (pinnedHut < 0) {
+        game.playerSteer = game.playerThrottle = 0;
+        return;
+    }
+    const float dx = race.kubos.items[pinnedHut].m[12] - at.x;
+    const float dz = race.kubos.items[pinnedHut].m[14] - at.z;
+    float diff = Atan2F(dx, dz) - race.vehicleRotation[0].y;
+    while (diff > 3.14159f) {
+        diff -= 6.28318f;
+    }
+    while (diff < -3.14159f) {
+        diff += 6.28318f;
+    }
+    const float steer = -2.0f * diff;
+    game.playerSteer = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
+    game.playerThrottle = 1;
+}
+
+int mouseX = 320, mouseY = 100;
+void MouseDriver() {
+    mouseX = std::clamp(mouseX + static_cast<int>(InputRandom() * 7) - 3, 0, 639);
+    mouseY = std::clamp(mouseY + static_cast<int>(InputRandom() * 5) - 2, 0, 479);
+    game.playerSteer = 2.0f * static_cast<float>(mouseX) / 640.0f - 1.0f;
+    game.playerThrottle = -(2.0f * static_cast<float>(mouseY) / 480.0f - 1.0f);
+}
+
 void Drive(const std::string& driver) {
-    if (driver == "autopilot") {
+    if (driver == "mouse") {
+        MouseDriver();
+    } else if (driver == "autopilot") {
         Autopilot();
     } else if (driver == "random") {
         RandomDriver();
     } else if (driver == "full") {
         game.playerSteer = 0;
         game.playerThrottle = 1;
+    } else if (driver == "hut") {
+        HutDriver();
     } else {
         game.playerSteer = 0;
         game.playerThrottle = 0;
@@ -520,19 +584,16 @@ int RunCup(uint32_t seed, const char* outPath, const std::string& driver) {
         std::fprintf(out, "cup winner %s %d\n", VanColour(winner), cup.points(winner));
         if (keepRecords) {
             GameFolders folders;
-            char path[kPathCapacity], date[16];
+            char path[kPathCapacity] = "", date[16];
             Records records;
             TodayAsRecordDate(date, sizeof date);
-            CurrentGameFolders(folders);
-            const RecordsReadResult read = PlayerRecordsFile(folders, path)
-                                               ? ReadRecordsFile(path, records, why)
-                                               : RecordsReadResult::Missing;
             // The player's own points are the cup's record, whoever won.
-            if ((read == RecordsReadResult::Ok || read == RecordsReadResult::Missing) &&
-                records.KeepCup(cup.ListDigest(), cup.points(0), cup.raceCount(), date) &&
-                !WriteRecordsFile(path, records, why)) {
+            if (CurrentGameFolders(folders) && PlayerRecordsFile(folders, path) &&
+                !KeepCupPoints(path, cup.ListDigest(), cup.points(0), cup.raceCount(), date, why) &&
+                !why.empty()) {
                 std::fprintf(stderr, "the cup's record was not kept: %s\n", why.c_str());
             }
+            ReadRecordsFile(path, records, why);
             const CupRecord* kept = records.FindCup(cup.ListDigest());
             std::fprintf(out, "cup record %016" PRIx64 " %d\n", cup.ListDigest(),
                          kept != nullptr ? kept->points : -1);
@@ -619,6 +680,7 @@ int RunSeconds(uint32_t seed, int seconds, const char* outPath, const std::strin
     std::fprintf(out, "\nran ticks %ld game-seconds %.2f state %d finite %d memory-kb %ld\n", ticks,
                  game.race.frameTime, game.race.raceState, nonFinite ? 0 : 1, ResidentKilobytes());
     std::fclose(out);
+    game.FinishReplay(); // the race so far, for --replay
     return 0;
 }
 
@@ -692,18 +754,56 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
     WriteFacts(facts);
     std::fclose(facts);
     const uint32_t startMs = scriptedClock->Milliseconds();
+    std::FILE* voices = voicesOut != nullptr ? std::fopen(voicesOut, "w") : nullptr;
     long blocks = 0;
+    int vanTouches = 0, objectTouches = 0; // the player's van's contact frames in the block
     const long tickLimit = static_cast<long>(seconds) * 1000 / 33;
     for (long ticks = 0; ticks < tickLimit;) {
+        const long pauseTick = pauseFrom * 1000L / 33, resumeTick = pauseUntil * 1000L / 33;
+        if ((pauseFrom >= 0 && ticks == pauseTick) || (pauseUntil >= 0 && ticks == resumeTick)) {
+            game.keys[kKeyP] = 1; // taken by the next frame
+        }
         if (StepFrame(driver)) {
             ++ticks;
+            for (int e = 0; e < game.lastFrame.eventCount; ++e) {
+                const RaceEvent& event = game.lastFrame.events[e];
+                if (event.kind == RaceEventKind::Crash && event.van == 0) {
+                    ++(event.otherVan >= 0 ? vanTouches : objectTouches);
+                }
+            }
         }
         // One block per 1024 frames of game time.
         while (blocks * kBlockFrames * 1000LL <
                static_cast<long long>(scriptedClock->Milliseconds() - startMs) * 11025) {
             SoundDeviceCallback(plat::kAudioBufferDone);
             ++blocks;
+            if (voices != nullptr) {
+                // The block, the race's state and clock, whether it is paused, the frames
+                // the player's van touched a van and an object, whose crash plays, then each
+                // voice: playing, rate, note, distance, the two gains and where it plays.
+                int crashVan = -1; // whose crash the crash voice plays
+                for (int i = 0; i < kVehicleCount; ++i) {
+                    if (game.crashSound >= 0 &&
+                        soundMixer.voices[game.crashSound].source == &game.vanSounds[i]) {
+                        crashVan = i;
+                    }
+                }
+                std::fprintf(voices, "%ld %d %.3f %d %d %d %d", blocks, game.race.raceState,
+                             game.race.frameTime - game.race.raceStartTime, game.race.paused,
+                             vanTouches, objectTouches, crashVan);
+                vanTouches = objectTouches = 0;
+                for (int k = 0; k < soundMixer.soundCount.load(); ++k) {
+                    const SoundVoice& v = soundMixer.voices[k];
+                    std::fprintf(voices, " %d %.5f %.5f %.2f %.4f %.4f %u", v.playing.load(),
+                                 v.rate, v.glideRate, v.lastDistance, v.gainLeft, v.gainRight,
+                                 v.playPosition);
+                }
+                std::fputc('\n', voices);
+            }
         }
+    }
+    if (voices != nullptr) {
+        std::fclose(voices);
     }
     SoundClose();
     std::fclose(SoundRecorder::out);
@@ -715,13 +815,15 @@ int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
                          "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
-                         "[--no-draw] [--options]\n"
+                         "[--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness cup SEED OUT [autopilot|random|still] "
                          "[--no-draw] [--records] [--villages NAME,NAME...]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
-                         "[autopilot|random|still|full] [--options]\n"
-                         "       any of them with --skill easy|normal|hard\n");
+                         "[autopilot|random|still|full|hut] [--options] [--voices FILE] "
+                         "[--pause A B]\n"
+                         "       any of them with --skill easy|normal|hard, --time-trial and "
+                         "the driver mouse\n");
     return 2;
 }
 
@@ -758,6 +860,13 @@ int main(int argc, char** argv) {
             keepRecords = true;
         } else if (std::strcmp(argv[i], "--villages") == 0 && i + 1 < argc) {
             cupVillageNames = argv[++i];
+        } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
+            voicesOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
+            pauseFrom = std::atoi(argv[++i]);
+            pauseUntil = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--time-trial") == 0) {
+            timeTrial = true;
         } else {
             args.push_back(argv[i]);
         }

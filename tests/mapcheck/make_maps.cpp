@@ -5,14 +5,19 @@
 // no-turn.bmp    six.bmp with the road beside a corner cut: the walk stops at that corner
 // far-carabao.bmp  six.bmp with the carabao far from the road
 // same-colour.bmp  six.bmp whose legend gives the corner the street's colour
-// crowded.bmp    six.bmp with objects on the road and more street pixels than tiles
+// crowded.bmp    six.bmp with objects on the road and a lane of street off the lap
+// lanes.bmp      six.bmp with street lanes below the lap: more street pixels than the game keeps
 // legend-start.bmp six.bmp without a start pixel of its own
+// stray-corner.bmp six.bmp with one corner pixel off the lap, in the paddy
+// across-start.bmp six.bmp with the start on the top road, an across street
+// near-carabao.bmp six.bmp with the carabao beside the road just below the start
+// thicket.bmp    six.bmp with a thicket grown over the bottom road: the vans crawl and jam
 // clockwise.bmp  six.bmp mirrored: the vans drive it clockwise
 // twelve.bmp     a lap of twelve corners, the start on the left road
 // tight-start.bmp  twelve.bmp with the start two cells below the last corner: the vans pile
 //                into the parked blue van there, and with seed 2 a bump throws one past
 //                the carabao, a lap lost
-// corner-carabao.bmp  twelve.bmp with the carabao off the outside of corner 1, nearer the
+// corner-carabao.bmp  twelve.bmp with the carabao off the outside of corner 6, nearer the
 //                corner than 56.6 units but not the line the vans drive as they cut it
 // soft-edge.bmp  six.bmp with a soft brush along the left road: pixels of no legend colour
 // white.bmp      six.bmp on a white background: all of it clear ground, the walk runs off
@@ -120,7 +125,7 @@ void Lap(Map& m, const int (*corners)[2], int n) {
         m.role[corners[i][0]][corners[i][1]] = kCorner;
 }
 
-// Twelve corners round two notches; the carabao beside the road down from the start.
+// Twelve corners round two notches; the carabao beside the right-hand road, halfway round.
 Map Twelve(int startRow) {
     Map m{};
     for (int i = 0; i < 16; ++i)
@@ -132,7 +137,7 @@ Map Twelve(int startRow) {
                                 {108, 20}, {80, 20},  {80, 30}, {60, 30}, {60, 20},  {20, 20}};
     Lap(m, corners, 12);
     m.role[20][startRow] = kStart;
-    m.role[24][80] = kCarabao;
+    m.role[104][60] = kCarabao;
     return m;
 }
 
@@ -197,8 +202,8 @@ int main(int argc, char** argv) {
     write("twelve.bmp", Twelve(60));
     write("tight-start.bmp", Twelve(22));
     Map cornerCarabao = Twelve(60);
-    cornerCarabao.role[24][80] = kRough;
-    cornerCarabao.role[17][103] = kCarabao;
+    cornerCarabao.role[104][60] = kRough;
+    cornerCarabao.role[111][103] = kCarabao;
     write("corner-carabao.bmp", cornerCarabao);
 
     Map soft = six;
@@ -265,6 +270,31 @@ int main(int argc, char** argv) {
     for (int c = 10; c < 70; ++c) // a lane of street far from the lap: too many tiles
         crowded.role[c][100] = kStreetAcross;
     write("crowded.bmp", crowded);
+
+    Map lanes = six;
+    for (int r = 80; r < 128; r += 2)
+        for (int c = 0; c < 128; ++c)
+            lanes.role[c][r] = kStreetAcross;
+    write("lanes.bmp", lanes);
+
+    Map stray = six;
+    stray.role[60][60] = kCorner;
+    write("stray-corner.bmp", stray);
+
+    Map acrossStart = six;
+    acrossStart.role[20][40] = kStreet;
+    acrossStart.role[35][20] = kStart;
+    write("across-start.bmp", acrossStart);
+
+    Map nearCarabao = six;
+    nearCarabao.role[83][60] = kRough;
+    nearCarabao.role[22][50] = kCarabao;
+    write("near-carabao.bmp", nearCarabao);
+
+    Map thicket = six;
+    for (int c = 26; c < 76; ++c)
+        thicket.role[c][70] = kHeavy;
+    write("thicket.bmp", thicket);
 
     Map legendStart = six;
     legendStart.role[20][40] = kStreet; // the only start left is the legend's own

@@ -12,6 +12,8 @@
 //   --ipv4            an IPv4 socket (otherwise IPv6, which takes IPv4 too)
 //   --limit S         gives up after S seconds (120)
 //   --frames N        stops after frame N as if the race had been won there (figures)
+//   --mouse           a hand on a mouse: the autopilot's controls stir a little every frame,
+//                     the busiest input a replay records
 // Exit codes: 0 the race was raced to its winner; 3 the race ended before (the reason on
 // standard error); 2 the command line or the village.
 #include <cinttypes>
@@ -64,7 +66,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: trolvan_netrace --host PORT [--start-when N] | --join ADDRESS:PORT "
                  "[--seed N] [--frame-ms N] [--replay FILE] [--vanish-at N] [--ipv4] "
-                 "[--limit S]\n");
+                 "[--limit S] [--frames N] [--mouse]\n");
     return 2;
 }
 
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     long stopAt = -1;
     const char* replayPath = nullptr;
     int family = 6;
+    bool mouse = false;
+    uint32_t stir = 0;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (!std::strcmp(argv[i], "--host") && more) {
@@ -99,6 +103,8 @@ int main(int argc, char** argv) {
             stopAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--ipv4")) {
             family = 4;
+        } else if (!std::strcmp(argv[i], "--mouse")) {
+            mouse = true;
         } else {
             return Usage();
         }
@@ -181,6 +187,7 @@ int main(int argc, char** argv) {
                 recorder.Begin(header, *race);
                 setUp = true;
                 raceBegan = now;
+                stir = static_cast<uint32_t>(session->localVan()) * 7919u + 1u;
                 std::printf("van %d players %u\n", session->localVan(), session->vansTaken());
             }
         }
@@ -191,8 +198,15 @@ int main(int argc, char** argv) {
             }
             return 3;
         }
-        const NetControls controls =
-            setUp ? pilot.Drive(*race, session->localVan()) : NetControls{};
+        NetControls controls = setUp ? pilot.Drive(*race, session->localVan()) : NetControls{};
+        if (mouse) {
+            // One to three pixels either way on a 640 x 480 window, as a hand never holds still.
+            stir = stir * 1664525u + 1013904223u;
+            const float dx = static_cast<float>(static_cast<int>((stir >> 20) % 7) - 3) / 320.0f;
+            const float dy = static_cast<float>(static_cast<int>((stir >> 12) % 5) - 2) / 240.0f;
+            controls.steer = std::fmax(-1.0f, std::fmin(1.0f, controls.steer + dx));
+            controls.throttle = std::fmax(-1.0f, std::fmin(1.0f, controls.throttle + dy));
+        }
         session->Update(now, controls);
         FrameInputs in;
         for (int k = 0; !finished && k < 32 && session->NextFrame(now, in); ++k) {
@@ -219,6 +233,7 @@ int main(int argc, char** argv) {
             }
         }
         session->Flush(now, sender);
+        recorder.MakeRoom(); // between frames, as the game does
         if (finished) {
             // The host waits until every guest has the last frame; a guest acknowledges it.
             const bool done = session->hosting() ? session->PeersHaveFrames(session->nextFrame())

@@ -1,8 +1,10 @@
 // What the race sounds like: the engine pitch for speed and throttle, the generated engine
 // loop and music, the music following the engines, and the crash from contacts.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "test_audio_support.h"
 
@@ -54,37 +56,85 @@ std::vector<double> LoopPower(const std::vector<int16_t>& s, int top) {
     return power;
 }
 
-TEST(EngineLoop, HeardOnASmallSpeakerAtEverySpeedAndWithoutDc) {
-    const std::vector<int16_t> s = WavSamples("game-media/trol.wav");
-    ASSERT_EQ(s.size(), 11025u + 16u);
-    double sum = 0, energy = 0;
-    for (int n = 0; n < 11025; ++n) {
-        sum += s[static_cast<size_t>(n)];
-        energy += static_cast<double>(s[static_cast<size_t>(n)]) * s[static_cast<size_t>(n)];
-    }
-    EXPECT_LT(std::fabs(sum / 11025), 1.0) << "DC";
-    const std::vector<double> power = LoopPower(s, 4000);
+constexpr const char* kEngineFiles[] = {"game-media/trol.wav", "game-media/trol1.wav",
+                                        "game-media/trol2.wav", "game-media/trol3.wav"};
+
+// The lowest line within 30 dB of the strongest: the engine's fundamental at rate 1.
+int LowestLine(const std::vector<double>& power) {
     double strongest = 0;
     for (double p : power) {
         strongest = std::max(strongest, p);
     }
-    // The lowest line within 30 dB of the strongest is the firing tone: 40 Hz or more idling.
     int lowest = 1;
-    while (lowest < 4000 && power[static_cast<size_t>(lowest)] < strongest * 1e-3) {
+    while (lowest + 1 < static_cast<int>(power.size()) &&
+           power[static_cast<size_t>(lowest)] < strongest * 1e-3) {
         ++lowest;
     }
-    EXPECT_GE(lowest * SoundEngineRate(0), 40.0f);
-    // At least half of the energy between 100 and 2000 Hz as heard, at every speed.
-    for (float speed : {0.0f, 25.0f, 50.0f, 75.0f, 100.0f}) {
-        const double rate = SoundEngineRate(speed);
-        double band = 0;
-        for (int k = 1; k <= 4000; ++k) {
-            const double heard = k * rate;
-            if (heard >= 100 && heard <= 2000) {
-                band += power[static_cast<size_t>(k)];
-            }
+    return lowest;
+}
+
+TEST(EngineLoop, EachHeardOnASmallSpeakerAtEverySpeedAndWithoutDc) {
+    for (const char* file : kEngineFiles) {
+        SCOPED_TRACE(file);
+        const std::vector<int16_t> s = WavSamples(file);
+        ASSERT_EQ(s.size(), 11025u + 16u);
+        double sum = 0, energy = 0;
+        for (int n = 0; n < 11025; ++n) {
+            sum += s[static_cast<size_t>(n)];
+            energy += static_cast<double>(s[static_cast<size_t>(n)]) * s[static_cast<size_t>(n)];
         }
-        EXPECT_GT(band / energy, 0.5) << "speed " << speed;
+        EXPECT_LT(std::fabs(sum / 11025), 1.0) << "DC";
+        const std::vector<double> power = LoopPower(s, 4000);
+        EXPECT_GE(LowestLine(power) * SoundEngineRate(0), 40.0f);
+        // At least half of the energy between 100 and 2000 Hz as heard, at every speed.
+        for (float speed : {0.0f, 25.0f, 50.0f, 75.0f, 100.0f}) {
+            const double rate = SoundEngineRate(speed);
+            double band = 0;
+            for (int k = 1; k <= 4000; ++k) {
+                const double heard = k * rate;
+                if (heard >= 100 && heard <= 2000) {
+                    band += power[static_cast<size_t>(k)];
+                }
+            }
+            EXPECT_GT(band / energy, 0.5) << "speed " << speed;
+        }
+    }
+}
+
+TEST(EngineLoop, FourEnginesAPlayerCanTellApart) {
+    // Each its own fundamental, and spectra that differ by several decibels in the band
+    // where the ear hears them (in thirds of an octave, 100 Hz to 2 kHz).
+    std::vector<std::vector<double>> bands;
+    std::vector<int> fundamentals;
+    for (const char* file : kEngineFiles) {
+        const std::vector<double> power = LoopPower(WavSamples(file), 2000);
+        fundamentals.push_back(LowestLine(power));
+        std::vector<double> third;
+        double total = 0;
+        for (double low = 100; low < 2000; low *= 1.26) {
+            double e = 1e-9;
+            for (int k = static_cast<int>(low); k < static_cast<int>(low * 1.26) && k <= 2000;
+                 ++k) {
+                e += power[static_cast<size_t>(k)];
+            }
+            third.push_back(e);
+            total += e;
+        }
+        for (double& e : third) {
+            e = 10 * std::log10(e / total);
+        }
+        bands.push_back(third);
+    }
+    for (size_t a = 0; a < bands.size(); ++a) {
+        for (size_t b = a + 1; b < bands.size(); ++b) {
+            SCOPED_TRACE(std::string(kEngineFiles[a]) + " and " + kEngineFiles[b]);
+            EXPECT_NE(fundamentals[a], fundamentals[b]);
+            double squares = 0;
+            for (size_t k = 0; k < bands[a].size(); ++k) {
+                squares += (bands[a][k] - bands[b][k]) * (bands[a][k] - bands[b][k]);
+            }
+            EXPECT_GT(std::sqrt(squares / static_cast<double>(bands[a].size())), 3.0);
+        }
     }
 }
 

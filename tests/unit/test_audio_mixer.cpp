@@ -41,8 +41,9 @@ TEST_F(MixerTest, OpenPreparesTheBuffersAndTheFirstTwoBlocksCarryTheSoundsAlread
     EXPECT_EQ(SoundStartOutput(), 4);
     EXPECT_EQ(FakeDevice::Log(),
               (Log{"open", "prepare 0 4096", "prepare 1 4096", "write 0", "write 1"}));
+    // The first block fades in from silence, frame by frame; the second is the sound as it is.
     for (int f = 0; f < kBlockFrames; ++f) {
-        ASSERT_EQ(soundMixer.outputBuffer[0][2 * f], f) << f;
+        ASSERT_NEAR(soundMixer.outputBuffer[0][2 * f], f * (f + 1.0) / kBlockFrames, 1.0) << f;
         ASSERT_EQ(soundMixer.outputBuffer[1][2 * f + 1], kBlockFrames + f) << f;
     }
     EXPECT_EQ(SoundStartOutput(), -1); // once only
@@ -286,17 +287,17 @@ TEST_F(MixerTest, EndOfASound) {
 TEST_F(MixerTest, OutOfRangeKeepsItsPlaceInTheLoop) {
     Open();
     const int32_t s = LoadMade(3000, [](int i) { return i == 1024 ? 30000 : 0; });
-    Vec3 source{0, 0, 305};
+    Vec3 source{0, 0, 335};
     SoundPlayAt(s, &source, 1, true);
     const int16_t* silent = Complete();
     EXPECT_EQ(std::count(silent, silent + kBlockSamples, 0), kBlockSamples);
     EXPECT_EQ(soundMixer.voices[s].playPosition, 1024u);
 
-    source.z = 295; // back in range, 10 units nearer: Doppler 2
+    source.z = 295; // back in range at a jump: no Doppler step
     const int16_t* back = Complete();
     EXPECT_EQ(back[0], 500); // sample 1024 at 5/300 of full gain
-    EXPECT_EQ(back[2], 0);   // the next frame reads 1026
-    EXPECT_FLOAT_EQ(soundMixer.voices[s].rate, 2.0f);
+    EXPECT_EQ(back[2], 0);   // the next frame reads 1025
+    EXPECT_FLOAT_EQ(soundMixer.voices[s].rate, 1.0f);
 }
 
 TEST_F(MixerTest, CloseStopsTheDeviceAndIgnoresLaterCompletions) {

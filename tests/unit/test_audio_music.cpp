@@ -1,5 +1,6 @@
 // The flat voice that plays the background music: heard as it is in both ears wherever the
 // listener is, looping without a gap, and gone with the mixer.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,51 @@ TEST_F(FlatVoiceTest, MixesUnderPositionalVoicesAndGoesWithTheMixer) {
     block = Complete();
     EXPECT_EQ(block[2 * 100], 2000);
     EXPECT_EQ(block[2 * 100 + 1], 2000);
+}
+
+TEST_F(FlatVoiceTest, PauseSilencesTheEnginesWhereTheyAreAndTurnsTheMusicDown) {
+    Open();
+    const int32_t engine = LoadSamples(std::vector<int16_t>(6000, 1000));
+    const int32_t music = LoadTune(30000);
+    Vec3 ahead{0, 0, 150}; // half gain: the engine adds 500 to every frame
+    SoundPlayAt(engine, &ahead, 1, true);
+    SoundPlayFlat(music, true);
+    Complete();
+    size_t at = kBlockFrames;                  // the music's next sample
+    const float follow = soundMixer.musicGain; // where its follow of the engines stands
+    const uint32_t engineAt = soundMixer.voices[engine].playPosition;
+
+    // The block that pauses fades the engine out, frame by frame; the music is a step down.
+    SoundSetPaused(true);
+    const int16_t* block = Complete();
+    const double musicGain = soundMixer.musicGain * soundMixer.musicPause;
+    for (int f = 0; f < kBlockFrames; ++f, ++at) {
+        const double engineLeft = block[2 * f] - musicGain * samples[at];
+        ASSERT_NEAR(engineLeft, 500.0 * (kBlockFrames - 1 - f) / kBlockFrames, 3.0) << f;
+    }
+    EXPECT_LT(musicGain, 1.0);
+    // Then silent engines that hold their place, and the music on at 8 dB down, quietly.
+    for (int b = 0; b < 12; ++b) {
+        block = Complete();
+        at += kBlockFrames;
+    }
+    EXPECT_EQ(soundMixer.voices[engine].playPosition, engineAt + kBlockFrames);
+    EXPECT_EQ(soundMixer.musicGain, follow) << "the pause moves the music's follow";
+    const size_t first = at - kBlockFrames;
+    for (int f = 0; f < kBlockFrames; ++f) {
+        const int expected = static_cast<int>(std::lround(samples[first + f] * follow * 0.4));
+        ASSERT_NEAR(block[2 * f], expected, 2) << f;
+        ASSERT_EQ(block[2 * f], block[2 * f + 1]) << f;
+    }
+
+    // Going on: the engine comes back where it was, fading in over a block.
+    SoundSetPaused(false);
+    block = Complete();
+    EXPECT_EQ(soundMixer.voices[engine].playPosition, engineAt + 2 * kBlockFrames);
+    const double last = block[2 * (kBlockFrames - 1)] -
+                        follow * soundMixer.musicPause * samples[at + kBlockFrames - 1];
+    EXPECT_NEAR(last, 500, 40);
+    EXPECT_LT(std::abs(block[0] - follow * 0.4 * samples[at]), 20);
 }
 
 TEST_F(FlatVoiceTest, StartMusicFromTheMediaFolder) {

@@ -124,30 +124,77 @@ TEST_F(PositionalTest, OutOfRangeIsSilentAndKeepsTheRest) {
     }
 }
 
-TEST_F(PositionalTest, DopplerIsTheChangeOfDistancePerBlock) {
-    Vec3 source{0, 0, 100};
-    SoundPlayAt(sound, &source, 1, true);
-    SoundSetBaseRate(sound, 2);
-    struct Step {
-        float z;
-        float rate;
-    };
-    const Step steps[] = {
-        {100, 2},   // baseRate alone
-        {90, 3},    // 10 nearer: + 1
-        {90, 2},    // held still
-        {95, 1.5f}, // receding
-        {125, -1},  // receding fast: backwards
-        {145, 0},   // exactly 10 x baseRate: holds
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.z);
-        source.z = s.z;
+// Moves the source by `perBlock` units nearer for `blocks` blocks; the last rate heard.
+float RateAfter(Vec3& source, float perBlock, int blocks, int32_t sound) {
+    for (int i = 0; i < blocks; ++i) {
+        source.z -= perBlock;
         SoundUpdateVoice(sound);
-        EXPECT_NEAR(Voice().rate, s.rate, 1e-5);
-        EXPECT_FLOAT_EQ(Voice().lastDistance, s.z);
-        EXPECT_EQ(Voice().baseRate.load(), 2.0f); // the term is never written back
     }
+    return soundMixer.voices[sound].rate;
+}
+
+TEST_F(PositionalTest, DopplerAsFromASpeedOfSoundWellAboveTheVans) {
+    const double block = 1024.0 / 11025;
+    const double semitone = std::pow(2.0, 1.0 / 12);
+    Vec3 source{0, 0, 200};
+    SoundPlayAt(sound, &source, 2, true);
+    SoundUpdateVoice(sound);
+    EXPECT_FLOAT_EQ(Voice().rate, 2); // standing: the note itself
+
+    // A van passing at top speed (100 units a second) both ways: under two semitones from
+    // coming to going, and each side about its half.
+    const float coming = RateAfter(source, static_cast<float>(100 * block), 6, sound);
+    EXPECT_GT(coming, 2.0f);
+    const float going = RateAfter(source, static_cast<float>(-100 * block), 6, sound);
+    EXPECT_LT(going, 2.0f);
+    EXPECT_LT(coming / going, std::pow(semitone, 2));
+    EXPECT_GT(coming / going, std::pow(semitone, 1.2));
+    EXPECT_EQ(Voice().baseRate.load(), 2.0f); // the shift is never written back
+
+    // Held still again: back to the note within a few blocks.
+    EXPECT_NEAR(RateAfter(source, 0, 8, sound), 2.0f, 0.01f);
+
+    // A jump (a restart, the camera catching up) takes the new place without a shift of its
+    // own: the shift the motion before it left dies away, and the rate never moves further
+    // from the note than it was.
+    for (float jump : {40.0f, -40.0f, 1000.0f}) {
+        SCOPED_TRACE(jump);
+        float before = RateAfter(source, static_cast<float>(60 * block), 6, sound);
+        ASSERT_GT(before, 2.0f);
+        for (int b = 0; b < 3; ++b) {
+            const float now = RateAfter(source, b == 0 ? jump : 0, 1, sound);
+            EXPECT_GE(now, 2.0f);
+            EXPECT_LT(now, before);
+            before = now;
+        }
+    }
+}
+
+TEST_F(PositionalTest, ALoopsNoteGlidesAndAOneShotsDoesNot) {
+    const double up = std::pow(2.0, 1.0 / 12) + 1e-4;
+    const double down = std::pow(2.0, 0.5 / 12) + 1e-4;
+    Vec3 source{0, 0, 100};
+    SoundPlayAt(sound, &source, 0.5f, true);
+    SoundUpdateVoice(sound);
+    // Revving up from idle and back: never more than a semitone up or half of one down in a
+    // block, and at the target once there.
+    for (float target : {1.4f, 0.5f, 0.55f}) {
+        SCOPED_TRACE(target);
+        SoundSetBaseRate(sound, target);
+        float last = Voice().rate;
+        for (int block = 0; block < 40; ++block) {
+            SoundUpdateVoice(sound);
+            const float now = Voice().rate;
+            EXPECT_LE(now / last, up);
+            EXPECT_LE(last / now, down);
+            last = now;
+        }
+        EXPECT_FLOAT_EQ(last, target);
+    }
+    SoundPlayAt(sound, &source, 1, false);
+    SoundSetBaseRate(sound, 0.75f);
+    SoundUpdateVoice(sound);
+    EXPECT_FLOAT_EQ(Voice().rate, 0.75f);
 }
 
 TEST_F(PositionalTest, StartingResetsTheVoice) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "core/file.h"
 #include "test_file_support.h"
 
@@ -45,9 +49,27 @@ TEST(WholeFile, ReadsUpToTheLimitAndRefusesBeyondIt) {
     EXPECT_EQ(ReadWholeFile(path.c_str(), 16, bytes), FileReadResult::CannotOpen);
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(ReadWholeFile(nullptr, 16, bytes), FileReadResult::CannotOpen);
-    // A folder opens on some systems but is never read as a file.
-    EXPECT_NE(ReadWholeFile(".", 16, bytes), FileReadResult::Ok);
-    EXPECT_TRUE(bytes.empty());
+}
+
+// A folder, a pipe or a device is never read nor waited on: a pipe with no writer would hold
+// its reader for ever, a device would give bytes without end.
+TEST(WholeFile, OnlyRegularFilesAreRead) {
+    const std::filesystem::path folder = ScratchFolder("not-a-file");
+    std::vector<std::string> paths = {folder.string()};
+#if defined(_WIN32)
+    paths.push_back("NUL");
+#else
+    paths.push_back("/dev/zero");
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    paths.push_back(fifo);
+#endif
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> bytes = {1};
+        EXPECT_EQ(ReadWholeFile(path.c_str(), 1 << 20, bytes), FileReadResult::NotAFile);
+        EXPECT_TRUE(bytes.empty());
+    }
 }
 
 // A temporary takes the old file's place only when all of it was written; otherwise the old

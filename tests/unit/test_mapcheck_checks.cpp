@@ -72,6 +72,7 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
         std::function<RgbImage()> paint;
         int exitCode;
         std::vector<const char*> words;
+        bool alone = false; // said first and alone: no warning, no other problem
     };
     const Case cases[] = {
         {"a soft brush beside the road",
@@ -100,16 +101,52 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
          [&] { return Scaled(base, 2); },
          1,
          {"problem: legend colours repeated: each of the 16 comes 2 times over along the top "
-          "row, and the picture is 256 x 256: scaled 2 times?"}},
+          "row, and the picture is 256 x 256: scaled 2 times?",
+          "Nothing else is checked"},
+         true},
         {"upside down",
          [&] { return Transformed(base, true); },
          1,
          {"problem: legend found in the bottom row: flipped upside down?",
-          "no pixel in the top-left 128 x 128 has the colour of legend pixel 13"}},
+          "Nothing else is checked"},
+         true},
         {"mirrored",
          [&] { return Transformed(base, false); },
          1,
-         {"problem: legend found at the right end of the top row, backwards: mirrored?"}},
+         {"problem: legend found at the right end of the top row, backwards: mirrored?",
+          "Nothing else is checked"},
+         true},
+        {"a stray corner pixel inside the lap",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 60, 60, base.PixelRgb(7, 0));
+             return m;
+         },
+         1,
+         {"problem: the lap does not close because of 1 corner pixel off it, at (60, 60)",
+          "Mend: paint over the corner pixel at (60, 60) with the ground or the street round it"}},
+        {"the start on an across street",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 30, 50, street);
+             SetPixel(m, 60, 30, base.PixelRgb(13, 0));
+             return m;
+         },
+         1,
+         {"the start, cell (60, 30), sits on an across street",
+          "Mend: put the start on an up-and-down street, with the lap going on straight below "
+          "it"}},
+        {"the carabao by the first straight",
+         [&] {
+             RgbImage m = base;
+             SetPixel(m, 99, 60, base.PixelRgb(1, 0));
+             SetPixel(m, 32, 60, base.PixelRgb(10, 0));
+             return m;
+         },
+         1,
+         {"problem: the carabao stands 120 units on from the start along a lap of 3024, under a "
+          "third of it: a van can pass it and turn back to the start",
+          "Mend: paint the carabao beside the road on the far side of the lap"}},
     };
     for (const Case& c : cases) {
         int code = -1;
@@ -118,7 +155,16 @@ TEST(MapCheckChecks, PaintersMistakesAreNamed) {
         for (const char* text : c.words)
             EXPECT_NE(words.find(text), std::string::npos) << c.what << ": no \"" << text << "\"\n"
                                                            << words;
+        // A picture the wrong way round says so first and alone: no warning buries it.
+        if (c.alone) {
+            EXPECT_EQ(words.find("warning:"), std::string::npos) << c.what << "\n" << words;
+            EXPECT_EQ(words.find("problem:"), words.rfind("problem:")) << c.what << "\n" << words;
+        }
     }
+    // The cause named, not the consequence: no mend line sends the painter to turn the lap.
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.paint()).find("the lap must turn at a corner pixel"), std::string::npos)
+            << c.what;
     // The template itself has none of these.
     const std::string clean = Check(base);
     for (const char* text : {"no legend colour", "nearly empty", "repeated", "legend found"})
@@ -150,14 +196,23 @@ TEST(MapCheckChecks, VillageNames) {
         EXPECT_NE(mapcheck::VillageNameProblem(bad), "") << bad;
 }
 
-// The carabao far inside the lap: every pass of the start is a lap lost, and says how near
-// the van came to it. (Bumps need the van model beside the checker: the e2e test has them.)
+// The carabao far inside the lap: the check refuses the map and races nothing; raced all the
+// same, every pass of the start is a lap lost, and says how near the van came to it. (Bumps
+// need the van model beside the checker: the e2e test has them.)
 TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
     RgbImage m = mapcheck::TemplateMap();
     const uint32_t carabao = m.PixelRgb(10, 0);
     SetPixel(m, 99, 60, m.PixelRgb(1, 0));
     SetPixel(m, 63, 60, carabao); // 33 cells from the nearest road
-    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7);
+    const mapcheck::RaceOutcome refused = mapcheck::RaceMap(m, 7);
+    EXPECT_FALSE(refused.raced);
+    EXPECT_FALSE(refused.Raceable());
+    EXPECT_EQ(refused.summary, "race not run\n");
+    EXPECT_EQ(refused.words.find("laps"), std::string::npos) << refused.words;
+
+    mapcheck::RaceSetup anyway;
+    anyway.evenWithProblems = true;
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7, anyway);
     EXPECT_EQ(race.winner, -1);
     ASSERT_GE(race.lost.size(), 3u) << race.words;
     for (const mapcheck::LostLap& miss : race.lost) {
@@ -173,6 +228,8 @@ TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
               std::string::npos)
         << race.words;
     EXPECT_NE(race.words.find("Problem: the race loses laps"), std::string::npos) << race.words;
+    EXPECT_NE(race.words.find("Problem: no winner: no van finished three laps"), std::string::npos)
+        << race.words;
     EXPECT_NE(race.summary.find("race none"), std::string::npos) << race.summary;
 
     // The template's own carabao: every pass counts.
@@ -185,7 +242,7 @@ TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
     RgbImage m = mapcheck::TemplateMap();
     const uint32_t carabao = m.PixelRgb(10, 0);
     SetPixel(m, 99, 60, m.PixelRgb(1, 0));
-    SetPixel(m, 27, 93, carabao); // three cells out both ways from corner 1, (30, 90)
+    SetPixel(m, 99, 93, carabao); // three cells out both ways from corner 2, (96, 90)
     MapCheck check;
     CheckMap(m, check);
     ASSERT_EQ(check.exitCode, 0) << check.words;
@@ -195,6 +252,27 @@ TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
         EXPECT_GE(race.winner, 1) << race.words;
         EXPECT_TRUE(race.lost.empty()) << seed << "\n" << race.words;
     }
+}
+
+// A thicket over the bottom road: the vans crawl through it, are put back again and again, and
+// the race jams there; the checker says so with the place and what holds them.
+TEST(MapCheckChecks, ARaceThatJamsNamesThePlace) {
+    RgbImage m = mapcheck::TemplateMap();
+    for (int x = 40; x < 86; ++x)
+        SetPixel(m, x, 90, m.PixelRgb(0, 0));
+    MapCheck check;
+    CheckMap(m, check);
+    ASSERT_EQ(check.exitCode, 0) << check.words; // the map itself is sound
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7);
+    EXPECT_TRUE(race.raced);
+    EXPECT_FALSE(race.Raceable()) << race.words;
+    bool named = false;
+    for (const std::string& problem : race.problems)
+        named = named || (problem.find("the race jams") != std::string::npos &&
+                          problem.find("on heavy ground at (") != std::string::npos &&
+                          problem.find(", 90)") != std::string::npos);
+    EXPECT_TRUE(named) << race.words;
+    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7).Raceable());
 }
 
 } // namespace

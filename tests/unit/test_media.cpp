@@ -353,7 +353,7 @@ int16_t Sample(const std::vector<uint8_t>& wav, size_t i) {
 }
 
 TEST(Media, SoundsAreOneSecondOfMono16BitPcm) {
-    for (const char* name : {"trol.wav", "crash.wav"}) {
+    for (const char* name : {"trol.wav", "trol1.wav", "trol2.wav", "trol3.wav", "crash.wav"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> wav = ReadBytes(std::string(kMedia) + name);
         ASSERT_GE(wav.size(), 44u);
@@ -368,17 +368,21 @@ TEST(Media, SoundsAreOneSecondOfMono16BitPcm) {
         EXPECT_EQ(bytes + 44, wav.size());
         EXPECT_NEAR(bytes / 2 / 11025.0, 1.0, 0.1);
     }
-    // The engine loops where the mixer wraps (16 samples before the end, reading up to 16
+    // Each engine loops where the mixer wraps (16 samples before the end, reading up to 16
     // ahead): the wrapped samples repeat the start, and the wrap is no bigger a step than
-    // the sound takes anywhere else.
-    const std::vector<uint8_t> engine = ReadBytes("game-media/trol.wav");
-    const size_t n = (engine.size() - 44) / 2;
-    int steepest = 0;
-    for (size_t i = 1; i < n; ++i)
-        steepest = std::max(steepest, std::abs(Sample(engine, i) - Sample(engine, i - 1)));
-    for (size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(Sample(engine, n - 16 + i), Sample(engine, i));
-    EXPECT_LE(std::abs(Sample(engine, 0) - Sample(engine, n - 17)), steepest);
+    // the sound takes anywhere else. It starts quietly, so that it starts without a click.
+    for (const char* name : {"trol.wav", "trol1.wav", "trol2.wav", "trol3.wav"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> engine = ReadBytes(std::string(kMedia) + name);
+        const size_t n = (engine.size() - 44) / 2;
+        int steepest = 0;
+        for (size_t i = 1; i < n; ++i)
+            steepest = std::max(steepest, std::abs(Sample(engine, i) - Sample(engine, i - 1)));
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(Sample(engine, n - 16 + i), Sample(engine, i));
+        EXPECT_LE(std::abs(Sample(engine, 0) - Sample(engine, n - 17)), steepest);
+        EXPECT_LE(std::abs(Sample(engine, 0)), 20);
+    }
     // The crash dies away before its end.
     const std::vector<uint8_t> crash = ReadBytes("game-media/crash.wav");
     const size_t m = (crash.size() - 44) / 2;
@@ -423,12 +427,14 @@ TEST(Media, MusicLoopsSeamlesslyAndTheMixHasRoomForEverything) {
         EXPECT_GT(loudest, Peak(music) / 4) << "second " << second / 11025;
     }
 
-    // Four engines in phase at the camera, the crash and the music all at full gain stay
+    // The four engines at the camera, the crash and the music all at full gain stay
     // below full scale, and the crash alone is twice the four engines.
-    const int engine = Peak(ReadBytes("game-media/trol.wav"));
+    int engines = 0;
+    for (const char* name : {"trol.wav", "trol1.wav", "trol2.wav", "trol3.wav"})
+        engines += Peak(ReadBytes(std::string("game-media/") + name));
     const int crash = Peak(ReadBytes("game-media/crash.wav"));
-    EXPECT_LT(4 * engine + crash + Peak(music), 32767);
-    EXPECT_GE(crash, 2 * 4 * engine);
+    EXPECT_LT(engines + crash + Peak(music), 32767);
+    EXPECT_GE(crash, 2 * engines);
 }
 
 TEST(Media, IconsAreWindowsIconsWithAMask) {

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "core/a3f.h"
+#include "core/random.h"
 #include "race/race.h"
+#include "render/bmp.h"
 
 namespace {
 
@@ -125,5 +130,137 @@ TEST(RaceDrivers, NoWaypointsHoldStill) {
         EXPECT_FLOAT_EQ(g->throttleInput[i], 0) << i;
         EXPECT_FLOAT_EQ(g->steerInput[i], 0) << i;
         EXPECT_EQ(g->targetWaypoint[i], 0) << i;
+    }
+}
+
+namespace {
+
+// The van's footprint from the suite's copy of the game's media, so that vans collide.
+bool LoadVan(Race& g) {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen("game-media/trolvan.a3f", "rb")) {
+        uint8_t buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    A3fFile van;
+    if (ParseA3f(bytes.data(), bytes.size(), van) != A3fResult::Ok)
+        return false;
+    g.SetShape(RaceShape::Van, van);
+    return true;
+}
+
+// A straight road down the picture from (0, 0) to the corner at (0, 600), the lap's last
+// corner at (0, -600); the player's van parked on it at (0, parkedAt), the computer van 1
+// behind it, the others out of the way.
+std::unique_ptr<Race> Straight(float parkedAt) {
+    auto g = DriverGame(3);
+    g->raceState = kRaceRunning;
+    g->checkpointPending[1] = 1;
+    g->waypoints[0][1] = 600;
+    g->waypoints[1][1] = -600;
+    g->vehiclePosition[0] = Vec3{0, 0.1f, parkedAt};
+    g->vehiclePosition[1] = Vec3{0, 0.1f, 0};
+    g->vehiclePosition[2] = Vec3{-700, 0.1f, -700};
+    g->vehiclePosition[3] = Vec3{700, 0.1f, -700};
+    g->Shape(RaceShape::Carabao).position = Vec3{5000, 0, 5000}; // no lap to count here
+    return g;
+}
+
+} // namespace
+
+// A computer van that runs into the player's parked van neither pushes it down the road nor
+// stays behind it: it gets round (backing out, going round, or put back on the road) and on
+// to its corner well within the time it takes to drive there, and the parked van stays put.
+TEST(RaceDrivers, AVanHeldUpByAParkedVanGetsRoundIt) {
+    for (float parkedAt : {12.0f, 40.0f, 120.0f}) {
+        SCOPED_TRACE(parkedAt);
+        auto g = Straight(parkedAt);
+        ASSERT_TRUE(LoadVan(*g));
+        auto frame = std::make_unique<FrameResult>();
+        bool heldUp = false;
+        int reached = -1;
+        for (int n = 1; n <= 1500 && reached < 0; ++n) {
+            FrameInputs in;
+            in.now = 0.033f * static_cast<float>(n);
+            g->Step(in, *frame);
+            heldUp = heldUp || g->rescue[1].phase != 0 || g->rescue[1].putBack != 0;
+            if (g->targetWaypoint[1] != 0)
+                reached = n;
+        }
+        EXPECT_TRUE(heldUp) << "the van never met the parked one";
+        EXPECT_GT(reached, 0) << "never got past";
+        EXPECT_LT(reached, 1200) << "took more than 40 s for 600 units";
+        EXPECT_LT(std::fabs(g->vehiclePosition[0].z - parkedAt), 40.0f) << "pushed down the road";
+    }
+}
+
+// Put back on the route: at the last waypoint facing the target, in the first place along
+// the way no other van stands; a second time on the way to one target, past where it stuck;
+// on the stretch through the start, no further than the start's reach.
+TEST(RaceDrivers, PutBackOnTheRouteAtItsLastWaypointFacingOn) {
+    struct Case {
+        const char* what;
+        int target, putBack;
+        bool pending;        // the checkpoint: false, a lap to count at the start
+        Vec3 other;          // where van 2 stands
+        float x, z, heading; // where van 1 is put, facing
+    } cases[] = {
+        {"to corner 2, from corner 1", 1, 0, true, {-700, 0, -700}, 0, 600, 1.5708f},
+        {"the way blocked", 1, 0, true, {10, 0, 605}, 24, 600, 1.5708f},
+        {"a second time", 1, 1, true, {-700, 0, -700}, 215, 600, 1.5708f},
+        {"from the start", 0, 0, true, {-700, 0, -700}, 0, -200, 0},
+        {"from the last corner", 0, 0, false, {-700, 0, -700}, 0, -600, 0},
+        {"a second time, by the start", 0, 1, false, {-700, 0, -700}, 0, -190, 0},
+    };
+    for (const Case& c : cases) {
+        auto g = DriverGame(4);
+        g->startPosition[0] = 0, g->startPosition[1] = -200;
+        g->waypoints[0][0] = 0, g->waypoints[0][1] = 600;
+        g->waypoints[1][0] = 600, g->waypoints[1][1] = 600;
+        g->waypoints[2][0] = 0, g->waypoints[2][1] = -600;
+        g->vehiclePosition[0] = Vec3{-700, 0, 700};
+        g->vehiclePosition[3] = Vec3{700, 0, -700};
+        g->vehiclePosition[2] = c.other;
+        g->targetWaypoint[1] = c.target;
+        g->checkpointPending[1] = c.pending ? 1 : 0;
+        g->rescue[1].putBack = c.putBack;
+        g->vehiclePosition[1] = c.target == 1 ? Vec3{200, 0, 600} : Vec3{0, 0, -205};
+        g->vehicleSpeed[1] = 7;
+        g->PutBackOnRoute(1);
+        EXPECT_NEAR(g->vehiclePosition[1].x, c.x, 0.01f) << c.what;
+        EXPECT_NEAR(g->vehiclePosition[1].z, c.z, 0.01f) << c.what;
+        EXPECT_NEAR(g->vehicleRotation[1].y, c.heading, 1e-3f) << c.what;
+        EXPECT_EQ(g->vehicleSpeed[1], 0) << c.what;
+        EXPECT_EQ(g->rescue[1].putBack, c.putBack + 1) << c.what;
+    }
+}
+
+// A network race whose two players both leave their vans at the start: the computer vans
+// come down onto both at every lap, and still finish the race in the time laps take.
+TEST(RaceDrivers, TwoParkedPlayersAreDrivenRound) {
+    RgbImage map;
+    ASSERT_EQ(ReadBmpFile("game-media/map.bmp", map), BmpResult::Ok);
+    for (uint32_t seed : {1u, 2u, 6u}) {
+        auto g = std::make_unique<Race>();
+        ASSERT_TRUE(LoadVan(*g));
+        auto frame = std::make_unique<FrameResult>();
+        SeedRandom(seed);
+        g->DrawDriverRanges();
+        g->BuildTrackFromImage(&map);
+        g->Reset(0);
+        float now = 0;
+        while (g->raceState != kRaceFinished && now < 900) {
+            now += 0.033f;
+            FrameInputs in;
+            in.now = now;
+            in.playerVans = 1u << 1; // van 1 is the other player's, parked as well
+            g->Step(in, *frame);
+        }
+        ASSERT_EQ(g->raceState, kRaceFinished) << seed << ": no van finished in 900 s";
+        EXPECT_GE(g->winner, 2) << seed << ": a parked van won";
+        EXPECT_LT(g->finishTime, 380.0f) << seed;
     }
 }

@@ -184,11 +184,11 @@ TEST_F(RaceGameMap, DigestsOfWholeRacesAreTheRecordedOnes) {
         uint64_t digests[kFrames];
     } races[] = {
         {4242,
-         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0x7b5e58c642f6c5d9,
-          0x9e45e5190f1fcf01, 0x7195bdb044072a5a, 0xaf43992b9411a1ec, 0x9c4ad914b793de07}},
+         {0xef0276f472945287, 0xabd8da86cc31adb3, 0x80093af2bc862c5b, 0xfe2cf4861f1c784a,
+          0xa0659b4cc83a222c, 0xd9fc19e4790442e6, 0xef4adb7fc0e5683e, 0x730710c8f2b0fd4d}},
         {7,
-         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x44b6fda5e37d8007,
-          0x67c315e825bb2aee, 0x3c71e74690cc36dd, 0xfef60c14ad468d03, 0xdefb229e0e5d4651}},
+         {0x388ff53155aecc56, 0xfd7a4f69870d362a, 0x6ab7ee608f1bd4be, 0x2ecbbf68e15cb7c3,
+          0xb7bd39e11443d13d, 0xb5b92384e5cbc2b4, 0x4c68250ae7c858c1, 0x4eb219fa4b18729d}},
     };
     for (const auto& race : races) {
         uint64_t digests[kFrames] = {};

@@ -103,6 +103,50 @@ TEST_F(RaceRules, ALapCountsOnlyAfterTheCheckpoint) {
     EXPECT_EQ(g->lapCount[0], 1) << "the next lap needs the checkpoint again";
 }
 
+// A lap is driven round: the checkpoint passes only for a van driving the lap's way (here the
+// route runs down the picture, +z), and the lap counts only for one arriving that way too, so
+// that none counts a lap by driving to the carabao and backing to the start.
+TEST_F(RaceRules, ALapCountsOnlyDrivenTheLapsWay) {
+    struct Case {
+        const char* what;
+        float heading, speed; // at the carabao and then at the start
+        bool checkpoint, lap;
+    } cases[] = {
+        {"forward, facing the lap's way", 0, 5, true, true},
+        {"standing, facing the lap's way", 0, 0, true, true},
+        {"backing while facing the lap's way", 0, -5, false, false},
+        {"forward, facing back up the lap", 3.14159f, 5, false, false},
+        {"backing while facing back up the lap", 3.14159f, -5, true, true},
+    };
+    for (const Case& c : cases) {
+        g->Reset(ClockSeconds());
+        g->raceState = 1;
+        g->vehicleRotation[0].y = c.heading;
+        g->vehicleSpeed[0] = c.speed;
+        MoveTo(0, 400, 300);
+        g->CountLaps(*frame);
+        EXPECT_EQ(g->checkpointPending[0] == 0, c.checkpoint) << c.what;
+        g->checkpointPending[0] = 0; // past it either way: now the start
+        MoveTo(0, 100, -195);
+        g->vehiclePreviousPosition[0] = g->vehiclePosition[0];
+        g->CountLaps(*frame);
+        EXPECT_EQ(g->lapCount[0], c.lap ? 1 : 0) << c.what;
+    }
+
+    // Shoved aside by the others, a van crossing the start's row beside it still drove the
+    // lap; one far off to the side did not.
+    for (const float aside : {25.0f, 35.0f}) {
+        g->Reset(ClockSeconds());
+        g->raceState = 1;
+        g->vehicleSpeed[0] = 5;
+        g->checkpointPending[0] = 0;
+        g->vehiclePreviousPosition[0] = Vec3{100 + aside, 0.1f, -201};
+        MoveTo(0, 100 + aside, -199);
+        g->CountLaps(*frame);
+        EXPECT_EQ(g->lapCount[0], aside < 30 ? 1 : 0) << aside;
+    }
+}
+
 TEST_F(RaceRules, TheThirdLapWinsOnlyWhileRacing) {
     g->Reset(ClockSeconds());
     testMilliseconds += 40000;

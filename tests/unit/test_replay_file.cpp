@@ -299,15 +299,77 @@ TEST(ReplayFile, AFullRecorderKeepsTheRaceSoFar) {
     Replay replay;
     recorder.Finish(replay);
     EXPECT_LE(replay.frames.size(), 600u);
+    EXPECT_TRUE(replay.cut);
     const std::vector<uint8_t> bytes = EncodeReplay(replay);
     Replay read;
     std::string why;
     ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), read, why), ReplayReadResult::Ok) << why;
+    // The file says it stops short of its race, and its race options are the race's own.
+    EXPECT_TRUE(read.cut);
+    EXPECT_EQ(read.header.raceOptions, replay.header.raceOptions);
     const auto again = std::make_unique<Race>();
     ReplayOutcome outcome;
     ASSERT_TRUE(RunReplay(read, map, *again, *frame, outcome));
     EXPECT_TRUE(outcome.endAgrees);
+    EXPECT_TRUE(outcome.cut);
     EXPECT_EQ(outcome.digest, digestAtFull);
+}
+
+// Four players pulling their mice about for twenty minutes fill the first buffer many times
+// over: made room for between frames, the recorder keeps every frame, grows only there, never
+// in a frame, and the file is not marked cut.
+TEST(ReplayFile, ARecorderMadeRoomForBetweenFramesKeepsARaceOfAnyLength) {
+    auto race = std::make_unique<Race>();
+    ReplayRecorder recorder;
+    ASSERT_TRUE(recorder.Open());
+    recorder.Begin(ReplayHeader{}, *race);
+    DevicePlayer players[kVehicleCount] = {{true}, {true}, {true}, {true}};
+    for (int v = 1; v < kVehicleCount; ++v) {
+        players[v].state = 1000u + static_cast<uint32_t>(v);
+    }
+    std::vector<FrameInputs> given;
+    given.reserve(20 * 60000 / 30);
+    size_t grown = 0;
+    while (players[0].ms < 20 * 60000) {
+        FrameInputs in = players[0].Next();
+        in.playerVans = 0x0E;
+        for (int v = 1; v < kVehicleCount; ++v) {
+            const FrameInputs other = players[v].Next();
+            in.vanSteer[v] = other.steer;
+            in.vanThrottle[v] = other.throttle;
+        }
+        const size_t before = recorder.capacity();
+        recorder.Record(in, *race);
+        ASSERT_EQ(recorder.capacity(), before) << "grew inside frame " << given.size();
+        given.push_back(in);
+        ASSERT_TRUE(recorder.MakeRoom());
+        grown += recorder.capacity() != before ? 1 : 0;
+    }
+    EXPECT_FALSE(recorder.full());
+    EXPECT_GT(grown, 0u);
+    Replay replay;
+    recorder.Finish(replay);
+    EXPECT_FALSE(replay.cut);
+    EXPECT_EQ(replay.frameCount, given.size());
+    EXPECT_GT(replay.frames.size(), 4 * kReplayRecorderBytes);
+    const std::vector<uint8_t> bytes = EncodeReplay(replay);
+    Replay read;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), read, why), ReplayReadResult::Ok) << why;
+    EXPECT_FALSE(read.cut);
+    ReplayFrameReader reader(read.frames.data(), read.frames.size(), 0);
+    FrameInputs in;
+    size_t n = 0;
+    while (reader.Next(in)) {
+        ASSERT_LT(n, given.size());
+        ASSERT_TRUE(SameInputs(in, given[n]) && SameBits(in.vanSteer[3], given[n].vanSteer[3]) &&
+                    SameBits(in.vanThrottle[2], given[n].vanThrottle[2]))
+            << "frame " << n;
+        ++n;
+    }
+    EXPECT_EQ(n, given.size());
+    std::printf("  twenty minutes, four mice: %u frames, %zu bytes\n", read.frameCount,
+                bytes.size());
 }
 
 // A replay ended inside a frame waits in the buffer while the next one records (a network

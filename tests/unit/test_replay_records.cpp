@@ -1,15 +1,18 @@
-// The records file: bad files are refused whole, a written file reads back, a failed write
-// leaves the old file, the replays that set records outlive the pruning, and the watch tells
-// a record falling in the HUD's figures.
+// The records file: a bad line is set aside and the good ones stand, a save changes only the
+// records it means to, a written file reads back, a failed write leaves the old file, the
+// replays that set records outlive the pruning, and the watch tells a record falling in the
+// HUD's figures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/file.h"
 #include "replay/records.h"
 #include "replay/replay.h"
 #include "test_file_support.h"
@@ -39,50 +42,177 @@ const std::string kLap = "00112233aabbccdd lap 8840 2026-12-25 best-lap-00112233
 
 const char kZeroByteLine[] = "00112233aabbccdd lap 88\0 2026-12-25 -\n";
 
-TEST(Records, BadFilesAreRefusedWholeWithOneLine) {
+const std::string kOtherRace = "ffeeddccbbaa9988 race 27120 2026-01-02 -\n";
+
+std::string Text(const std::string& line) {
+    return line.substr(0, line.find_last_not_of("\r\n") + 1);
+}
+
+TEST(Records, ABadLineIsSetAsideAndTheGoodOnesStand) {
+    const std::string zero(kZeroByteLine, sizeof kZeroByteLine - 1);
+    const std::string faster = "00112233aabbccdd lap 8700 2026-12-26 -\n";
     const struct {
         const char* name;
         std::string text;
+        std::vector<std::string> setAside; // as the file had them, without their line ends
     } cases[] = {
-        {"empty", ""},
-        {"another file", std::string("trolvan records 2\n").append(kLap)},
-        {"last line cut", File({kLap.substr(0, kLap.size() - 1)})},
-        {"four words", File({"00112233aabbccdd lap 8840 2026-12-25\n"})},
-        {"six words", File({"00112233aabbccdd lap 8840 2026-12-25 - x\n"})},
-        {"short digest", File({"0112233aabbccdd lap 8840 2026-12-25 -\n"})},
-        {"upper-case digest", File({"00112233AABBCCDD lap 8840 2026-12-25 -\n"})},
-        {"unknown kind", File({"00112233aabbccdd sector 8840 2026-12-25 -\n"})},
-        {"zero time", File({"00112233aabbccdd lap 0 2026-12-25 -\n"})},
-        {"negative time", File({"00112233aabbccdd lap -5 2026-12-25 -\n"})},
-        {"leading zero", File({"00112233aabbccdd lap 08840 2026-12-25 -\n"})},
-        {"time past four hours", File({"00112233aabbccdd race 1440001 2026-12-25 -\n"})},
-        {"month 13", File({"00112233aabbccdd lap 8840 2026-13-25 -\n"})},
-        {"replay up a folder", File({"00112233aabbccdd lap 8840 2026-12-25 ../x.trr\n"})},
-        {"hidden replay", File({"00112233aabbccdd lap 8840 2026-12-25 .best.new\n"})},
-        {"replay in a folder", File({"00112233aabbccdd lap 8840 2026-12-25 a/b.trr\n"})},
-        {"one record twice", File({kLap, kLap})},
-        {"cup of no points", File({"00112233aabbccdd cup 0 2026-12-25 3\n"})},
-        {"cup over ten a race", File({"00112233aabbccdd cup 31 2026-12-25 3\n"})},
-        {"cup under one a race", File({"00112233aabbccdd cup 2 2026-12-25 3\n"})},
-        {"cup of no villages", File({"00112233aabbccdd cup 10 2026-12-25 0\n"})},
-        {"cup with a replay", File({"00112233aabbccdd cup 24 2026-12-25 x.trr\n"})},
-        {"cup twice", File({"00112233aabbccdd cup 24 2026-12-25 3\n",
-                            "00112233aabbccdd cup 20 2026-12-25 3\n"})},
-        {"zero byte", File({std::string(kZeroByteLine, sizeof kZeroByteLine - 1)})},
-        {"too large", File({std::string(kRecordsMaxBytes, '\n')})},
+        {"all good", File({kLap, kOtherRace}), {}},
+        {"blank lines", File({"\n", kLap, "\r\n", kOtherRace}), {}},
+        {"no first line", kLap + kOtherRace, {}},
+        {"another file's first line",
+         "trolvan records 2\n" + kLap + kOtherRace,
+         {"trolvan records 2"}},
+        {"last line cut", File({kLap, kOtherRace.substr(0, 30)}), {kOtherRace.substr(0, 30)}},
+        {"last line without its end", File({kLap, Text(kOtherRace)}), {Text(kOtherRace)}},
+        {"four words",
+         File({kLap, "00112233aabbccdd race 8840 2026-12-25\n", kOtherRace}),
+         {"00112233aabbccdd race 8840 2026-12-25"}},
+        {"zero time",
+         File({kLap, "00112233aabbccdd race 0 2026-12-25 -\n", kOtherRace}),
+         {"00112233aabbccdd race 0 2026-12-25 -"}},
+        {"month 13",
+         File({kLap, "00112233aabbccdd race 8840 2026-13-25 -\n", kOtherRace}),
+         {"00112233aabbccdd race 8840 2026-13-25 -"}},
+        {"replay up a folder",
+         File({kLap, "00112233aabbccdd race 9 2026-12-25 ../x.trr\n", kOtherRace}),
+         {"00112233aabbccdd race 9 2026-12-25 ../x.trr"}},
+        {"zero byte", File({kLap, zero, kOtherRace}), {Text(zero)}},
+        {"one record twice", File({kLap, kOtherRace, kLap}), {Text(kLap)}},
+        // The faster of two stands, wherever it comes; the slower is kept aside.
+        {"a faster one after", File({kLap, faster, kOtherRace}), {Text(kLap)}},
+        {"a faster one before", File({faster, kLap, kOtherRace}), {Text(kLap)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Records out;
         out.villages.push_back(VillageRecords{}); // whatever was there goes
-        out.cups.push_back(CupRecord{});
         std::string why;
-        EXPECT_NE(Parse(c.text, out, why), RecordsReadResult::Ok);
-        EXPECT_TRUE(out.villages.empty());
-        EXPECT_TRUE(out.cups.empty());
-        EXPECT_FALSE(why.empty());
-        EXPECT_EQ(why.find('\n'), std::string::npos);
+        const RecordsReadResult read = Parse(c.text, out, why);
+        EXPECT_EQ(read, c.setAside.empty() ? RecordsReadResult::Ok : RecordsReadResult::Damaged);
+        EXPECT_EQ(out.setAside, c.setAside);
+        if (!c.setAside.empty()) {
+            EXPECT_EQ(why.rfind("line ", 0), 0u) << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos);
+        }
+        // The good villages stand, whatever else the file holds.
+        const VillageRecords* a = out.Find(0x00112233aabbccddull);
+        const VillageRecords* b = out.Find(0xffeeddccbbaa9988ull);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->lap.centiseconds, c.text.find(faster) != std::string::npos ? 8700 : 8840);
+        EXPECT_FALSE(a->race.Set());
+        const bool otherCut = c.setAside.size() == 1 && c.setAside[0].find("ffeedd") == 0;
+        if (otherCut) {
+            EXPECT_EQ(b, nullptr);
+        } else {
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->race.centiseconds, 27120);
+        }
     }
+    Records out;
+    std::string why;
+    EXPECT_EQ(Parse(File({std::string(kRecordsMaxBytes, '\n')}), out, why),
+              RecordsReadResult::TooLarge);
+    EXPECT_TRUE(out.villages.empty());
+    EXPECT_EQ(Parse("", out, why), RecordsReadResult::Ok);
+    EXPECT_TRUE(out.villages.empty());
+}
+
+// A file with bad lines among four villages' good ones: the good lines stay in the file, the
+// bad ones move to the file beside it (added to what it held), and the file then reads clean.
+TEST(Records, LinesSetAsideAreKeptBesideTheFile) {
+    const std::filesystem::path folder = ScratchFolder("records-set-aside");
+    const std::string path = Utf8(folder / kRecordsFileName);
+    const std::string aside = Utf8(folder / kRecordsSetAsideFileName);
+    const std::string good[4] = {kLap, kOtherRace, "0000000000000001 lap 4000 2026-01-01 -\n",
+                                 "0000000000000002 race 30000 2026-01-01 -\n"};
+    const std::string bad = "0000000000000003 race 0 2026-01-01 -";
+    const std::string text = File({good[0], "\n", good[1], bad + "\n", good[2], good[3], "junk"});
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+    ASSERT_TRUE(WriteFileBytes(aside, {'o', 'l', 'd'})); // held before, with no line end
+    Records records;
+    std::string why, notice;
+    ASSERT_EQ(ReadRecordsFile(path.c_str(), records, why), RecordsReadResult::Damaged);
+    ASSERT_TRUE(SetRecordsLinesAside(path.c_str(), records, notice, why)) << why;
+    EXPECT_EQ(notice, "2 lines of records.txt could not be read and are kept in "
+                      "records-set-aside.txt; the other records stand.");
+    EXPECT_TRUE(records.setAside.empty());
+    const std::vector<uint8_t> setAside = ReadFileBytes(aside);
+    EXPECT_EQ(std::string(setAside.begin(), setAside.end()), "old\n" + bad + "\njunk\n");
+    Records again;
+    ASSERT_EQ(ReadRecordsFile(path.c_str(), again, why), RecordsReadResult::Ok) << why;
+    EXPECT_EQ(FormatRecords(again), FormatRecords(records));
+    EXPECT_EQ(again.villages.size(), 4u);
+    // A set-aside file that cannot take them: the records file is not written over.
+    const std::string still = File({good[0], bad + "\n"});
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<uint8_t>(still.begin(), still.end())));
+    std::filesystem::remove(aside);
+    std::filesystem::create_directory(aside);
+    ASSERT_EQ(ReadRecordsFile(path.c_str(), records, why), RecordsReadResult::Damaged);
+    EXPECT_FALSE(SetRecordsLinesAside(path.c_str(), records, notice, why));
+    EXPECT_EQ(ReadFileBytes(path), std::vector<uint8_t>(still.begin(), still.end()));
+}
+
+// A save reads the file as it stands: a record replaces the file's only when it is lower, and
+// every line it does not mean to change stays, those written since the game read the file too.
+TEST(Records, ASaveChangesOnlyTheRecordsThatFell) {
+    const std::filesystem::path folder = ScratchFolder("records-save");
+    const std::string path = Utf8(folder / kRecordsFileName);
+    const std::string replays = Utf8(folder / "replays");
+    Replay replay;
+    replay.header.mapDigest = 0x00112233aabbccddull;
+    char lapName[64], raceName[64];
+    RecordReplayName(replay.header.mapDigest, true, lapName, sizeof lapName);
+    RecordReplayName(replay.header.mapDigest, false, raceName, sizeof raceName);
+    struct Case {
+        const char* name;
+        NewRecords fell;
+        bool cut;
+        uint8_t kept;
+        int32_t lap, race; // the file's afterwards
+    };
+    // The file holds lap 8840 and race 30000 for this village.
+    const Case cases[] = {
+        {"both lower", {8000, 29000}, false, kKeptLap | kKeptRace, 8000, 29000},
+        {"a tie and a slower race", {8840, 31000}, false, kKeptNone, 8840, 30000},
+        {"a lower lap alone", {8839, -1}, false, kKeptLap, 8839, 30000},
+        {"a lower race, its replay cut", {-1, 100}, true, kKeptRace, 8840, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(replays);
+        const std::string text =
+            File({kOtherRace, "00112233aabbccdd lap 8840 2026-12-25 -\n",
+                  "00112233aabbccdd race 30000 2026-12-25 -\n", "a bad line\n"});
+        ASSERT_TRUE(WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end())));
+        Records records; // as the game held them: it never read the other village
+        replay.cut = c.cut;
+        std::string why;
+        EXPECT_EQ(KeepNewRecords(path.c_str(), replays.c_str(), replay, c.fell, "2027-01-03",
+                                 records, why),
+                  c.kept)
+            << why;
+        Records file;
+        ASSERT_EQ(ReadRecordsFile(path.c_str(), file, why), RecordsReadResult::Ok) << why;
+        EXPECT_EQ(FormatRecords(file), FormatRecords(records));
+        const VillageRecords* v = file.Find(replay.header.mapDigest);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->lap.centiseconds, c.lap);
+        EXPECT_EQ(v->race.centiseconds, c.race);
+        ASSERT_NE(file.Find(0xffeeddccbbaa9988ull), nullptr);
+        EXPECT_EQ(file.Find(0xffeeddccbbaa9988ull)->race.centiseconds, 27120);
+        // Only the replay of a record that stood is written, and never a cut one.
+        const bool lapReplay = (c.kept & kKeptLap) != 0;
+        const bool raceReplay = (c.kept & kKeptRace) != 0 && !c.cut;
+        EXPECT_EQ(std::filesystem::exists(folder / "replays" / lapName), lapReplay);
+        EXPECT_EQ(std::filesystem::exists(folder / "replays" / raceName), raceReplay);
+        EXPECT_STREQ(v->race.replay, raceReplay ? raceName : "");
+    }
+    const std::vector<uint8_t> setAside = ReadFileBytes(Utf8(folder / kRecordsSetAsideFileName));
+    std::string everySave;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        everySave += "a bad line\n";
+    }
+    EXPECT_EQ(std::string(setAside.begin(), setAside.end()), everySave);
 }
 
 // The replay's field holds 63 characters and its end: one more is refused, not cut or
@@ -99,7 +229,7 @@ TEST(Records, AReplayNameFillsItsFieldAndNoMore) {
     why.clear();
     EXPECT_EQ(Parse(File({"00112233aabbccdd lap 8840 2026-12-25 " + fits + "r\n"}), out, why),
               RecordsReadResult::Damaged);
-    EXPECT_EQ(why, "damaged: a replay name too long");
+    EXPECT_EQ(why, "line 2: a replay name too long");
 }
 
 // A reader's result and line for path.
@@ -136,6 +266,14 @@ TEST(Records, FilesThatCannotBeReadSayWhyInTheirReadersWords) {
               ReplayAnswer(ReplayReadResult::CannotOpen, "cannot be opened"));
     EXPECT_EQ(Answer(ReadReplayFile, longReplay, replay),
               ReplayAnswer(ReplayReadResult::TooLarge, "not a replay: longer than any replay"));
+    // A folder is no file to either, in the same words on every system.
+    const std::string notAFile = Utf8(folder);
+    EXPECT_EQ(Answer(ReadReplayFile, notAFile, replay),
+              ReplayAnswer(ReplayReadResult::CannotOpen, kNotAFileLine));
+    records.villages.resize(1);
+    EXPECT_EQ(Answer(ReadRecordsFile, notAFile, records),
+              RecordsAnswer(RecordsReadResult::NotAFile, kNotAFileLine));
+    EXPECT_TRUE(records.villages.empty());
 }
 
 TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {
@@ -206,6 +344,59 @@ TEST(Records, ACupRecordFallsOnlyToMorePointsOverItsOwnList) {
     ASSERT_NE(read.Find(list), nullptr);
     EXPECT_EQ(read.Find(list)->lap.centiseconds, 8840);
     EXPECT_EQ(read.FindCup(3), nullptr);
+}
+
+// A cup line the game cannot read is set aside like any other; of one cup given twice the
+// more points stand.
+TEST(Records, BadCupLinesAreSetAside) {
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"no points", "00112233aabbccdd cup 0 2026-12-25 3"},
+        {"over ten a race", "00112233aabbccdd cup 31 2026-12-25 3"},
+        {"under one a race", "00112233aabbccdd cup 2 2026-12-25 3"},
+        {"no villages", "00112233aabbccdd cup 10 2026-12-25 0"},
+        {"a replay for villages", "00112233aabbccdd cup 24 2026-12-25 x.trr"},
+        {"six words", "00112233aabbccdd cup 24 2026-12-25 3 x"},
+        {"no date", "00112233aabbccdd cup 24 2026-13-25 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records out;
+        std::string why;
+        EXPECT_EQ(Parse(File({kLap, c.line + "\n"}), out, why), RecordsReadResult::Damaged);
+        EXPECT_EQ(out.setAside, std::vector<std::string>{c.line});
+        EXPECT_TRUE(out.cups.empty());
+        EXPECT_NE(out.Find(0x00112233aabbccddull), nullptr);
+    }
+    Records out;
+    std::string why;
+    EXPECT_EQ(Parse(File({"00112233aabbccdd cup 20 2026-12-25 3\n",
+                          "00112233aabbccdd cup 24 2026-12-26 3\n"}),
+                    out, why),
+              RecordsReadResult::Damaged);
+    ASSERT_EQ(out.cups.size(), 1u);
+    EXPECT_EQ(out.cups[0].points, 24);
+    EXPECT_EQ(out.setAside, std::vector<std::string>{"00112233aabbccdd cup 20 2026-12-25 3"});
+}
+
+// A cup's points go into the file as it stands: the lap kept there stays, fewer points
+// change nothing.
+TEST(Records, CupPointsJoinTheFileAsItStands) {
+    const std::filesystem::path folder = ScratchFolder("cup-records");
+    const std::string path = Utf8(folder / kRecordsFileName);
+    const std::string lap = File({kLap});
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<uint8_t>(lap.begin(), lap.end())));
+    std::string why;
+    EXPECT_TRUE(KeepCupPoints(path.c_str(), 7, 19, 3, "2027-01-03", why)) << why;
+    EXPECT_FALSE(KeepCupPoints(path.c_str(), 7, 12, 3, "2027-01-04", why));
+    Records read;
+    ASSERT_EQ(ReadRecordsFile(path.c_str(), read, why), RecordsReadResult::Ok) << why;
+    ASSERT_NE(read.FindCup(7), nullptr);
+    EXPECT_EQ(read.FindCup(7)->points, 19);
+    EXPECT_STREQ(read.FindCup(7)->date, "2027-01-03");
+    ASSERT_NE(read.Find(0x00112233aabbccddull), nullptr);
 }
 
 TEST(Records, AVillagesRecordsReadAsOneLine) {

@@ -162,4 +162,64 @@ TEST(ReplaySeek, AReplayThatCannotBeWatchedSaysWhyInOneLine) {
     }
 }
 
+// Watching checks what it plays: a start that is not the recorded one is refused before it
+// plays (a start word changed, another village's map), the ghost's check runs to the end, and
+// a replay whose race goes another way (its drivers' skill changed, which the start digest
+// cannot see) is told so at its end.
+TEST(ReplaySeek, WatchingChecksTheRecordedStartAndTellsTheEnd) {
+    const RgbImage map = GameMap();
+    const Replay replay = RecordRace(map, 1500);
+    std::string why;
+    auto race = std::make_unique<Race>();
+    ASSERT_TRUE(SetUpRecordedRace(replay, map, LoadRaceShapes, *race, why)) << why;
+    EXPECT_TRUE(RacesAsRecorded(replay, map, LoadRaceShapes, why)) << why;
+
+    Replay moved = replay;
+    moved.start.words[kReplayStateClockWords] ^= 1; // van 0 a hair to the side
+    RgbImage other = map;
+    other.rgb[other.rgb.size() / 2] ^= 0xFF; // a village that differs in one pixel
+    const struct {
+        const char* name;
+        const Replay* replay;
+        const RgbImage* map;
+    } refused[] = {{"a start moved", &moved, &map}, {"another village", &replay, &other}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        why.clear();
+        race = std::make_unique<Race>();
+        EXPECT_FALSE(SetUpRecordedRace(*c.replay, *c.map, LoadRaceShapes, *race, why));
+        EXPECT_NE(why.find("start digest"), std::string::npos) << why;
+        EXPECT_FALSE(RacesAsRecorded(*c.replay, *c.map, LoadRaceShapes, why));
+        race = std::make_unique<Race>();
+        LoadRaceShapes(*race);
+        ReplaySeeker seeker;
+        EXPECT_FALSE(seeker.Open(*c.replay, *c.map, *race));
+    }
+
+    const Replay harder = [&] {
+        Replay r = replay;
+        r.header.raceOptions = 2; // Hard drivers
+        return r;
+    }();
+    for (const Replay* watched : {&replay, &harder}) {
+        const bool same = watched == &replay;
+        SCOPED_TRACE(same ? "as recorded" : "skill changed");
+        EXPECT_EQ(RacesAsRecorded(*watched, map, LoadRaceShapes, why), same);
+        race = std::make_unique<Race>();
+        LoadRaceShapes(*race);
+        ReplaySeeker seeker;
+        ASSERT_TRUE(seeker.Open(*watched, map, *race));
+        auto frame = std::make_unique<FrameResult>();
+        EXPECT_STREQ(seeker.verdictLine(), "");
+        while (seeker.Step(*frame)) {
+        }
+        ASSERT_TRUE(seeker.atEnd());
+        EXPECT_EQ(seeker.asRecorded(), same);
+        EXPECT_STREQ(seeker.verdictLine(), PlaybackVerdictLine(same));
+        // A jump back leaves the end: nothing is told until it is reached again.
+        seeker.SeekTo(seeker.startTime() + 1.0f, *frame);
+        EXPECT_STREQ(seeker.verdictLine(), "");
+    }
+}
+
 } // namespace

@@ -341,6 +341,57 @@ TEST(Input, KeysQuitKeysAndFocus) {
     shell = savedShell;
 }
 
+plat::Event Pointer(int x, int y) {
+    plat::Event event;
+    event.kind = plat::EventKind::MouseMove;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+TEST(Input, ATapBetweenFramesIsOnePressAndThePointerDrivesOnceItMoves) {
+    Shell savedShell = shell;
+    uint8_t savedActive = game.active;
+    using plat::EventKind;
+    game.active = 1;
+    game.controls.presses = KeyPresses{};
+    game.controls.pointer = PointerGate{};
+
+    // Down and up before the frame: the frame still sees P and R once, and Q has quit.
+    for (uint32_t key : {kKeyP, kKeyR}) {
+        HandleEvent(Key(EventKind::KeyDown, key));
+        HandleEvent(Key(EventKind::KeyUp, key));
+        EXPECT_EQ(game.keys[key], 0);
+        EXPECT_TRUE(game.controls.presses.Take(key)) << key;
+        EXPECT_FALSE(game.controls.presses.Take(key)) << key;
+    }
+    HandleEvent(Key(EventKind::KeyDown, kKeyQ));
+    HandleEvent(Key(EventKind::KeyUp, kKeyQ));
+    EXPECT_EQ(shell.quitRequested, 1);
+    shell.quitRequested = 0;
+
+    // The pointer resting over the window when it opens (at its top left: full throttle)
+    // leaves the van standing; the first move drives, and every position after it.
+    shell.windowWidth = 640;
+    shell.windowHeight = 480;
+    game.playerSteer = game.playerThrottle = 0;
+    HandleEvent(Pointer(0, 0));
+    HandleEvent(Pointer(0, 0));
+    EXPECT_EQ(game.playerSteer, 0);
+    EXPECT_EQ(game.playerThrottle, 0);
+    HandleEvent(Pointer(320, 0));
+    EXPECT_FLOAT_EQ(game.playerThrottle, 1);
+    HandleEvent(Pointer(0, 0));
+    EXPECT_FLOAT_EQ(game.playerSteer, -1);
+
+    game.controls.presses = KeyPresses{};
+    game.controls.pointer = PointerGate{};
+    game.playerSteer = game.playerThrottle = 0;
+    std::memset(game.keys, 0, sizeof(game.keys));
+    game.active = savedActive;
+    shell = savedShell;
+}
+
 plat::DialogResult EndedWith(int control, std::initializer_list<int> checked) {
     plat::DialogResult result;
     result.endedWith = control;

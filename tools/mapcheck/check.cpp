@@ -220,6 +220,7 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
 
     std::string& w = out.words;
     std::vector<std::string> warnings, problems;
+    std::string streetMend, carabaoMend;
     char text[400];
 
     AppendF(w, "Picture: %d x %d pixels", map.width, map.height);
@@ -234,6 +235,41 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
         w += "; only its top-left 128 x 128 pixels are the map.\n";
     } else {
         w += ".\n";
+    }
+
+    // The legend elsewhere: a picture flipped, mirrored or scaled. Everything else about it
+    // would be wrong for the same reason, so this is said first and alone.
+    const int repeat = LegendRepeat(map);
+    const bool weakLegend = DistinctColours(map, 0, 0, 1) < 14;
+    std::string turned, turnedSummary;
+    if (repeat > 1) {
+        std::snprintf(text, sizeof text,
+                      "legend colours repeated: each of the 16 comes %d times over along the top "
+                      "row, and the picture is %d x %d: scaled %d times? The game reads one "
+                      "pixel a cell: scale it back to 128 x 128 without smoothing",
+                      repeat, map.width, map.height, repeat);
+        turned = text;
+        turnedSummary = "picture scaled";
+    } else if (weakLegend || !rep.haveStart) {
+        const int h = std::min(map.height, kGridSize);
+        const int w128 = std::min(map.width, kGridSize);
+        if (h > 1 && DistinctColours(map, 0, h - 1, 1) >= 14) {
+            turned = "legend found in the bottom row: flipped upside down? The legend belongs "
+                     "at the left end of the top row: flip the picture back";
+            turnedSummary = "picture flipped";
+        } else if (w128 >= kLegendSize && DistinctColours(map, w128 - 1, 0, -1) >= 14) {
+            turned = "legend found at the right end of the top row, backwards: mirrored? The "
+                     "legend belongs at the left end of the top row: mirror the picture back";
+            turnedSummary = "picture mirrored";
+        }
+    }
+    if (!turned.empty()) {
+        AppendF(w, "Problems (the game loads this map but cannot race it):\n  problem: %s.\n",
+                turned.c_str());
+        w += "Nothing else is checked: every other line would only repeat this one.\n";
+        out.exitCode = 1;
+        AppendF(out.summary, "%s\n", turnedSummary.c_str());
+        return;
     }
 
     // The legend.
@@ -308,8 +344,30 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                     "order are %s",
                     wanted, role == kRoleStreet || role == kRoleStreetTurned ? "street" : info.name,
                     capacity, info.list, wanted - capacity, info.whenDropped);
-                if (role != kRoleStreetTurned) // one warning for both street kinds
+                if (role == kRoleStreet) {
+                    // The road the game draws would end there: refused, not warned about.
+                    int seen = 0, endC = -1, endR = -1;
+                    for (int r = 0; r < kGridSize && endC < 0; ++r)
+                        for (int c = 0; c < kGridSize && endC < 0; ++c) {
+                            const int at = rep.role[c * kGridSize + r];
+                            if ((at == kRoleStreet || at == kRoleStreetTurned) && ++seen > capacity)
+                                endC = c, endR = r;
+                        }
+                    std::snprintf(text, sizeof text,
+                                  "%d street pixels, more than the %d street tiles the game "
+                                  "keeps: from cell (%d, %d) on, in scan order (row by row, "
+                                  "left to right), the last %d would be bare ground in the game",
+                                  wanted, capacity, endC, endR, wanted - capacity);
+                    problems.push_back(text);
+                    std::snprintf(text, sizeof text,
+                                  "  Mend: paint %d street pixels fewer: clear ground drives "
+                                  "the same and only the street tiles are missing; a lane off "
+                                  "the lap is the first to go.\n",
+                                  wanted - capacity);
+                    streetMend = text;
+                } else if (role != kRoleStreetTurned) {
                     warnings.push_back(text);
+                }
             }
         } else if (info.single && count > 1) {
             int lastC = -1, lastR = -1;
@@ -404,27 +462,6 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                       "on the lap, only bare ground");
         warnings.push_back(text);
     }
-    // The legend elsewhere: a picture flipped, mirrored or scaled.
-    const int repeat = LegendRepeat(map);
-    const bool weakLegend = DistinctColours(map, 0, 0, 1) < 14;
-    if (repeat > 1) {
-        std::snprintf(text, sizeof text,
-                      "legend colours repeated: each of the 16 comes %d times over along the top "
-                      "row, and the picture is %d x %d: scaled %d times? The game reads one "
-                      "pixel a cell: scale it back to 128 x 128 without smoothing",
-                      repeat, map.width, map.height, repeat);
-        problems.push_back(text);
-    } else if (weakLegend || !rep.haveStart) {
-        const int h = std::min(map.height, kGridSize);
-        const int w128 = std::min(map.width, kGridSize);
-        if (h > 1 && DistinctColours(map, 0, h - 1, 1) >= 14)
-            problems.push_back("legend found in the bottom row: flipped upside down? The "
-                               "legend belongs at the left end of the top row");
-        else if (w128 >= kLegendSize && DistinctColours(map, w128 - 1, 0, -1) >= 14)
-            problems.push_back("legend found at the right end of the top row, backwards: "
-                               "mirrored? The legend belongs at the left end of the top row");
-    }
-
     // The start.
     Line(w);
     int startOwn = 0;
@@ -487,6 +524,37 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                 "world (%.0f, %.0f)\n",
                 i + 1, g.waypoints[i][0], g.waypoints[i][1]);
     }
+    // Corner pieces the walk never reached: the vans would head for their empty slots.
+    for (int j = 0; j < n; ++j) {
+        const int c = WorldCell(g.cornerStreets.items[j][12]);
+        const int r = WorldCell(g.cornerStreets.items[j][14]);
+        if (InGrid(c, r) && g.trackGrid[c * kGridSize + r] == kCellWaypoint &&
+            !(r == 0 && c == kRoleCorner))
+            out.cornersOffLap.push_back(Cell{c, r});
+    }
+    // A start on an across street: the vans line up facing down the picture and the walk
+    // sets off downward, so the lap never leaves it along the street.
+    auto roadRole = [&](int c, int r) {
+        if (!InGrid(c, r))
+            return false;
+        const int role = rep.role[c * kGridSize + r];
+        return role == kRoleStreet || role == kRoleStreetTurned || role == kRoleCorner ||
+               role == kRoleStart;
+    };
+    const int sc = rep.startColumn, sr = rep.startRow;
+    const bool startAcross = rep.haveStart && !roadRole(sc, sr + 1) && !roadRole(sc, sr - 1) &&
+                             (roadRole(sc - 1, sr) || roadRole(sc + 1, sr));
+    // The walk came back down through the start with every corner of the lap but stray ones.
+    const bool strayCorners = !out.cornersOffLap.empty() && found >= 2 &&
+                              rep.startPassWaypoints >= found && rep.startPassStepColumn == 0 &&
+                              rep.startPassStepRow == 1;
+    std::string cellList;
+    for (size_t i = 0; i < out.cornersOffLap.size() && i < 8; ++i)
+        AppendF(cellList, "%s(%d, %d)", i ? ", " : "", out.cornersOffLap[i].first,
+                out.cornersOffLap[i].second);
+    if (out.cornersOffLap.size() > 8)
+        cellList += ", ...";
+
     if (rep.walkEnd == TrackBuildReport::kWalkNotRun) {
         w += n == 0 ? "  The walk never runs: the map has no corner street pixel.\n"
                     : "  The walk never runs: there is no start.\n";
@@ -510,7 +578,31 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
         out.length = walked;
         out.stop = Cell{rep.endColumn, rep.endRow};
         std::string why;
-        switch (rep.walkEnd) {
+        if (startAcross) {
+            std::snprintf(text, sizeof text,
+                          "the lap does not close: the start, cell (%d, %d), sits on an across "
+                          "street; the vans line up there facing down the picture (+z), and the "
+                          "lap must leave the start straight down",
+                          sc, sr);
+            problems.push_back(text);
+            w += "  Mend: put the start on an up-and-down street, with the lap going on "
+                 "straight below it to its first corner.\n";
+        } else if (strayCorners) {
+            std::snprintf(text, sizeof text,
+                          "the lap does not close because of %zu corner pixel%s off it, at %s: "
+                          "the game takes every corner pixel for a corner of the lap, and the "
+                          "walk goes on round looking for %s",
+                          out.cornersOffLap.size(), out.cornersOffLap.size() == 1 ? "" : "s",
+                          cellList.c_str(), out.cornersOffLap.size() == 1 ? "it" : "them");
+            problems.push_back(text);
+            AppendF(w,
+                    "  Mend: paint over the corner pixel%s at %s with the ground or the street "
+                    "round %s; the lap closes without %s.\n",
+                    out.cornersOffLap.size() == 1 ? "" : "s", cellList.c_str(),
+                    out.cornersOffLap.size() == 1 ? "it" : "them",
+                    out.cornersOffLap.size() == 1 ? "it" : "them");
+        }
+        switch (startAcross || strayCorners ? TrackBuildReport::kWalkNotRun : rep.walkEnd) {
         case TrackBuildReport::kWalkNoTurn:
             std::snprintf(text, sizeof text,
                           "  The walk ends early at corner %d, cell (%d, %d), arriving %s.\n"
@@ -613,14 +705,6 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
         }
     }
 
-    // Corner pieces the walk never reached: the vans would head for their empty slots.
-    for (int j = 0; j < n; ++j) {
-        const int c = WorldCell(g.cornerStreets.items[j][12]);
-        const int r = WorldCell(g.cornerStreets.items[j][14]);
-        if (InGrid(c, r) && g.trackGrid[c * kGridSize + r] == kCellWaypoint &&
-            !(r == 0 && c == kRoleCorner))
-            out.cornersOffLap.push_back(Cell{c, r});
-    }
     if (!out.cornersOffLap.empty()) {
         std::string cells;
         for (size_t i = 0; i < out.cornersOffLap.size() && i < 8; ++i)
@@ -671,6 +755,45 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
                       "come within: no lap can count; paint the carabao beside the road",
                       best);
         problems.push_back(text);
+    }
+    // How far round the lap the carabao stands: a van that passes it and turns back to the
+    // start, or drives the lap backwards to it and turns, must not beat a van going round.
+    if (out.closed && out.checkpointPassable) {
+        std::vector<Point> lap(out.route.begin(), out.route.end() - 1);
+        lap.push_back(out.route[0]);
+        float along = 0, at = 0, nearest = 1e30f, total = 0;
+        for (size_t i = 0; i + 1 < lap.size(); ++i) {
+            const Point a = lap[i], b = lap[i + 1];
+            const float length = Distance(a, b);
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            float t = length > 0
+                          ? ((carabao.x - a.x) * dx + (carabao.z - a.z) * dz) / (length * length)
+                          : 0;
+            t = std::clamp(t, 0.0f, 1.0f);
+            const float d = Distance(carabao, Point{a.x + t * dx, a.z + t * dz});
+            if (d < nearest) {
+                nearest = d;
+                at = along + t * length;
+            }
+            along += length;
+        }
+        total = along;
+        out.checkpointAlong = at;
+        const float fromStart = std::min(at, total - at);
+        AppendF(w,
+                "  It stands %.0f units round the lap from the start, %.0f before it again, of "
+                "%.0f.\n",
+                at, total - at, total);
+        if (fromStart < total * kCheckpointShareOfLap) {
+            std::snprintf(text, sizeof text,
+                          "the carabao stands %.0f units %s the start along a lap of %.0f, under "
+                          "a third of it: a van can pass it and turn back to the start for a "
+                          "lap without going round",
+                          fromStart, at <= total - at ? "on from" : "before", total);
+            problems.push_back(text);
+            carabaoMend = "  Mend: paint the carabao beside the road on the far side of the "
+                          "lap, about halfway round from the start.\n";
+        }
     }
     // Where the race puts the vans: one standing within reach of the checkpoint counts laps
     // without moving, since it stands within 20 units of the start too.
@@ -740,6 +863,7 @@ void CheckMap(const RgbImage& map, MapCheck& out) {
         w += "Problems (the game loads this map but cannot race it):\n";
         for (const std::string& s : problems)
             AppendF(w, "  problem: %s\n", s.c_str());
+        w += streetMend + carabaoMend;
     }
     out.exitCode = problems.empty() && out.closed && out.checkpointPassable ? 0 : 1;
 

@@ -38,6 +38,8 @@ std::string ReadMapBytes(const char* path, std::vector<uint8_t>& bytes, RgbImage
         return mapcheck::ReadFailureReason(BmpResult::Truncated);
     case FileReadResult::CannotOpen:
         return mapcheck::ReadFailureReason(BmpResult::CannotOpen);
+    case FileReadResult::NotAFile:
+        return kNotAFileLine;
     }
     if (bytes.empty())
         return "empty: the file holds no bytes";
@@ -74,7 +76,7 @@ int AddVillage(const char* mapPath, const char* name) {
     std::fflush(stdout);
     const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, 1);
     std::printf("%s\n", outcome.words.c_str());
-    if (check.exitCode != 0 || outcome.winner < 0 || !outcome.lost.empty()) {
+    if (check.exitCode != 0 || !outcome.Raceable()) {
         std::printf("Not added: the game cannot race this map (the problems above).\n");
         return 1;
     }
@@ -199,8 +201,8 @@ int main(int argc, char** argv) {
         const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, seed);
         std::printf("%s", outcome.words.c_str());
         summary += outcome.summary;
-        if (outcome.winner < 0 || !outcome.lost.empty()) {
-            exitCode = 1; // no van could finish, or rounds went uncounted: not raceable
+        if (!outcome.Raceable()) {
+            exitCode = 1; // jammed, held up, unfinished or robbed of laps: not raceable
         }
     }
     if (picturePath != nullptr) {

@@ -20,6 +20,8 @@ namespace mapcheck {
 // A lap counts only after a van has come this close to the carabao (3200 squared).
 constexpr float kCheckpointRadiusSq = 3200;
 constexpr float kStartRadiusSq = 400; // and then this close to the start
+// The carabao must stand at least this share of the lap round from the start, either way.
+constexpr float kCheckpointShareOfLap = 1.0f / 3;
 
 struct Point {
     float x = 0, z = 0;
@@ -41,6 +43,7 @@ struct MapCheck {
     float checkpointDistance = 0;
     int checkpointSegment = -1; // the route segment nearest to the checkpoint
     bool checkpointPassable = false;
+    float checkpointAlong = 0;       // how far round the closed lap from the start it stands
     std::vector<Cell> cornersOffLap; // corner pieces the walk never reached (not the legend's)
     std::vector<std::pair<Cell, int>> objectsOnRoute; // cell and role
 
@@ -74,15 +77,50 @@ struct LostLap {
 // A van drives at most about 3 units a frame; a move this long is a bump's knock.
 constexpr float kKnockedFar = 30;
 
+// A van that gets no nearer to the corner it heads for in this long is jammed.
+constexpr float kJamSeconds = 10;
+// Put back on the route this often on the way to one corner, a van is jammed as well.
+constexpr int kJamPutBacks = 3;
+// A lap over this many times the race's median lap is a van held up on it.
+constexpr float kSlowLapFactor = 2;
+
+// The longest a van went without getting nearer to its corner, where, and what held it.
+struct Jam {
+    int putBack = 0; // times the game put it back on the route on the way to that corner
+    float seconds = 0;
+    float since = 0; // race time it began
+    int column = 0, row = 0;
+    std::string against;
+};
+
 struct RaceOutcome {
-    int winner = -1;   // vehicle index, -1 when no van finished
-    float seconds = 0; // the winner's race time, or how long the race ran
+    bool raced = false; // false: the map has problems, and a race on it would say nothing
+    int winner = -1;    // vehicle index, -1 when no van finished
+    float seconds = 0;  // the winner's race time, or how long the race ran
+    std::vector<float> laps[kVehicleCount];  // each van's lap times in seconds
+    std::vector<Jam> lapJams[kVehicleCount]; // the longest hold-up on each of those laps
+    Jam jam[kVehicleCount];                  // each van's longest, over the race
+    Jam putBack[kVehicleCount];              // the one with the most puttings back
     std::vector<LostLap> lost;
+    std::vector<std::string> problems;
     std::string words;
-    std::string summary; // "race WINNER SECONDS" or "race none SECONDS"
+    std::string summary; // "race WINNER SECONDS", "race none SECONDS" or "race not run"
+
+    // The game can race the map well: a winner, and no van jammed, slowed or robbed of a lap.
+    bool Raceable() const { return raced && winner >= 0 && lost.empty() && problems.empty(); }
 };
 constexpr float kRaceGameSeconds = 30 * 60;
-RaceOutcome RaceMap(const RgbImage& map, uint32_t seed);
+
+// Who drives the blue van in the checker's race.
+enum class BlueVan : uint8_t {
+    Parked,    // stands at the start, as a player who walked away
+    Autopilot, // follows the corners as the race harness's autopilot does
+};
+struct RaceSetup {
+    BlueVan blue = BlueVan::Parked;
+    bool evenWithProblems = false; // race a map the check refuses (for the checker's own tests)
+};
+RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup = RaceSetup());
 
 // The starting map --template writes: a closed lap the game can race.
 RgbImage TemplateMap();

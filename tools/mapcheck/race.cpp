@@ -1,5 +1,6 @@
 // The race: the game's own frames, physics, drivers and rules on the map, on a clock of our
-// own, with nothing drawn and nothing heard. The player's van stands at the start.
+// own, with nothing drawn and nothing heard. The player's van stands at the start, or follows
+// the corners as the race harness's autopilot drives it.
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +16,9 @@ namespace {
 // 33 ms a frame, safely past the game's 30 ms frame interval: one tick every frame.
 constexpr uint32_t kFrameMs = 33;
 constexpr int kMaxLaps = 64;
+
+// A van this far from the start has gone round, not only been knocked about near it.
+constexpr float kAwayFromStart = 150;
 
 int WorldCell(float v) {
     return static_cast<int>(std::floor(v / 12 + 64.5f));
@@ -32,24 +36,100 @@ bool LoadShapes(Race& g) {
     return true;
 }
 
-// The longest time each van stayed within 5 units of one place while racing.
-struct StuckWatch {
+// Each van's hold-ups: the time since it last got kJamStep nearer to the corner it heads for,
+// went on to the next or was put back on the route. A van creeping slower than that over the
+// ten seconds is jammed as much as one standing.
+constexpr float kJamStep = 16;
+struct JamWatch {
+    const TrackBuildReport* report = nullptr;
+    int target[kVehicleCount] = {};
+    float mark[kVehicleCount] = {};
     float since[kVehicleCount] = {};
-    Vec3 at[kVehicleCount];
-    float worst[kVehicleCount] = {};
-    Vec3 worstAt[kVehicleCount];
+    Jam current[kVehicleCount]; // the hold-up under way
+    Jam lap[kVehicleCount];     // the longest on the lap under way
+    Jam worst[kVehicleCount];
+    Jam putBack[kVehicleCount];
+    int putBacks[kVehicleCount] = {};
 
-    void Update(const Race& g) {
-        for (int i = 0; i < kVehicleCount; ++i) {
-            const float dx = g.vehiclePosition[i].x - at[i].x;
-            const float dz = g.vehiclePosition[i].z - at[i].z;
-            if (g.raceState != kRaceRunning || dx * dx + dz * dz > 25.0f) {
-                since[i] = g.frameTime;
-                at[i] = g.vehiclePosition[i];
-            } else if (g.frameTime - since[i] > worst[i]) {
-                worst[i] = g.frameTime - since[i];
-                worstAt[i] = at[i];
+    // What holds van v: the nearest other van close by, else the ground under or before it.
+    std::string Against(const Race& g, int v, bool blueParked) const {
+        const Vec3& p = g.vehiclePosition[v];
+        int nearest = -1;
+        float nearestSq = 14 * 14;
+        for (int j = 0; j < g.VanCount(); ++j) {
+            const float dx = g.vehiclePosition[j].x - p.x, dz = g.vehiclePosition[j].z - p.z;
+            if (j != v && dx * dx + dz * dz < nearestSq) {
+                nearestSq = dx * dx + dz * dz;
+                nearest = j;
             }
+        }
+        std::string words;
+        if (nearest >= 0) {
+            AppendF(words, "against the %s%s van", nearest == 0 && blueParked ? "parked " : "",
+                    VanName(nearest));
+            return words;
+        }
+        const float h = g.vehicleRotation[v].y;
+        for (float ahead : {0.0f, 8.0f}) {
+            const int c = WorldCell(p.x + ahead * std::sin(h));
+            const int r = WorldCell(p.z + ahead * std::cos(h));
+            const uint8_t cell =
+                g.CellClassAt(p.x + ahead * std::sin(h), p.z + ahead * std::cos(h));
+            if (cell != kCellHeavy) {
+                continue; // rough ground slows a van, it does not hold it
+            }
+            const bool inGrid = c >= 0 && c < kGridSize && r >= 0 && r < kGridSize;
+            const int role = inGrid ? report->role[c * kGridSize + r] : -1;
+            AppendF(words, "on %s at (%d, %d), which slows a van to a crawl",
+                    !inGrid ? "the ground beyond the map's edge" : RoleName(role), c, r);
+            return words;
+        }
+        return "on open road: going round and round its corner without reaching it";
+    }
+
+    void Update(const Race& g, float raceTime, bool blueParked) {
+        for (int v = blueParked ? 1 : 0; v < g.VanCount(); ++v) {
+            if (g.raceState != kRaceRunning) {
+                continue;
+            }
+            const int k = g.targetWaypoint[v];
+            const float d = std::hypot(g.waypoints[k][0] - g.vehiclePosition[v].x,
+                                       g.waypoints[k][1] - g.vehiclePosition[v].z);
+            // Put back on the route, it starts afresh from there; the game's remedy, counted.
+            const int rescued = g.rescue[v].putBack;
+            const bool putBackNow = rescued > putBacks[v];
+            if (putBackNow && current[v].putBack + 1 > putBack[v].putBack) {
+                putBack[v] = current[v];
+                putBack[v].putBack = current[v].putBack + 1;
+            }
+            putBacks[v] = rescued;
+            const Jam kept = current[v];
+            if (k != target[v] || mark[v] == 0 || d < mark[v] - kJamStep || putBackNow) {
+                const int times = k == target[v] && putBackNow ? current[v].putBack + 1 : 0;
+                target[v] = k;
+                mark[v] = d;
+                since[v] = raceTime;
+                current[v] = Jam{};
+                current[v].putBack = k == target[v] ? times : 0;
+                if (times > 0) { // where it stuck, for the next time
+                    current[v].column = kept.column, current[v].row = kept.row;
+                    current[v].against = kept.against;
+                }
+                continue;
+            }
+            Jam& j = current[v];
+            j.seconds = raceTime - since[v];
+            j.since = since[v];
+            // Where and against what, once it is long enough to tell.
+            if (j.seconds > 2 && (j.against.empty() || j.putBack > 0) && j.seconds < 2.1f) {
+                j.column = WorldCell(g.vehiclePosition[v].x);
+                j.row = WorldCell(g.vehiclePosition[v].z);
+                j.against = Against(g, v, blueParked);
+            }
+            if (j.seconds > lap[v].seconds)
+                lap[v] = j;
+            if (j.seconds > worst[v].seconds)
+                worst[v] = j;
         }
     }
 };
@@ -72,6 +152,7 @@ struct PassWatch {
     float jump[kVehicleCount] = {}; // the longest move in one frame on this round
     Vec3 jumpFrom[kVehicleCount];
     bool counted[kVehicleCount] = {}; // a lap counted since the van's last pass
+    bool away[kVehicleCount] = {};    // it went round since: far from the start
     int laps[kVehicleCount] = {};
     std::vector<LostLap> lost;
 
@@ -103,9 +184,14 @@ struct PassWatch {
             }
             if (g.raceState != kRaceRunning)
                 continue;
+            if (std::hypot(p.x - start.x, p.z - start.z) > kAwayFromStart)
+                away[v] = true;
             if (g.checkpointPending[v])
                 nearCarabao[v] = std::min(nearCarabao[v], Nearest(q, p, carabao));
             if (!(q.z < start.z && p.z >= start.z) || std::fabs(p.x - start.x) > kPassWidth)
+                continue;
+            // Knocked back over the start's row and across it again is no round.
+            if (!away[v])
                 continue;
             if (!counted[v]) {
                 LostLap miss;
@@ -120,49 +206,103 @@ struct PassWatch {
                 lost.push_back(miss);
             }
             counted[v] = false;
+            away[v] = false;
             nearCarabao[v] = 1e30f; // each round on its own
             jump[v] = 0;
         }
     }
 };
 
+// The harness's autopilot: aim at the next corner, ease off as it nears.
+struct Autopilot {
+    int target = 0;
+
+    void Drive(const Race& g, FrameInputs& in) {
+        const int n = g.cornerStreets.count;
+        if (n < 2) {
+            return;
+        }
+        if (g.raceState == kRaceCountdown) {
+            target = 0;
+        }
+        const float dx = g.waypoints[target][0] - g.vehiclePosition[0].x;
+        const float dz = g.waypoints[target][1] - g.vehiclePosition[0].z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d < 16.0f) {
+            target = target + 1 >= n - 1 ? 0 : target + 1;
+        }
+        float diff = std::atan2(dx, dz) - g.vehicleRotation[0].y;
+        while (diff > 3.14159f)
+            diff -= 6.28318f;
+        while (diff < -3.14159f)
+            diff += 6.28318f;
+        in.steer = std::clamp(-2.0f * diff, -1.0f, 1.0f);
+        in.throttle = d > 45.0f ? 0.9f : (d > 25.0f ? 0.55f : 0.3f);
+    }
+};
+
+float Median(std::vector<float> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
+}
+
 } // namespace
 
-RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
+RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup) {
     RaceOutcome out;
+    const bool parked = setup.blue == BlueVan::Parked;
+    if (!setup.evenWithProblems) {
+        MapCheck check;
+        CheckMap(map, check);
+        if (check.exitCode != 0) {
+            out.words = "Race: not run. A map the check refuses races nothing worth reading: "
+                        "mend the problems above first.\n";
+            out.summary = "race not run\n";
+            return out;
+        }
+    }
+    out.raced = true;
     ScriptedClock clock(seed);
     const std::unique_ptr<Race> built = std::make_unique<Race>();
+    const std::unique_ptr<TrackBuildReport> report = std::make_unique<TrackBuildReport>();
     Race& g = *built;
     const std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
     // The order of the game's own setup, so that a seed draws the same numbers.
     SeedRandom(ClockMilliseconds());
     const bool shapes = LoadShapes(g);
     g.DrawDriverRanges();
-    g.BuildTrackFromImage(&map);
+    g.BuildTrackFromImage(&map, report.get());
     g.Reset(ClockSeconds());
 
-    float lapTimes[kVehicleCount][kMaxLaps] = {};
     int laps[kVehicleCount] = {};
     float lapStartedAt[kVehicleCount] = {};
-    StuckWatch stuck;
+    JamWatch jams;
+    jams.report = report.get();
     PassWatch passes;
     passes.Begin(g);
+    Autopilot autopilot;
     const float countdown = 5;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
-        // The parked van: no steering, no throttle, no keys.
-        FrameInputs in;
+        FrameInputs in; // the parked van: no steering, no throttle, no keys
         in.now = ClockSeconds();
+        if (!parked)
+            autopilot.Drive(g, in);
         g.Step(in, *frame);
-        stuck.Update(g);
         const float raceTime = g.frameTime - g.raceStartTime - countdown;
+        jams.Update(g, raceTime, parked);
         passes.Update(g, raceTime);
 
         for (int v = 0; v < kVehicleCount; ++v) {
             while (laps[v] < g.lapCount[v]) {
                 if (laps[v] < kMaxLaps) {
-                    lapTimes[v][laps[v]] = raceTime - lapStartedAt[v];
+                    out.laps[v].push_back(raceTime - lapStartedAt[v]);
+                    out.lapJams[v].push_back(jams.lap[v]);
                 }
+                jams.lap[v] = Jam{};
                 lapStartedAt[v] = raceTime;
                 ++laps[v];
             }
@@ -172,8 +312,8 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     std::string& w = out.words;
     AppendF(w,
             "Race, seed %u: the game's own frames, physics and computer drivers, the blue van "
-            "parked at the start%s, at most %.0f minutes of game time.\n",
-            seed,
+            "%s%s, at most %.0f minutes of game time.\n",
+            seed, parked ? "parked at the start" : "driven by the autopilot",
             shapes ? ", the vans bumping as in the game"
                    : " (no van model in the media folder: the vans pass through each other)",
             kRaceGameSeconds / 60);
@@ -181,6 +321,8 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
     out.winner = won ? g.winner : -1;
     out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - countdown;
     for (int v = 0; v < kVehicleCount; ++v) {
+        out.jam[v] = jams.worst[v];
+        out.putBack[v] = jams.putBack[v];
         if (v == 0 && laps[0] == 0) {
             continue; // the parked van: only worth a line when it counts laps
         }
@@ -189,23 +331,22 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
             w += " no lap";
         } else {
             w += " laps";
-            for (int k = 0; k < laps[v] && k < kMaxLaps; ++k) {
-                AppendF(w, " %.2f", lapTimes[v][k]);
-            }
+            for (float lap : out.laps[v])
+                AppendF(w, " %.2f", lap);
             w += " s";
         }
         if (won && v == g.winner) {
-            AppendF(w, "; won after %.2f s\n", g.finishTime);
-            continue;
+            AppendF(w, "; won after %.2f s", g.finishTime);
+        } else {
+            const Vec3& p = g.vehiclePosition[v];
+            AppendF(w, "; %s at cell (%d, %d) heading for corner %d, %s the checkpoint",
+                    won ? "when the race was won," : "at the end", WorldCell(p.x), WorldCell(p.z),
+                    g.targetWaypoint[v] + 1, g.checkpointPending[v] ? "not yet past" : "past");
         }
-        const Vec3& p = g.vehiclePosition[v];
-        AppendF(w, "; %s at cell (%d, %d) heading for corner %d, %s the checkpoint",
-                won ? "when the race was won," : "at the end", WorldCell(p.x), WorldCell(p.z),
-                g.targetWaypoint[v] + 1, g.checkpointPending[v] ? "not yet past" : "past");
-        if (!won && stuck.worst[v] > 10) {
-            AppendF(w, "; stuck for %.0f s near cell (%d, %d)", stuck.worst[v],
-                    WorldCell(stuck.worstAt[v].x), WorldCell(stuck.worstAt[v].z));
-        }
+        const Jam& jam = jams.worst[v];
+        if (jam.seconds >= 3 && !jam.against.empty())
+            AppendF(w, "; held up longest %.0f s from %.0f s on, at cell (%d, %d), %s", jam.seconds,
+                    jam.since, jam.column, jam.row, jam.against.c_str());
         w += '\n';
     }
     constexpr size_t kLostLines = 12;
@@ -230,14 +371,74 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed) {
         AppendF(w, "  ... and %d passes more that did not count\n",
                 static_cast<int>(passes.lost.size() - kLostLines));
     out.lost = passes.lost;
+
+    std::string text;
     if (!out.lost.empty()) {
-        AppendF(w,
-                "  Problem: the race loses laps: %d pass%s of the start did not count, so a van "
-                "drove a whole round for nothing. Paint the carabao where every van passes "
-                "close by, and leave the road round the start clear of corners, where the vans "
-                "pile into the parked blue van.\n",
+        AppendF(text,
+                "the race loses laps: %d pass%s of the start did not count, so a van drove a "
+                "whole round for nothing. Paint the carabao where every van passes close by, "
+                "and leave the road round the start clear of corners, where the vans pile into "
+                "the parked blue van",
                 static_cast<int>(out.lost.size()), out.lost.size() == 1 ? "" : "es");
+        out.problems.push_back(text);
     }
+    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v) {
+        const Jam& jam = jams.worst[v];
+        if (jam.seconds > kJamSeconds) {
+            text.clear();
+            AppendF(text,
+                    "the race jams: the %s van got no nearer to its corner for %.0f s from "
+                    "%.0f s on, at cell (%d, %d), %s",
+                    VanName(v), jam.seconds, jam.since, jam.column, jam.row, jam.against.c_str());
+            out.problems.push_back(text);
+        }
+    }
+    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v) {
+        const Jam& jam = jams.putBack[v];
+        if (jam.putBack >= kJamPutBacks) {
+            text.clear();
+            AppendF(text,
+                    "the race jams: the game put the %s van back on the route %d times on its "
+                    "way to one corner, held each time near cell (%d, %d), %s",
+                    VanName(v), jam.putBack, jam.column, jam.row, jam.against.c_str());
+            out.problems.push_back(text);
+        }
+    }
+    std::vector<float> all;
+    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v)
+        all.insert(all.end(), out.laps[v].begin(), out.laps[v].end());
+    const float median = Median(all);
+    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v) {
+        for (size_t k = 0; k < out.laps[v].size(); ++k) {
+            if (!(out.laps[v][k] > kSlowLapFactor * median))
+                continue;
+            const Jam& jam = out.lapJams[v][k];
+            text.clear();
+            AppendF(text,
+                    "a lap held up: the %s van's lap %d took %.2f s, over twice the "
+                    "median lap of %.2f s",
+                    VanName(v), static_cast<int>(k) + 1, out.laps[v][k], median);
+            if (!jam.against.empty())
+                AppendF(text, "; it was held up longest %.0f s at cell (%d, %d), %s", jam.seconds,
+                        jam.column, jam.row, jam.against.c_str());
+            out.problems.push_back(text);
+        }
+    }
+    if (!won) {
+        text.clear();
+        AppendF(text, "no winner: no van finished three laps in %.2f s of racing", out.seconds);
+        int best = -1;
+        for (int v = parked ? 1 : 0; v < kVehicleCount; ++v)
+            if (best < 0 || jams.worst[v].seconds > jams.worst[best].seconds)
+                best = v;
+        if (best >= 0 && !jams.worst[best].against.empty())
+            AppendF(text, "; the %s van was held up longest, %.0f s at cell (%d, %d), %s",
+                    VanName(best), jams.worst[best].seconds, jams.worst[best].column,
+                    jams.worst[best].row, jams.worst[best].against.c_str());
+        out.problems.push_back(text);
+    }
+    for (const std::string& problem : out.problems)
+        AppendF(w, "  Problem: %s.\n", problem.c_str());
     if (won) {
         AppendF(w, "  Winner: %s, %.2f s.\n", VanName(g.winner), g.finishTime);
         AppendF(out.summary, "race %s %.2f\n", VanName(g.winner), g.finishTime);

@@ -292,7 +292,7 @@ on its legend pixel at the top edge.</p>
 <tr><td>1</td><td>rough ground</td><td>slows a van</td><td></td><td></td></tr>
 <tr><td>2</td><td>clear ground</td><td>road</td><td></td><td></td></tr>
 <tr><td>3</td><td>water tower</td><td>heavy</td><td>the water tower</td><td>one: the last painted</td></tr>
-<tr><td>4</td><td>street, up and down</td><td>road</td><td>a street tile</td><td rowspan="2">256 street tiles of both kinds</td></tr>
+<tr><td>4</td><td>street, up and down</td><td>road</td><td>a street tile</td><td rowspan="2">1024 street tiles of both kinds</td></tr>
 <tr><td>5</td><td>street, across</td><td>road</td><td>a street tile, turned</td></tr>
 <tr><td>6</td><td>store</td><td>heavy</td><td>the store</td><td>one: the last painted</td></tr>
 <tr><td>7</td><td>corner street</td><td>a corner of the lap</td><td>a corner tile; the computer vans steer for it</td><td>32, the legend's own among them</td></tr>
@@ -307,9 +307,10 @@ on its legend pixel at the top edge.</p>
 </table>
 <p>"The last painted" counts in reading order, left to right along each row, the rows from the
 top. Once a list is full, further pixels of its role place nothing, but their ground still
-slows the vans as the table says. The 256 street tiles include the legend's own two pixels
+slows the vans as the table says. The 1024 street tiles include the legend's own two pixels
 (4 and 5): a map whose streets match neither legend colour keeps just those two, and its
-road is bare ground in the game. Your van hits the water tower, store, house, walls, palms,
+road is bare ground in the game. A map with more street pixels than that is refused by the
+checker, which names the cell from which the game's road would be bare ground. Your van hits the water tower, store, house, walls, palms,
 huts, fences and sheds; the computer vans drive through them but are slowed by their ground.</p>
 <p>The game shows neither the kind of ground nor the lap's direction. Heavy, rough and clear
 ground look the same in the game: the three kinds differ only in how much they slow a van, so
@@ -334,12 +335,15 @@ anything else two cells beside a corner off the side the lap does not turn to.</
 <li>After the last corner the road leads straight <b>back down into the start</b>: the last
 corner stands in the start's column, above it.</li>
 <li>Every corner pixel belongs to the lap: the vans also steer for corners off the lap.</li>
-<li>Paint the <b>carabao beside the road</b>, less than five cells from it: a lap counts only
-when a van has come within about 56.6 units of it (or of the road beside it: the vans cut
-the corners) and then back within 20 units of the start.
-Not beside the start itself, or a van standing there counts laps. Keep the road down into the
-start long and free of corners: the computer vans come down onto your van parked there, and a
-bump can throw one past the carabao, which loses it the lap.</li>
+<li>Paint the <b>carabao beside the road</b>, less than five cells from it, and <b>far round
+the lap</b>: at least a third of the lap from the start either way, best about halfway. A lap
+counts only when a van has come within about 56.6 units of it (or of the road beside it: the
+vans cut the corners) driving the lap's way, and then comes down through the start, within 20
+units of it or across its row beside it. A carabao near the start would let a van pass it and
+turn back for a lap: the checker refuses such a map. Keep the road down into the start long
+and free of corners: the computer vans come down onto your van parked there. A computer van
+held up for a few seconds backs out and goes round what holds it; one that still gets
+nowhere is put back on the road at its last corner (or past where it stuck), facing on.</li>
 </ul>
 
 <h3>Checking a map</h3>
@@ -353,13 +357,22 @@ trolvan-mapcheck --add MAP.bmp [NAME]</pre>
 <li>It lists the legend's colours and roles, how many pixels of each role the game keeps and
 what a full list drops, the start, the lap corner by corner in driving order with its cells,
 positions and length, and how far the carabao stands from the route. It warns of what the game
-accepts silently: two legend colours alike, more street pixels than 256 tiles, no start of
-the map's own, objects on the route, a picture smaller than 128 x 128, pixels of no legend
-colour (with the legend colour each is nearest to), a role with nothing but its legend pixel
-while a colour a step off it is common. It says when the legend sits in the bottom row (the
-picture flipped), backwards at the right (mirrored) or with each colour repeated (scaled).
-Where the lap stops
-early it names the corner, the way the walk came and what it found two cells to either side.</li>
+accepts silently: two legend colours alike, no start of the map's own, objects on the route, a
+picture smaller than 128 x 128, pixels of no legend colour (with the legend colour each is
+nearest to), a role with nothing but its legend pixel while a colour a step off it is common.
+When the legend sits in the bottom row (<i>&ldquo;legend found in the bottom row: flipped upside
+down?&rdquo;</i>), backwards at the right (<i>&ldquo;mirrored?&rdquo;</i>) or with each colour repeated
+(<i>&ldquo;scaled 2 times?&rdquo;</i>) it says that first and alone: <i>&ldquo;Nothing else is checked: every
+other line would only repeat this one.&rdquo;</i> Where the lap stops early it names the corner,
+the way the walk came and what it found two cells to either side, and a <i>Mend</i> line
+points at the cause: a stray corner pixel off the lap (<i>&ldquo;the lap does not close because of
+1 corner pixel off it, at (60, 60)&rdquo;</i>, <i>&ldquo;Mend: paint over the corner pixel at (60, 60)
+with the ground or the street round it; the lap closes without it.&rdquo;</i>), a start on an across
+street (<i>&ldquo;Mend: put the start on an up-and-down street, with the lap going on straight below
+it to its first corner.&rdquo;</i>), more streets than the game keeps (<i>&ldquo;3287 street pixels, more
+than the 1024 street tiles the game keeps: from cell (41, 92) on ... bare ground in the
+game&rdquo;</i>), a carabao too near the start (<i>&ldquo;the carabao stands 120 units on from the start
+along a lap of 2640, under a third of it&rdquo;</i>).</li>
 <li><code>--add MAP.bmp [NAME]</code> checks the map, races it, and when the game can race it
 copies it into your villages folder as NAME (a plain file name; the map's own name if none is
 given). It never replaces a village already there, nor one shipped with the game.</li>
@@ -369,18 +382,28 @@ must enter, a red cross where an open lap stops (and the two cells it looked at,
 and orange squares round corners the lap never reaches.</li>
 <li><code>--race</code> races the three computer vans on the map with the game's own driving,
 your van parked at the start, up to 30 minutes of game time in about a second, and gives
-their lap times and the winner, or where each one got stuck. Every time a van passes the
-start without a lap counted it says why: how near the van came to the carabao on that round,
-and whether a bump threw it; a race that loses laps is a problem. The same SEED (1 if none is
+their lap times and the winner, and where each was held up longest and by what. A map the
+check refuses is not raced (<i>&ldquo;Race: not run.&rdquo;</i>): its figures would say nothing. Each of
+these is a problem, named with its place: a van that gets no nearer to its corner for more
+than 10 s (<i>&ldquo;the race jams: the green van got no nearer to its corner for 12 s from 124 s
+on, at cell (30, 60), against the parked blue van&rdquo;</i>) or that the game has to put back on the
+road three times on the way to one corner (<i>&ldquo;the game put the yellow van back on the route
+15 times on its way to one corner, held each time near cell (72, 70), on heavy ground&rdquo;</i>); a
+lap over twice the race's median lap (<i>&ldquo;a lap held up: the purple van's lap 2 took 250.10
+s, over twice the median lap of 100.00 s&rdquo;</i>); a race without a winner (<i>&ldquo;no winner: no van
+finished three laps&rdquo;</i>); a van passing the start without a lap counted, with how near it
+came to the carabao on that round and whether a bump threw it. The same SEED (1 if none is
 given) gives the same race.</li>
 </ul>
 <p>The last lines are for scripts: <code>corners N on the lap, M corner pixels with the
 legend's</code> (the legend's own corner pixel is no corner of the lap), then <code>lap closed LENGTH</code>
 or <code>lap open COLUMN ROW</code> (where the walk stopped), <code>checkpoint DISTANCE</code>,
-and with <code>--race</code> <code>race WINNER SECONDS</code> or <code>race none SECONDS</code>
-and <code>lost laps N</code>.
+and with <code>--race</code> <code>race WINNER SECONDS</code>, <code>race none SECONDS</code> or
+<code>race not run</code>, and <code>lost laps N</code>; a picture the wrong way round gives
+<code>picture flipped</code>, <code>picture mirrored</code> or <code>picture scaled</code> alone.
 It ends with 0 when the game can race the map, 1 when the game loads it but cannot race it
-(or, with <code>--race</code>, no van finished or a lap was lost), and 2 when the file is not a readable map.
+(or, with <code>--race</code>, the race jams, holds a van up for a lap, has no winner or loses a
+lap), and 2 when the file is not a readable map.
 When the check is happy, <code>--add</code> puts your picture into your villages folder: <code>media/villages</code>
 beside the program, or <code>~/.local/share/trolvan-races/villages</code> (or
 <code>$XDG_DATA_HOME/trolvan-races/villages</code>) for the game installed from the Linux

@@ -1,5 +1,5 @@
-// trol.wav, crash.wav and music.wav: an engine loop, a crash and the background music,
-// synthesised.
+// trol.wav, trol1.wav .. trol3.wav, crash.wav and music.wav: an engine loop for each van, a
+// crash and the background music, synthesised.
 //
 // Levels: the mixer adds voices and saturates at 32767, and at the start all four engines
 // stand at the camera and play the same loop in phase. Four engines, the crash at full gain
@@ -86,54 +86,101 @@ private:
     std::vector<double> table_;
 };
 
+// What makes one van's engine its own: the note it fires at, how evenly its cylinders fire
+// and the colour of its body. Every part repeats a whole number of times in the one-second
+// loop, so the loop wraps without a seam.
+struct EngineVoice {
+    int cycle;         // Hz at rate 1: the firing pattern repeats this often
+    int firings;       // firings in one pattern
+    float at[4];       // where in the pattern each fires (0 .. 1)
+    float strength[4]; // and how hard
+    double body[2];    // the two body resonances, Hz
+    double fall;       // where the body falls away, Hz
+    uint32_t seed;     // of the hiss between the lines
+};
+
+// The blue van: a four-cylinder four-stroke firing evenly 80 times a second at rate 1 (40 Hz
+// idling, 160 Hz flat out). The others fire unevenly at a pattern of their own, so that each
+// is heard apart; every pattern repeats at 80 Hz or more, which keeps every engine's lowest
+// line at 40 Hz or more when it idles.
+constexpr EngineVoice kEngineVoices[4] = {
+    {80, 1, {0}, {1}, {430, 980}, 750, 2024},
+    {92, 2, {0, 0.42f}, {1, 0.75f}, {360, 820}, 650, 2025},               // a big twin
+    {104, 3, {0, 0.31f, 0.66f}, {1, 0.9f, 0.8f}, {520, 1150}, 900, 2026}, // a busy triple
+    {86, 4, {0, 0.23f, 0.5f, 0.77f}, {1, 0.65f, 0.9f, 0.7f}, {300, 700}, 600, 2027}, // lumpy
+};
+
 // How loud a van's engine is at each frequency (Hz): the firing tone itself weak, a broad
-// body between 250 and 700 Hz, little above 1.3 kHz (so that faster playback stays clean).
-double EngineBody(double f) {
+// body between its resonances, little above where it falls away (so that faster playback
+// stays clean).
+double EngineBody(const EngineVoice& v, double f) {
     const double low = (f / 300) * (f / 300);
     const double rise = low / (1 + low);
-    const double fall = 1 / (1 + std::pow(f / 750, 6));
-    const double resonance = 1 + 0.8 * std::exp(-std::pow((f - 430) / 90, 2)) +
-                             0.5 * std::exp(-std::pow((f - 980) / 120, 2));
+    const double fall = 1 / (1 + std::pow(f / v.fall, 6));
+    const double resonance = 1 + 0.8 * std::exp(-std::pow((f - v.body[0]) / 90, 2)) +
+                             0.5 * std::exp(-std::pow((f - v.body[1]) / 120, 2));
     return rise * fall * resonance;
 }
 
-std::vector<float> Engine() {
-    // A four-cylinder four-stroke firing 80 times a second at rate 1: idling at rate 0.5 it
-    // fires at 40 Hz, flat out at rate 2 at 160 Hz. Every part repeats a whole number of
-    // times in the one-second loop. The firing tone and its harmonics carry the sound, with
-    // every firing alike (uneven cylinders would put the pitch an octave or two lower), and
-    // a low hiss of intake and exhaust fills between them.
+// How much of harmonic h of the pattern its firings leave: all of it when they fire evenly
+// at a multiple of their number, less (down to nothing) between.
+double PatternShare(const EngineVoice& v, int h) {
+    double re = 0, im = 0, total = 0;
+    for (int k = 0; k < v.firings; ++k) {
+        const double a = 6.283185307179586 * h * v.at[k];
+        re += v.strength[k] * std::cos(a);
+        im -= v.strength[k] * std::sin(a);
+        total += v.strength[k];
+    }
+    return std::sqrt(re * re + im * im) / total;
+}
+
+std::vector<float> Engine(const EngineVoice& v) {
+    // The pattern's harmonics carry the sound, and a low hiss of intake and exhaust fills
+    // between them.
     const int period = kRate;
-    const int firing = 80;
     const LoopSines sines(period);
-    Rng rng(2024);
+    Rng rng(v.seed);
     std::vector<double> s(period, 0.0);
-    for (int h = 1; h * firing < 1500; ++h) {
-        const int f = h * firing;
+    for (int h = 1; h * v.cycle < 1500; ++h) {
+        const int f = h * v.cycle;
         // Schroeder's phases keep the peaks low for the loudness.
         const int phase = static_cast<int>((static_cast<long long>(h) * h * period / 34) % period);
-        sines.Add(s, f, EngineBody(f), phase);
+        sines.Add(s, f, EngineBody(v, f) * PatternShare(v, h), phase);
     }
     for (int f = 150; f < 1400; ++f) {
-        if (f % firing == 0)
+        if (f % v.cycle == 0)
             continue;
-        sines.Add(s, f, 0.05 * EngineBody(f) * (0.5 + rng.Unit()),
+        sines.Add(s, f, 0.05 * EngineBody(v, f) * (0.5 + rng.Unit()),
                   static_cast<int>(rng.Unit() * (period - 1)));
     }
-    std::vector<float> out(period + kLoopLead);
+    std::vector<float> loop(period);
     for (int n = 0; n < period; ++n)
-        out[static_cast<size_t>(n)] = static_cast<float>(s[static_cast<size_t>(n)]);
+        loop[static_cast<size_t>(n)] = static_cast<float>(s[static_cast<size_t>(n)]);
     // Rounded off a little: the same peak then carries more of the engine, so four of them
     // are heard well and still leave room for the crash.
-    SoftLimit(out, period, kEngineKnee);
+    SoftLimit(loop, period, kEngineKnee);
     double mean = 0; // the limiter is not symmetric for a lopsided wave: no DC
     for (int n = 0; n < period; ++n)
-        mean += out[static_cast<size_t>(n)];
+        mean += loop[static_cast<size_t>(n)];
     mean /= period;
     for (int n = 0; n < period; ++n)
-        out[static_cast<size_t>(n)] -= static_cast<float>(mean);
-    for (int i = 0; i < kLoopLead; ++i)
-        out[static_cast<size_t>(period + i)] = out[static_cast<size_t>(i)];
+        loop[static_cast<size_t>(n)] -= static_cast<float>(mean);
+    // The loop starts where it passes quietly through zero, so that an engine starting from
+    // silence starts without a step.
+    size_t quietest = 0;
+    float least = 1e30f;
+    for (size_t n = 0; n < loop.size(); ++n) {
+        const float before = loop[(n + loop.size() - 1) % loop.size()];
+        const float here = std::fabs(loop[n]) + 0.25f * std::fabs(loop[n] - before);
+        if (here < least) {
+            least = here;
+            quietest = n;
+        }
+    }
+    std::vector<float> out(period + kLoopLead);
+    for (int n = 0; n < period + kLoopLead; ++n)
+        out[static_cast<size_t>(n)] = loop[(quietest + static_cast<size_t>(n)) % loop.size()];
     return out;
 }
 
@@ -186,7 +233,9 @@ std::vector<float> Music() {
 } // namespace
 
 void MakeSounds(MediaFiles& out) {
-    out.files["trol.wav"] = EncodeWav(Engine(), kEnginePeak);
+    const char* engineNames[4] = {"trol.wav", "trol1.wav", "trol2.wav", "trol3.wav"};
+    for (int i = 0; i < 4; ++i)
+        out.files[engineNames[i]] = EncodeWav(Engine(kEngineVoices[i]), kEnginePeak);
     out.files["crash.wav"] = EncodeWav(Crash(), kCrashPeak);
     out.files["music.wav"] = EncodeWav(Music(), kMusicPeak);
 }

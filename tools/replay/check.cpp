@@ -66,6 +66,9 @@ Report CheckReplay(const char* path, const GameFolders& folders) {
         report.lines += players + "\n";
     }
     report.lines += Line("digest %016" PRIx64, outcome.digest);
+    if (outcome.cut) {
+        report.lines += Line("cut %u", outcome.frames);
+    }
     if (!outcome.startAgrees) {
         report.why = "the race at its start is not the recorded one (its start digest "
                      "disagrees: other media or another build of the race)";
@@ -74,6 +77,13 @@ Report CheckReplay(const char* path, const GameFolders& folders) {
     if (!outcome.endAgrees) {
         report.why = Line("the replay reaches digest %016" PRIx64 ", the file says %016" PRIx64,
                           outcome.digest, replay.endDigest);
+        report.why.pop_back();
+        return report;
+    }
+    if (outcome.cut) {
+        report.why = Line("cut short: the recording stopped at frame %u, %.2f s in, while the "
+                          "race went on (the recorder ran out of memory)",
+                          outcome.frames, outcome.seconds);
         report.why.pop_back();
         return report;
     }

@@ -2,8 +2,9 @@
 //
 // Races a replay again and prints its village, frames, seconds, result and the race digest at
 // its last frame. Exit codes: 0 the replay runs to the race it recorded; 1 it belongs to
-// another village or another simulation version, or a digest in the file disagrees with the
-// one the replay reaches; 2 the file is not a readable replay (or the command line is wrong).
+// another village or another simulation version, a digest in the file disagrees with the
+// one the replay reaches, or the recording stopped before its race did (cut); 2 the file is not a
+// readable replay (or the command line is wrong).
 #include <cstdio>
 #include <cstring>
 

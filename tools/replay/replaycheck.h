@@ -9,7 +9,7 @@
 namespace replaycheck {
 
 struct Report {
-    int exitCode = 2;  // 0 checked, 1 another village or simulation, or a digest disagrees
+    int exitCode = 2;  // 0 checked; 1 another village or simulation, a digest disagrees or cut
     std::string lines; // what goes to standard output
     std::string why;   // one line for standard error, when the exit code is not 0
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,30 @@ int LastSeparatorIndex(const char* path) {
 // Linux file names are bytes, and the game's are UTF-8 already.
 std::FILE* OpenFile(const char* utf8Path, const char* mode) {
     return std::fopen(utf8Path, mode);
+}
+
+std::FILE* OpenRegularFile(const char* utf8Path, bool& notAFile) {
+    notAFile = false;
+    // Without O_NONBLOCK a pipe with no writer would hold the open for ever.
+    const int fd = open(utf8Path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat info {};
+        notAFile = stat(utf8Path, &info) == 0 && !S_ISREG(info.st_mode);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        notAFile = true;
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file =
+        flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
 }
 
 bool RemoveFile(const char* utf8Path) {

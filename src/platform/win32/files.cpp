@@ -2,6 +2,9 @@
 // device. The null back end uses them too, so that tools and tests read and write real files.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstring>
 
 #include "platform/system.h"
@@ -68,6 +71,51 @@ std::FILE* OpenFile(const char* utf8Path, const char* mode) {
         return nullptr;
     }
     return _wfopen(widePath, wideMode);
+}
+
+std::FILE* OpenRegularFile(const char* utf8Path, bool& notAFile) {
+    notAFile = false;
+    wchar_t widePath[win32::kWideTextCapacity];
+    if (!win32::Utf8ToWide(utf8Path, widePath, win32::kWideTextCapacity)) {
+        return nullptr;
+    }
+    const DWORD attributes = GetFileAttributesW(widePath);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Listed in its folder yet without attributes: a pipe or a device of the system below
+        // (Wine's view of a Unix FIFO or /dev/zero), never a file to read.
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(widePath, &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            notAFile = true;
+        }
+        return nullptr;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        notAFile = true;
+        return nullptr;
+    }
+    const HANDLE handle = CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    // A console, a printer port or a pipe is no file on a disk.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        notAFile = true;
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (file == nullptr) {
+        _close(fd);
+    }
+    return file;
 }
 
 bool RemoveFile(const char* utf8Path) {
