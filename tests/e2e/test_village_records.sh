@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The records where the player looks, on both builds: a harness cup keeps the records of the
 # three villages; the Village dialog then shows each village's best lap and best race with
-# their dates (its picture differs from the dialog with no records beside each row), and
-# File > Watch Best Race plays the chosen village's best race, or says there is none.
+# their dates (the rows of villages with records differ from the dialog with none, the others
+# do not), and File > Watch Best Race plays the chosen village's best race, or says there is
+# none.
 #   SHOTS=DIR  keeps the dialog's pictures there as well.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
@@ -10,11 +11,25 @@ mkdir -p "$E2E_OUT"
 start_xvfb "$E2E_OUT/village-records-xvfb.log"
 trap 'end_game; stop_game; stop_xvfb' EXIT
 
-SEED=7 # blue wins in Riverside and Market, yellow in Lowland
+SEED=7
 h=$(harness_sandbox linux records-cup) || exit 1
 run_harness linux "$h" 300 cup "$SEED" cup.txt autopilot --no-draw --records ||
     die "the harness cup ended with $?"
-grep -q ' race ' "$h/media/records.txt" || die "the cup kept no best race: $(cat "$h/media/records.txt")"
+# The villages in the dialog's order, by digest; which kept records, and which a best race.
+villages=(Lowland Riverside Market)
+digests=($(awk '$1 == "race" { print $6 }' "$h/cup.txt"))
+[ "${#digests[@]}" = 3 ] || die "the cup raced no three villages: $(cat "$h/cup.txt")"
+won="" lost=""
+for i in 0 1 2; do
+    if grep -q "^${digests[$i]} race " "$h/media/records.txt"; then
+        won=${won:-${villages[$i]}}
+    else
+        lost=${lost:-${villages[$i]}}
+    fi
+done
+[ -n "$won" ] && [ -n "$lost" ] ||
+    die "seed $SEED gives no village with a best race and one without: $(cat "$h/media/records.txt")"
+note "best race kept in $won, none in $lost"
 
 dialog_shot() { # dialog_shot BUILD SANDBOX FILE : File > Village..., photographed, closed
     start_launcher "$1" "$2" 60 || die "$1: no launcher window"
@@ -46,21 +61,25 @@ for build in $(builds); do
         convert "$d/none.png" -crop "$crop" +repage "$d/none-$row.png"
         convert "$d/records.png" -crop "$crop" +repage "$d/records-$row.png"
         changed=$(pixels_differing "$d/none-$row.png" "$d/records-$row.png")
-        [ "$changed" -gt 100 ] || die "$build: row $row shows no records ($changed pixels changed)"
-        note "$build: row $row's records line changed $changed pixels"
+        if grep -q "^${digests[$row]} " "$h/media/records.txt"; then
+            [ "$changed" -gt 100 ] || die "$build: row $row shows no records ($changed pixels changed)"
+        else
+            [ "$changed" -lt 20 ] || die "$build: row $row, with no records, changed $changed pixels"
+        fi
+        note "$build: ${villages[$row]}'s records line changed $changed pixels"
     done
     [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$d/records.png" "$SHOTS/village-records-$build.png"
 
-    # Lowland's race was won by yellow: no best race, said in a box.
-    start_launcher "$build" "$d" 60 || die "$build: no launcher window"
+    # A village whose race the player did not win: no best race, said in a box.
+    start_launcher "$build" "$d" 60 --village "$lost" || die "$build: no launcher window"
     menu "$LAUNCHER" f b
-    box=$(wait_window "Trolvan Races - replay" 30) || die "$build: no word of Lowland's missing best race"
+    box=$(wait_window "Trolvan Races - replay" 30) || die "$build: no word of $lost's missing best race"
     keys "$box" Return
     wait_gone "$box" 10 || die "$build: the message box stayed"
     menu "$LAUNCHER" f x
     expect_exit 20 "File > Exit after the message"
-    # Market's best race plays in the race window; Q goes back to the launcher.
-    start_launcher "$build" "$d" 60 --village Market || die "$build: no launcher window"
+    # The best race plays in the race window; Q goes back to the launcher.
+    start_launcher "$build" "$d" 60 --village "$won" || die "$build: no launcher window"
     launcher=$LAUNCHER
     menu "$launcher" f b
     gamewin=$(wait_window "$TITLE" 60 "$launcher") || die "$build: File > Watch Best Race showed no replay"
@@ -69,6 +88,6 @@ for build in $(builds); do
     [ -e "$d/media/replays/replay-000001.trr" ] && die "$build: watching the best race recorded one"
     menu "$launcher" f x
     expect_exit 30 "the launcher after the best race"
-    note "$build: File > Watch Best Race watched Market's best race"
+    note "$build: File > Watch Best Race watched $won's best race"
 done
 echo "village records end-to-end: ok"
