@@ -11,17 +11,65 @@
 #include "app/watch_replay.h"
 #include "core/settings.h"
 #include "core/villages.h"
+#include "net/protocol.h"
 #include "platform/system.h"
 
 namespace {
 
 std::string chosenName = kDefaultVillageName;
 
+constexpr const char* kUsage =
+    "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] [--cup [NAME,...]]\n"
+    "               [--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME]\n"
+    "               [--code WORD] [--help] [--version]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] "
-                         "[--cup [NAME,NAME...]] [--host PORT [--start-when N] | --join "
-                         "ADDRESS:PORT] [--name NAME]\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
+}
+
+// The game's options, and whether each takes a value: anything else is refused.
+struct KnownOption {
+    const char* name;
+    bool value;
+};
+constexpr KnownOption kOptions[] = {
+    {"--list-villages", false}, {"--village", true},    {"--replay", true}, {"--host", true},
+    {"--join", true},           {"--start-when", true}, {"--name", true},   {"--code", true},
+    {"--net-autopilot", false}, {"--help", false},      {"-h", false},      {"--version", false},
+    {"--cup", false}, // a list of villages may follow
+};
+
+// Whether argv[i] is --cup's list of villages: the word after it that is no option.
+bool IsCupList(int argc, const char* const* argv, int i) {
+    return i > 0 && i < argc && std::strcmp(argv[i - 1], "--cup") == 0 && argv[i][0] != '-';
+}
+
+const KnownOption* FindOption(const char* name) {
+    for (const KnownOption& option : kOptions) {
+        if (std::strcmp(option.name, name) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// On Windows the game has no console of its own: help and version come in a box there.
+void Say(const char* text, const char* caption) {
+#ifdef _WIN32
+    // A box wraps its own lines: the console's indents would only stand in the way.
+    std::string boxed;
+    for (const char* c = text; *c; ++c) {
+        if (*c != ' ' || boxed.empty() || (boxed.back() != '\n' && boxed.back() != ' ')) {
+            boxed += *c;
+        }
+    }
+    plat::ShowMessageBox(boxed.c_str(), caption, plat::kMbOk | plat::kMbIconInformation);
+#else
+    (void)caption;
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+#endif
 }
 
 } // namespace
@@ -94,6 +142,38 @@ void CheckChosenVillageBeforeRace() {
 bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
     bool list = false;
     const char* village = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (IsCupList(argc, argv, i)) {
+            continue;
+        }
+        const KnownOption* option = FindOption(argv[i]);
+        if (!option) {
+            plat::UseParentConsole();
+            std::fprintf(stderr, "trolvan: unknown option %s (trolvan --help lists them)\n",
+                         argv[i]);
+            exitCode = 2;
+            return true;
+        }
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            plat::UseParentConsole();
+            Say(kUsage, "Trolvan Races - usage");
+            exitCode = 0;
+            return true;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            const uint32_t v = NetGameVersion();
+            char line[64];
+            std::snprintf(line, sizeof line, "Trolvan Races %u.%u.%u\n", v >> 16, (v >> 8) & 0xFF,
+                          v & 0xFF);
+            plat::UseParentConsole();
+            Say(line, "Trolvan Races - version");
+            exitCode = 0;
+            return true;
+        }
+        if (option->value) {
+            ++i; // a value is never taken for an option: "--name --help" names the player
+        }
+    }
     if (!ReadNetworkRaceOptions(argc, argv)) {
         plat::UseParentConsole();
         exitCode = Usage();
@@ -117,11 +197,8 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
             }
             SetCommandLineReplay(argv[++i]);
         } else if (std::strcmp(argv[i], "--cup") == 0) {
-            // A list of villages may follow: anything but another option.
-            const bool listed = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0;
-            SetCommandLineCup(listed ? argv[++i] : nullptr);
+            SetCommandLineCup(IsCupList(argc, argv, i + 1) ? argv[++i] : nullptr);
         }
-        // Anything else is left alone: GTK reads its own options (--display, ...).
     }
     GameFolders folders;
     CurrentGameFolders(folders);

@@ -4,12 +4,14 @@
 
 #include "platform/window.h"
 
-// Takes --host PORT, --join ADDRESS:PORT, --start-when N, --name NAME and --net-autopilot
-// from the command line (UTF-8, without the program's name). False, with one line on
-// standard error, when one of them is wrong.
+// Takes --host PORT, --join ADDRESS:PORT, --start-when N, --name NAME, --code WORD and
+// --net-autopilot from the command line (UTF-8, without the program's name). False, with one line
+// on standard error, when one of them is wrong.
 bool ReadNetworkRaceOptions(int argc, const char* const* argv);
 // Whether a network race waits to be opened at Start.
 bool NetworkRaceAsked();
+// After a network race that could not begin: the next Start is an ordinary race again.
+void ForgetAskedNetworkRace();
 // The launcher's File > Host Network Race: says which addresses to give friends and, when the
 // player agrees, hosts on the default port at the next Start.
 bool AskToHostNetworkRace(plat::Window* launcher);

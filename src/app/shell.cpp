@@ -3,6 +3,7 @@
 #include "app/shell.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/cup_play.h"
 #include "app/lobby.h"
@@ -24,6 +25,18 @@ constexpr int kTitlePictureHeight = 139;
 constexpr int kGameWindowBits = 16;
 bool fineTimerRaised = false;
 
+// A network race that could not begin: the player is back where they asked for it.
+void BackToLauncher() {
+    ForgetAskedNetworkRace();
+    game.Shutdown();
+    DestroyGameWindow();
+    game.~Game();
+    new (&game) Game();
+    if (!OpenLauncher()) {
+        shell.quitRequested = 1;
+    }
+}
+
 void StartRace(bool timeTrial = false) {
     if (game.active) {
         return;
@@ -43,7 +56,8 @@ void StartRace(bool timeTrial = false) {
     game.playerSteer = game.playerThrottle = 0; // the launcher's pointer does not drive
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     if (!OpenAskedNetworkRace()) {
-        shell.quitRequested = 1;
+        BackToLauncher();
+        return;
     }
     if (!fineTimerRaised) {
         plat::BeginFineTimer();
@@ -223,6 +237,10 @@ bool RunEventLoopOnce() {
         if (game.endWithCode >= 0) {
             shell.quitRequested = 1;
             return false;
+        }
+        if (game.backToLauncher) {
+            BackToLauncher();
+            return !shell.quitRequested;
         }
         FollowCup();               // may put the next village's race in this one's place
         game.KeepFinishedReplay(); // written between frames

@@ -43,6 +43,44 @@ int SequenceLength(const unsigned char* s) {
 
 } // namespace
 
+void Utf8ToWindows1252(const char* text, char* out, size_t capacity) {
+    if (capacity == 0) {
+        return;
+    }
+    // U+0080 .. U+009F are not characters of 1252: its bytes 0x80 .. 0x9F stand for these.
+    static const uint16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    const auto* s = reinterpret_cast<const unsigned char*>(text ? text : "");
+    size_t used = 0;
+    while (*s && used + 1 < capacity) {
+        const int length = SequenceLength(s);
+        if (length == 0) {
+            out[used++] = '?';
+            ++s;
+            continue;
+        }
+        uint32_t code = length == 1 ? s[0] : (s[0] & (0x7F >> length));
+        for (int i = 1; i < length; ++i) {
+            code = (code << 6) | (s[i] & 0x3F);
+        }
+        s += length;
+        char c = '?';
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            c = static_cast<char>(code);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                if (kHigh[i] != 0 && kHigh[i] == code) {
+                    c = static_cast<char>(0x80 + i);
+                }
+            }
+        }
+        out[used++] = c;
+    }
+    out[used] = '\0';
+}
+
 size_t Utf16Length(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     size_t units = 0;

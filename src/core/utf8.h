@@ -14,6 +14,11 @@ constexpr int kPathBytes = 3 * (kPathCharacters - 1) + 1;
 // (a stray continuation byte, an overlong or cut sequence, a surrogate) counts as one.
 size_t Utf16Length(const char* text);
 
+// UTF-8 text as the Windows-1252 characters the panel's font draws on both builds (names
+// from the network come in UTF-8): a character outside them, or a byte that does not begin a
+// well-formed one, becomes '?'. Writes at most capacity bytes, terminator included.
+void Utf8ToWindows1252(const char* text, char* out, size_t capacity);
+
 // Whether the text fits in the path limit above, terminator included.
 inline bool FitsPathLimit(const char* text) {
     return Utf16Length(text) < static_cast<size_t>(kPathCharacters);

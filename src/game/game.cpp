@@ -366,6 +366,7 @@ void Game::DrawHud() {
     readings.recordLine = playback.active()    ? playback.seeker().verdictLine()
                           : cupLine != nullptr ? cupLine
                                                : trial.watch.line();
+    readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
     DrawHudPanel(hud, readings, hudScrollX);
 }
 

@@ -140,6 +140,9 @@ struct Game {
     // Set when the game itself ends the program (a network race that went out of step ends
     // with 3); the shell's loop stops after the frame.
     int16_t endWithCode = -1;
+    // Set when a network race ended before it began (the host did not answer, or refused):
+    // the shell brings the launcher back instead.
+    bool backToLauncher = false;
     void NetworkFrame();
 
     // replays

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/clock.h"
+#include "core/file.h"
 #include "core/media.h"
 #include "core/random.h"
 #include "core/villages.h"
@@ -55,6 +57,9 @@ struct NetPlay {
     bool setUp = false;
     uint8_t lobbyShown = 0xFF;
     uint32_t lastDrawn = 0;
+    bool villageLooked = false, villageKept = false;
+    uint32_t noticeSeen = 0; // the session's count of notices when one last came
+    uint32_t noticeAt = 0;
     uint8_t datagram[2048];
 };
 
@@ -87,9 +92,21 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
             return nullptr;
         }
         setup.mapDigest = MapDigest(map);
+        std::vector<uint8_t> bytes;
+        const bool offered = ReadWholeFile(chosen, kNetMapMaxBytes, bytes) == FileReadResult::Ok;
         setup.seed = now * 2654435761u + 1;
         setup.options = RaceOptionsOf(game.race);
-        play->session.Host(setup, options.name[0] ? options.name : "host", now);
+        NetSecret secret;
+        if (!DrawNetSecret(secret)) {
+            std::snprintf(why, whyCapacity, "This system gives no secure random numbers.");
+            CloseNetPlay(play);
+            return nullptr;
+        }
+        play->session.Host(setup, options.name[0] ? options.name : "host", now, secret,
+                           options.code);
+        if (offered) {
+            play->session.OfferVillage(bytes.data(), bytes.size());
+        }
         plat::NetAddress addresses[8];
         const int count = plat::ListLocalAddresses(addresses, 8);
         std::fprintf(stderr, "trolvan: hosting a network race on port %u; give your friends",
@@ -108,9 +125,17 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
             CloseNetPlay(play);
             return nullptr;
         }
-        play->session.Join(host, options.name[0] ? options.name : "guest", now);
+        play->session.Join(host, options.name[0] ? options.name : "guest", now, options.code);
     }
     return play;
+}
+
+const char* NetPlayNotice(NetPlay& play) {
+    constexpr uint32_t kNoticeMs = 4000;
+    if (play.noticeSeen == 0 || ClockMilliseconds() - play.noticeAt > kNoticeMs) {
+        return nullptr;
+    }
+    return play.session.notice();
 }
 
 void CloseNetPlay(NetPlay* play) {
@@ -177,7 +202,10 @@ static void DrawLobby(Game& g, NetPlay& play) {
             std::strncat(names, " ", sizeof names - std::strlen(names) - 1);
         }
     }
-    plat::DrawCanvasText(hud.dc, names, 0, 15, 160, 15, plat::kTextCenter | plat::kTextNoClip);
+    // Who joined or left last, for a few seconds; the names otherwise.
+    const char* notice = NetPlayNotice(play);
+    plat::DrawCanvasText(hud.dc, notice ? notice : names, 0, 15, 160, 15,
+                         plat::kTextCenter | plat::kTextNoClip);
 }
 
 void Game::NetworkFrame() {
@@ -189,13 +217,41 @@ void Game::NetworkFrame() {
     while (plat::ReceiveDatagram(play.socket, from, play.datagram, sizeof play.datagram, &size)) {
         session.Receive(from, play.datagram, size, now);
     }
+    if (session.noticeCount() != play.noticeSeen) {
+        play.noticeSeen = session.noticeCount();
+        play.noticeAt = now;
+        std::fprintf(stderr, "trolvan: %s\n", session.notice());
+    }
+    // A guest without the host's village asks for it and keeps it.
+    if (!session.hosting() && session.state() == NetState::Lobby) {
+        RgbImage map;
+        size_t size = 0;
+        const uint8_t* received = session.ReceivedVillage(&size);
+        if (!play.villageLooked) {
+            play.villageLooked = true;
+            if (FindMap(session.setup().mapDigest, map)) {
+                session.HaveVillage();
+            } else {
+                session.AskForVillage();
+            }
+        } else if (received && !play.villageKept) {
+            play.villageKept = true;
+            if (play.options.keepVillage &&
+                play.options.keepVillage(received, size, session.setup().mapDigest)) {
+                std::fprintf(stderr, "trolvan: the host's village came and is kept\n");
+                session.HaveVillage();
+            } else {
+                session.End("The host's village cannot be raced here.");
+            }
+        }
+    }
     if (session.hosting() && session.state() == NetState::Lobby) {
         int players = 0;
         for (int v = 0; v < kVehicleCount; ++v) {
             players += (session.vansTaken() >> v) & 1;
         }
         const bool enough = play.options.startWhen > 1 && players >= play.options.startWhen;
-        if (keys[kKeyEnter] || enough) {
+        if ((keys[kKeyEnter] || enough) && session.GuestsHaveVillage()) {
             keys[kKeyEnter] = 0;
             session.Start(now);
         }
@@ -230,7 +286,11 @@ void Game::NetworkFrame() {
         }
         FinishReplay();
         replayRecorder.Stop();
-        endWithCode = session.desyncFrame() != 0 ? 3 : 0;
+        if (play.setUp) {
+            endWithCode = session.desyncFrame() != 0 ? 3 : 0;
+        } else {
+            backToLauncher = true;
+        }
         CloseNetPlay(netPlay);
         netPlay = nullptr;
         return;

@@ -18,6 +18,9 @@ struct HudReadings {
     bool paused = false; // the panel says so, and nothing else
     // A record that fell in this race, said after the result ("New best lap 1:28.40").
     const char* recordLine = nullptr;
+    // A network race's news ("Ana left; the computer drives van 2."), shown while it is set
+    // in place of the gauge and counters.
+    const char* notice = nullptr;
 };
 
 // Draws the starting light, the gauge and counters or the result line. scrollX is where the

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/gl.h"
+#include "raster/gdi_raster.h"
 
 namespace {
 constexpr Colour kWhite = MakeColour(255, 255, 255);
@@ -124,8 +125,15 @@ void HudCanvas::DrawDial(int l, int t, int r, int b, float fraction) {
     if (x <= faceLeft) {
         x = faceLeft + 1; // an empty gauge is a sliver, never the whole ellipse
     }
-    plat::Pie(dc, faceLeft, fanTop, faceRight, 2 * faceBottom - fanTop, x, fanTop, faceLeft,
-              fanTop);
+    // GDI takes a pie's ends from the ellipse's outline pixels and draws the whole ellipse
+    // when both radials meet the same one: a reading that close to empty shows the thinnest
+    // wedge whose radials part, on every canvas alike.
+    const int fanBottom = 2 * faceBottom - fanTop;
+    while (x < faceRight && gdi::PieRadialsMeet(faceLeft, fanTop, faceRight, fanBottom, x, fanTop,
+                                                faceLeft, fanTop)) {
+        ++x;
+    }
+    plat::Pie(dc, faceLeft, fanTop, faceRight, fanBottom, x, fanTop, faceLeft, fanTop);
 }
 
 void HudCanvas::RestoreBackground() {

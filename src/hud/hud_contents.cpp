@@ -67,6 +67,16 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
             plat::Ellipse(dc, box[0], box[1], box[2], box[3]);
         }
         hud.SetColor(kRed);
+    } else if (race.notice != nullptr && race.notice[0] != '\0') {
+        // Two lines, broken after the "; " that parts who left from who drives now.
+        const char* rest = std::strstr(race.notice, "; ");
+        const size_t first = rest ? static_cast<size_t>(rest - race.notice) + 1 : sizeof text - 1;
+        std::snprintf(text, sizeof text, "%.*s", static_cast<int>(first), race.notice);
+        plat::DrawCanvasText(dc, text, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
+        if (rest) {
+            plat::DrawCanvasText(dc, rest + 2, 0, 15, 160, 30,
+                                 plat::kTextCenter | plat::kTextNoClip);
+        }
     } else if (race.raceState == kRaceRunning) {
         plat::DrawCanvasText(dc, "mph", 0, 0, 80, 10, plat::kTextCenter | plat::kTextNoClip);
         // Distance per frame over three: a reading that follows the frame time.

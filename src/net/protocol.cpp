@@ -127,6 +127,51 @@ void SetNetName(NetName& name, const char* text) {
     name.length = static_cast<uint8_t>(n);
 }
 
+uint64_t NetKeyedHash(const uint8_t key[16], const uint8_t* data, size_t size) {
+    auto word = [](const uint8_t* b, size_t n) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) {
+            v |= static_cast<uint64_t>(b[i]) << (8 * i);
+        }
+        return v;
+    };
+    auto rotl = [](uint64_t v, int b) { return (v << b) | (v >> (64 - b)); };
+    const uint64_t k0 = word(key, 8), k1 = word(key + 8, 8);
+    uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull;
+    uint64_t v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1;
+        v1 = rotl(v1, 13) ^ v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = rotl(v1, 17) ^ v2;
+        v2 = rotl(v2, 32);
+    };
+    const size_t whole = size - size % 8;
+    for (size_t i = 0; i < whole; i += 8) {
+        const uint64_t m = word(data + i, 8);
+        v3 ^= m;
+        round();
+        round();
+        v0 ^= m;
+    }
+    const uint64_t last = (static_cast<uint64_t>(size & 0xFF) << 56) | word(data + whole, size % 8);
+    v3 ^= last;
+    round();
+    round();
+    v0 ^= last;
+    v2 ^= 0xFF;
+    round();
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
 uint32_t NetGameVersion() {
     return TROLVAN_VERSION_NUMBER;
 }
@@ -146,6 +191,9 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
         w.U32(p.join.gameVersion);
         w.U16(p.join.simulationVersion);
         w.Name(p.join.name);
+        w.U64(p.join.token);
+        w.U64(p.join.proof);
+        w.U8(p.join.hasMap);
         break;
     case NetKind::Refuse:
         w.U8(static_cast<uint8_t>(p.refusal));
@@ -200,6 +248,34 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
     case NetKind::Desync:
         w.U32(p.desyncFrame);
         break;
+    case NetKind::Challenge:
+        w.U64(p.challenge);
+        break;
+    case NetKind::MapAsk:
+        w.U32(p.mapAsk);
+        break;
+    case NetKind::Seek:
+        for (int i = 0; i < kNetSeekPadding; ++i) {
+            w.U8(0);
+        }
+        break;
+    case NetKind::Here:
+        w.U8(p.here.players);
+        w.U8(p.here.code);
+        w.U8(p.here.started);
+        w.Name(p.here.name);
+        break;
+    case NetKind::MapPiece:
+        if (p.mapPiece.count > kNetMapPieceBytes) {
+            return 0;
+        }
+        w.U32(p.mapPiece.total);
+        w.U32(p.mapPiece.offset);
+        w.U16(p.mapPiece.count);
+        for (int i = 0; i < p.mapPiece.count; ++i) {
+            w.U8(p.mapPiece.bytes[i]);
+        }
+        break;
     default:
         return 0;
     }
@@ -225,11 +301,17 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
         p.join.gameVersion = r.U32();
         p.join.simulationVersion = r.U16();
         r.Name(p.join.name);
+        p.join.token = r.U64();
+        p.join.proof = r.U64();
+        p.join.hasMap = r.U8();
+        if (p.join.hasMap > 1) {
+            return false;
+        }
         break;
     case NetKind::Refuse: {
         const uint8_t reason = r.U8();
         if (reason < static_cast<uint8_t>(NetRefusal::GameVersion) ||
-            reason > static_cast<uint8_t>(NetRefusal::Protocol)) {
+            reason > static_cast<uint8_t>(NetRefusal::Code)) {
             return false;
         }
         p.refusal = static_cast<NetRefusal>(reason);
@@ -294,6 +376,44 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
     case NetKind::Desync:
         p.desyncFrame = r.U32();
         break;
+    case NetKind::Challenge:
+        p.challenge = r.U64();
+        break;
+    case NetKind::MapAsk:
+        p.mapAsk = r.U32();
+        break;
+    case NetKind::Seek:
+        for (int i = 0; i < kNetSeekPadding; ++i) {
+            if (r.U8() != 0) {
+                return false;
+            }
+        }
+        break;
+    case NetKind::Here:
+        p.here.players = r.U8();
+        p.here.code = r.U8();
+        p.here.started = r.U8();
+        r.Name(p.here.name);
+        if (p.here.players < 1 || p.here.players > kVehicleCount || p.here.code > 1 ||
+            p.here.started > 1) {
+            return false;
+        }
+        break;
+    case NetKind::MapPiece: {
+        NetMapPiece& m = p.mapPiece;
+        m.total = r.U32();
+        m.offset = r.U32();
+        m.count = r.U16();
+        // Inside a map of a size that may be kept, and never beyond its end.
+        if (m.count > kNetMapPieceBytes || m.total > kNetMapMaxBytes || m.offset > m.total ||
+            m.count > m.total - m.offset) {
+            return false;
+        }
+        for (int i = 0; i < m.count; ++i) {
+            m.bytes[i] = r.U8();
+        }
+        break;
+    }
     default:
         return false;
     }

@@ -34,7 +34,8 @@ constexpr size_t kNetAddressText = 64;
 struct UdpSocket;
 
 // Opens a socket bound to port (0: any) on every address of the family (6 takes IPv4 as well
-// where the system allows it). nullptr when the system has no sockets or the port is taken.
+// where the system allows it); an IPv4 one may send to a broadcast address. nullptr when the system
+// has no sockets or the port is taken.
 UdpSocket* OpenUdpSocket(uint16_t port, int family);
 void CloseUdpSocket(UdpSocket* socket);
 // The port the socket is bound to.
@@ -50,8 +51,31 @@ bool WaitForDatagram(UdpSocket* socket, uint32_t milliseconds);
 
 // "host:port", "[v6]:port", "v4", a name the system resolves; defaultPort where none is given.
 bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out);
-// This machine's own addresses to tell friends (loopback left out); the count written.
+// This machine's own addresses to tell friends (only those FriendCanUse); the count written.
 int ListLocalAddresses(NetAddress* out, int capacity);
+
+// Whether a friend on another machine could send to the address: not loopback, not an
+// unspecified or multicast one, and not IPv6 link-local, whose interface is this machine's
+// own name for it and means nothing on theirs.
+inline bool FriendCanUse(const NetAddress& a) {
+    if (a.family == 4) {
+        return a.bytes[0] != 127 && a.bytes[0] != 0 && a.bytes[0] < 224;
+    }
+    if (a.family != 6) {
+        return false;
+    }
+    bool zeros = true;
+    for (int i = 0; i < 15; ++i) {
+        zeros = zeros && a.bytes[i] == 0;
+    }
+    const bool loopbackOrNone = zeros && a.bytes[15] <= 1;
+    const bool linkLocal = a.bytes[0] == 0xFE && (a.bytes[1] & 0xC0) == 0x80;
+    return !loopbackOrNone && !linkLocal && a.bytes[0] != 0xFF;
+}
+
+// Fills bytes from the system's secure random source (what a host's secrets are drawn from);
+// false when there is none.
+bool DrawSecureRandom(uint8_t* bytes, size_t size);
 
 // The host and port of "host:port", "[v6]:port", "host" or "v6" (more than one colon, no
 // brackets): what both back ends hand to the system's resolver.

@@ -398,6 +398,23 @@ void Pie(const Surface& target, const Pen& pen, uint32_t brush, int left, int to
     PenPolygon(target, pen, gOutline, count);
 }
 
+bool PieRadialsMeet(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+    Box box;
+    if (!NormaliseBox(left, top, right, bottom, &box))
+        return false;
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    const int cx = box.left + width / 2, cy = box.top + height / 2;
+    // The arc's ends as Pie finds them: on the outline's quadrant, relative to the centre.
+    const int count = EllipseQuadrant(width, height, gOutline, kMaxShapePoints / 8);
+    for (int i = 0; i < count; ++i) {
+        gOutline[i].x -= width / 2;
+        gOutline[i].y -= height / 2;
+    }
+    const Point start = RadialDirection(x1, y1, cx, cy), end = RadialDirection(x2, y2, cx, cy);
+    return RadialIndex(gOutline, count, start.x, -static_cast<long>(start.y)) ==
+           RadialIndex(gOutline, count, end.x, -static_cast<long>(end.y));
+}
+
 void DrawText(const Surface& target, const GlyphSet& font, const char* text, int left, int top,
               int right, int bottom, const TextStyle& style) {
     if (!target.Valid() || !text)

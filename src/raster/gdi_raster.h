@@ -95,6 +95,11 @@ void Ellipse(const Surface& target, const Pen& pen, uint32_t brush, int left, in
 void Pie(const Surface& target, const Pen& pen, uint32_t brush, int left, int top, int right,
          int bottom, int x1, int y1, int x2, int y2);
 
+// Whether the radials through (x1, y1) and (x2, y2) meet the outline of the box's ellipse at
+// the same point. GDI then draws a pie between them as the whole ellipse, however close the
+// two radials are; callers that want a thin wedge must avoid it.
+bool PieRadialsMeet(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+
 // A font as its glyphs for the 224 printable characters of the ANSI code page, each with its
 // smoothed ink, so that drawing text allocates nothing.
 struct Glyph {

@@ -179,8 +179,14 @@ const ControlResource kJoinControls[] = {
     {kControlJoinLabel, ControlKind::StaticText, "The host's &address and port:", 0, 7, 7, 170, 9,
      0},
     {kControlJoinAddress, ControlKind::EditText, "", 0, 7, 18, 170, 12, kControlTabStop},
-    {kControlJoinOk, ControlKind::DefaultPushButton, "&Join", 0, 70, 38, 50, 14, kControlTabStop},
-    {kControlJoinCancel, ControlKind::PushButton, "Cancel", 0, 127, 38, 50, 14, kControlTabStop},
+    {kControlJoinCodeLabel, ControlKind::StaticText, "The race &code, if the host gave one:", 0, 7,
+     36, 170, 9, 0},
+    {kControlJoinCode, ControlKind::EditText, "", 0, 7, 47, 170, 12, kControlTabStop},
+    {kControlJoinFoundLabel, ControlKind::StaticText, "Races on this network:", 0, 7, 65, 170, 9,
+     0},
+    {kControlJoinFound, ControlKind::StaticTextNoPrefix, "", 0, 15, 76, 222, 28, 0},
+    {kControlJoinOk, ControlKind::DefaultPushButton, "&Join", 0, 130, 110, 50, 14, kControlTabStop},
+    {kControlJoinCancel, ControlKind::PushButton, "Cancel", 0, 187, 110, 50, 14, kControlTabStop},
 };
 } // namespace
 
@@ -190,10 +196,36 @@ const DialogResource kJoinDialog = {kDialogJoin,
                                     8,
                                     0,
                                     0,
-                                    184,
-                                    59,
+                                    244,
+                                    131,
                                     kJoinControls,
                                     sizeof(kJoinControls) / sizeof(kJoinControls[0])};
+
+namespace {
+const ControlResource kHostControls[] = {
+    {kControlHostLabel, ControlKind::StaticText,
+     "Give your friends one of these addresses to join with:", 0, 7, 7, 220, 9, 0},
+    {kControlHostAddresses, ControlKind::StaticTextNoPrefix, "", 0, 15, 18, 212, 36, 0},
+    {kControlHostPortLabel, ControlKind::StaticText, "&Port:", 0, 7, 60, 60, 9, 0},
+    {kControlHostPort, ControlKind::EditText, "", 0, 7, 71, 60, 12, kControlTabStop},
+    {kControlHostCodeLabel, ControlKind::StaticText, "Race &code (empty: anyone may join):", 0, 77,
+     60, 150, 9, 0},
+    {kControlHostCode, ControlKind::EditText, "", 0, 77, 71, 150, 12, kControlTabStop},
+    {kControlHostOk, ControlKind::DefaultPushButton, "&Host", 0, 120, 93, 50, 14, kControlTabStop},
+    {kControlHostCancel, ControlKind::PushButton, "Cancel", 0, 177, 93, 50, 14, kControlTabStop},
+};
+} // namespace
+
+const DialogResource kHostDialog = {kDialogHost,
+                                    "Host Network Race",
+                                    "MS Shell Dlg",
+                                    8,
+                                    0,
+                                    0,
+                                    234,
+                                    114,
+                                    kHostControls,
+                                    sizeof(kHostControls) / sizeof(kHostControls[0])};
 
 const char* FindString(int id) {
     for (int i = 0; i < kStringCount; ++i) {
@@ -219,6 +251,9 @@ const DialogResource* FindDialog(int id) {
     }
     if (id == kDialogJoin) {
         return &kJoinDialog;
+    }
+    if (id == kDialogHost) {
+        return &kHostDialog;
     }
     return nullptr;
 }

@@ -16,6 +16,7 @@ constexpr int kDialogOptions = 106;
 constexpr int kDialogVillage = 110;
 constexpr int kDialogControls = 111;
 constexpr int kDialogJoin = 112;
+constexpr int kDialogHost = 113;
 constexpr int kIconLarge = 107;
 constexpr int kIconSmall = 108;
 
@@ -81,6 +82,20 @@ constexpr int kControlJoinLabel = 1300;
 constexpr int kControlJoinAddress = 1301;
 constexpr int kControlJoinOk = 1302;
 constexpr int kControlJoinCancel = 1303;
+constexpr int kControlJoinCodeLabel = 1304;
+constexpr int kControlJoinCode = 1305;
+constexpr int kControlJoinFoundLabel = 1306;
+constexpr int kControlJoinFound = 1307; // the races on the local network, a line each
+
+// The Host Network Race dialog: the addresses to give friends, the port and the race code.
+constexpr int kControlHostLabel = 1400;
+constexpr int kControlHostAddresses = 1401;
+constexpr int kControlHostPortLabel = 1402;
+constexpr int kControlHostPort = 1403;
+constexpr int kControlHostCodeLabel = 1404;
+constexpr int kControlHostCode = 1405;
+constexpr int kControlHostOk = 1406;
+constexpr int kControlHostCancel = 1407;
 
 struct StringResource {
     int id;
@@ -153,6 +168,7 @@ extern const DialogResource kOptionsDialog;
 extern const DialogResource kVillageDialog;
 extern const DialogResource kControlsDialog;
 extern const DialogResource kJoinDialog;
+extern const DialogResource kHostDialog;
 
 const char* FindString(int id);
 const DialogResource* FindDialog(int id);

@@ -221,8 +221,10 @@ menu() { # menu ID POPUP-KEY ITEM-KEY : opens a menu with Alt and picks an item 
     die "Alt+$2 opened no menu in window $1"
 }
 
+# A window whose program hangs with the server grabbed would hold import for ever: it has a
+# limit (a picture takes about a quarter of a second).
 shot() { # shot ID FILE
-    import -window "$1" "$2" 2>/dev/null || die "could not photograph window $1"
+    timeout -k 5 30 import -window "$1" "$2" 2>/dev/null || die "could not photograph window $1"
 }
 
 # How many pixels differ between two pictures of one size, by more than FUZZ (a percentage)
@@ -259,7 +261,7 @@ wait_racing() { # wait_racing ID SECONDS
     size=$(window_size "$id")
     h=${size#*x}
     for _ in $(seq $(($2 * 4))); do
-        if import -window "$id" "$file" 2>/dev/null; then
+        if timeout -k 5 30 import -window "$id" "$file" 2>/dev/null; then
             rgb=$(convert "$file" -format "%[fx:int(255*p{1,$((h - 4))}.r)] %[fx:int(255*p{1,$((h - 4))}.g)] %[fx:int(255*p{1,$((h - 4))}.b)]" info:)
             if awk -v c="$rgb" 'BEGIN { split(c, v, " "); exit !(v[1] < 40 && v[2] > 215 && v[3] > 215) }'; then
                 rm -f "$file"

@@ -21,7 +21,11 @@
        prints "correlation C lag L": the best normalised correlation of the sample-to-sample
        differences of the stream's left channel in FROM..TO with those of the music file (its
    44-byte header skipped), over the loop positions the music can have reached, and the position
-   where it is found. */
+   where it is found.
+     sound_levels --gain LOUD QUIET FACTOR
+       for two streams of the same race at two volumes: prints "frames N within W worst D level
+       L": W frames of QUIET within 1.5 of LOUD times FACTOR in both channels, D the
+       largest difference, L the level of QUIET against LOUD in dB. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -247,6 +251,40 @@ static int Exact(const char* withPath, const char* withoutPath, const char* musi
     return 0;
 }
 
+/* The same race mixed at two volumes: how many frames of QUIET are, in both channels, within
+   a step and a half of LOUD's sample times FACTOR (the engines' sum is rounded once, and a
+   crash mixed over it once more), the worst difference, and QUIET's level against LOUD's in dB
+   over the whole stream. */
+static int Gain(const char* loudPath, const char* quietPath, double factor) {
+    long loudSamples = 0, quietSamples = 0;
+    short* loud = ReadAll(loudPath, &loudSamples);
+    short* quiet = ReadAll(quietPath, &quietSamples);
+    if (!loud || !quiet || loudSamples != quietSamples || loudSamples < 2) {
+        fprintf(stderr, "sound_levels: %s and %s are not two streams of one length\n", loudPath,
+                quietPath);
+        return 2;
+    }
+    long frames = loudSamples / 2, within = 0;
+    double worst = 0, loudEnergy = 0, quietEnergy = 0;
+    for (long k = 0; k < frames; ++k) {
+        int inside = 1;
+        for (int c = 0; c < 2; ++c) {
+            double want = loud[2 * k + c] * factor, got = quiet[2 * k + c];
+            double d = fabs(got - want);
+            worst = d > worst ? d : worst;
+            inside = inside && d <= 1.5;
+            loudEnergy += (double)loud[2 * k + c] * loud[2 * k + c];
+            quietEnergy += got * got;
+        }
+        within += inside;
+    }
+    printf("frames %ld within %ld worst %.2f level %.2f\n", frames, within, worst,
+           loudEnergy > 0 && quietEnergy > 0 ? 10 * log10(quietEnergy / loudEnergy) : -200.0);
+    free(loud);
+    free(quiet);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3 || (argc < 4 && strcmp(argv[1], "--wav") != 0)) {
         fprintf(stderr, "usage: sound_levels FILE FROM TO | FILE --crash SKIP | "
@@ -256,6 +294,9 @@ int main(int argc, char** argv) {
     long samples = 0;
     if (strcmp(argv[1], "--exact") == 0 && argc >= 5) {
         return Exact(argv[2], argv[3], argv[4]);
+    }
+    if (strcmp(argv[1], "--gain") == 0 && argc >= 5) {
+        return Gain(argv[2], argv[3], atof(argv[4]));
     }
     if (strcmp(argv[1], "--wav") == 0) {
         short* w = ReadAll(argv[2], &samples);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A race in the real window on both builds: the start grid with lights on and off, the
 # computer vans driving away, the player's van driving off with the mouse at the top centre and
-# running into the van ahead, and R putting everything back at the start.
+# running into the van ahead, and R putting everything back at the start. On Linux the game's
+# sound stream carries the engines, and the crash of that drive is heard in the harness.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/scene_lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 SOUND_BURSTS=$(e2e_tool sound_bursts) || exit 1
+SOUND_LEVELS=$(e2e_tool sound_levels) || exit 1
 trap stop_game EXIT
 
 differing() { # differing A B -> share of pixels that differ by more than 10 %
@@ -123,17 +126,28 @@ for build in $(builds); do
         more 0.05 15 640x180+0+260) || die "$build: the player's van did not drive off ($d)"
     note "full throttle drives off: $d of the road in view changed"
     if [ "$build" = linux ]; then
-        # The engines hum evenly; the crash is a burst of noise (skip the start-up). The
-        # stream reaches the file in real time: listen until the crash is in it.
-        bursts=0
-        for _ in $(seq 100); do
-            read -r bursts peak < <("$SOUND_BURSTS" "$dir/sound.raw" 2)
-            [ "${bursts:-0}" -gt 0 ] && break
-            sleep 0.2
-        done
-        [ "${bursts:-0}" -gt 0 ] || die "$build: no crash was heard (peak ${peak:-0} x the median)"
-        note "crash heard: $bursts noise bursts, up to $peak x the engines' level"
+        # The game's own stream carries the race: the four engines at the camera through the
+        # first countdown, clearly heard and never at full scale.
+        read -r _ peak _ full _ rms < <("$SOUND_LEVELS" "$dir/sound.raw" 0.3 5)
+        note "the game's stream, first countdown: peak ${peak:-none}, RMS ${rms:-none} dBFS"
+        [ "${full:-1}" = 0 ] && awk -v r="${rms:--200}" 'BEGIN { exit !(r >= -30 && r <= -12) }' ||
+            die "$build: the game's stream does not carry the engines (RMS ${rms:-none} dBFS, ${full:-?} samples at full scale)"
     fi
     quit_with "$gamewin" Escape "Escape"
 done
+
+# The crash of that drive, heard where its impact is fixed: the harness drives the same full
+# throttle straight ahead on its scripted clock, so that the van ahead is hit alike in every
+# run (a real-time race's hit is as hard as its frames' timing makes it, at times too soft to
+# hear over the engines). The engines hum evenly; the crash is a burst of noise: after the
+# countdown, windows of over three times the median's noise, the loudest well above it.
+if [[ " $(builds) " == *" linux "* ]]; then
+    build=linux
+    hdir=$(harness_sandbox linux race-crash) || exit 1
+    run_harness linux "$hdir" 120 sound 4242 30 drive.raw full || die "harness: the drive ended with $?"
+    read -r bursts peak < <("$SOUND_BURSTS" "$hdir/drive.raw" 6)
+    note "crash heard in the harness's drive: $bursts noise bursts, up to ${peak:-0} x the engines' level"
+    [ "${bursts:-0}" -ge 3 ] && awk -v p="${peak:-0}" 'BEGIN { exit !(p >= 6) }' ||
+        die "no crash was heard in the harness's drive into the van ahead (${bursts:-0} bursts, peak ${peak:-0} x the median)"
+fi
 echo "race end-to-end: ok"

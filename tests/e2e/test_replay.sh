@@ -4,12 +4,13 @@
 # print the same lines for both, ending on the harness's own "digest end". Damaged files are
 # refused with the exit codes the manual page gives. The real game, raced and restarted with
 # R, then quit with Q, keeps a replay of each race in its replays folder that both checkers
-# accept. Each build watches the other's replay (--replay): the race shows, a jump to the end
-# stays on the result line and says it played back as recorded, Q goes back to the launcher,
-# File > Watch Replay... plays it too; a replay of another village, one whose start was
-# changed and a FIFO are refused at once with one line and a message box. A twenty-minute
-# time trial of a hand that never leaves the mouse and a four-player network race (two
-# Linux players, two under Wine) are kept whole, every frame.
+# accept. In the harness, jumps in a paused replay land on exactly the frame they aim at. Each
+# build watches the other's replay (--replay): the race shows, a jump to the end stays on the
+# result line and says it played back as recorded, Q goes back to the launcher, File > Watch
+# Replay... plays it too; a replay of another village, one whose start was changed and a FIFO
+# are refused at once with one line and a message box. A twenty-minute time trial of a hand
+# that never leaves the mouse and a four-player network race (two Linux players, two under
+# Wine) are kept whole, every frame.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -53,6 +54,18 @@ for build in linux windows; do
 done
 cmp "${dir[linux]}/race.trr" "${dir[windows]}/race.trr" ||
     die "the two builds recorded the same race into different files"
+
+echo "== jumps in a watched replay land exactly"
+# The harness watches the replay as the game does, pauses it and jumps: each jump must land on
+# the last frame at or before its target, with no frame played after it to hide a short one.
+for build in linux windows; do
+    rc=0
+    run_harness "$build" "${dir[$build]}" 120 watch race.trr watch.txt --no-draw || rc=$?
+    f="${dir[$build]}/watch.txt"
+    [ "$rc" = 0 ] || die "$build: watching with jumps ended with $rc: $(tr -d '\r' <"$f" 2>/dev/null |
+        grep -m 1 -E '^a jump|^the jump' || tail -n 3 "${dir[$build]}/harness.log")"
+    note "$build: $(tr -d '\r' <"$f" | grep -c '^jump ') jumps while paused, each on its frame"
+done
 
 echo "== each replay checked by both builds"
 want=$(field "${dir[linux]}/race.txt" digest end)

@@ -18,7 +18,7 @@
 # every frame differs from it by exactly the music's next sample at one gain a block, the
 # same in both ears, a gain that moves by 2 % a block at most and keeps the music 6 +- 3 dB
 # under the rest of the mix over the race; the Windows build (under Wine) mixes that race to
-# the same bytes.
+# the same bytes. At half volume the same race is a quarter as loud (-12 dB), frame by frame.
 # Prints the figures as a table.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
@@ -28,6 +28,7 @@ SOUND_BURSTS=$(e2e_tool sound_bursts) || exit 1
 trap stop_game EXIT
 RECORD_SECONDS=${RECORD_SECONDS:-16}
 HARNESS_SECONDS=${HARNESS_SECONDS:-115} # past the end of the music's 110 s loop
+VOLUME_SECONDS=${VOLUME_SECONDS:-30}    # the countdown, the crash and the engines alone
 
 record() { # record DIR MUSIC : the race's sound in DIR/sound.raw
     local dir=$1 launcher gamewin
@@ -146,5 +147,30 @@ if [[ " $(builds) " == *" windows "* ]]; then
         die "windows harness: no race with music"
     cmp -s "$hdir/on.raw" "$wdir/on.raw" || die "the builds mix the race with music differently"
     note "windows: the race with music mixes to the same bytes as on linux"
+fi
+# The effects at half volume (settings.txt's effects_volume, the music off): the same race a
+# quarter as loud, -12 dB, every frame within a step and a half of a quarter of the full-volume
+# mix (two roundings), and the same bytes on Windows.
+vdir=$(harness_sandbox linux sound-volume)
+le32_file "$vdir/media/options.opt" 640 1 1 0 0 1
+for volume in 100 50; do
+    echo "effects_volume = $volume" >"$vdir/media/settings.txt"
+    run_harness linux "$vdir" 200 sound 4321 "$VOLUME_SECONDS" "volume-$volume.raw" full --options ||
+        die "harness: no race at $volume % volume"
+done
+read -r _ frames _ within _ worst _ level < <(levels --gain "$vdir/volume-100.raw" "$vdir/volume-50.raw" 0.25)
+note "harness, $VOLUME_SECONDS s at 50 % volume: $within of $frames frames within 1.5 of a quarter of the 100 % mix (worst $worst), level $level dB"
+[ -n "${frames:-}" ] && [ "$within" = "$frames" ] ||
+    die "at 50 % volume only ${within:-none} of ${frames:-no} frames are a quarter of the 100 % mix (worst by ${worst:-?})"
+awk -v l="$level" 'BEGIN { exit !(l >= -12.2 && l <= -11.8) }' ||
+    die "50 % volume plays at $level dB against 100 %, not -12 dB"
+if [[ " $(builds) " == *" windows "* ]]; then
+    wdir=$(harness_sandbox windows sound-volume)
+    le32_file "$wdir/media/options.opt" 640 1 1 0 0 1
+    echo "effects_volume = 50" >"$wdir/media/settings.txt"
+    run_harness windows "$wdir" 600 sound 4321 "$VOLUME_SECONDS" volume-50.raw full --options ||
+        die "windows harness: no race at 50 % volume"
+    cmp -s "$vdir/volume-50.raw" "$wdir/volume-50.raw" || die "the builds mix the race at 50 % volume differently"
+    note "windows: the race at 50 % volume mixes to the same bytes as on linux"
 fi
 echo "sound mix: ok"

@@ -3,7 +3,7 @@
 # the result line, pause for 10 s and start over, and race exactly as the race record says
 # (tests/e2e/race_record: winner, time, laps, every finish and end position and heading), the
 # same on Linux and under Wine. One race is drawn in full (with pictures of the HUD); a few more
-# seeds and drivers run without drawing.
+# seeds and drivers run without drawing, one of them with a key held on the harness's display.
 #   RECORD=1 bash tests/e2e/test_whole_race.sh  rewrites the records (a change meant to change
 #   the races commits them with it)
 source "$(dirname "$0")/lib.sh"
@@ -83,4 +83,29 @@ ae=$(compare -fuzz 20% -metric AE "${dir[linux]}/shots/result-panel.png" \
     "${dir[windows]}/shots/result-panel.png" null: 2>&1 | cut -d' ' -f1)
 note "result panels of the two builds differ in $ae of 4800 pixels (fuzz 20 %)"
 [ "${ae%.*}" -lt 960 ] || die "the result panels of the two builds differ in $ae pixels"
+# A key held and the pointer moving on the harness's display change nothing: a harness race
+# reads only its script.
+for build in linux windows; do
+    run_harness "$build" "${dir[$build]}" 120 race 4242 1 race-live-input.txt random --no-draw &
+    harness=$!
+    win=""
+    for _ in $(seq 300); do
+        win=$(mapped_windows "$TITLE" | head -n 1)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || die "$build: no harness window to hold a key in"
+    focus "$win"
+    moves=0
+    while kill -0 "$harness" 2>/dev/null; do
+        xdotool keydown Left mousemove --window "$win" $((moves * 97 % 640)) $((moves * 61 % 480))
+        moves=$((moves + 1))
+        sleep 0.1
+    done
+    xdotool keyup Left
+    wait "$harness" || die "$build: the race with a key held ended with $?"
+    check_record 4242-random "$build, seed 4242, random, with Left held and the pointer moving on its display" \
+        "${dir[$build]}/race-live-input.txt"
+    note "$build: Left held and the pointer moved $moves times: the race as the record"
+done
 echo "whole race on both builds: ok"

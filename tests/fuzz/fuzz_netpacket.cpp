@@ -39,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     from.bytes[3] = 1;
     from.port = 4000;
     NoSender sender;
-    host->Host(NetRaceSetup{}, "host", 1);
-    guest->Join(from, "guest", 1);
+    static const uint8_t village[3000] = {'B', 'M'};
+    host->Host(NetRaceSetup{}, "host", 1, NetSecret{}, "code");
+    host->OfferVillage(village, sizeof village);
+    guest->Join(from, "guest", 1, "code");
+    guest->AskForVillage();
     for (int round = 0; round < 2; ++round) {
         host->Receive(from, data, size, 10);
         guest->Receive(from, data, size, 10);

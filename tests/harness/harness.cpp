@@ -7,16 +7,18 @@
 //   trolvan_harness cup SEED OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
 //   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full|hut] [FLAGS]
+//   trolvan_harness watch REPLAY OUT [FLAGS]
 //
 // race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded;
 // sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
-// with the scripted clock, so that a seed always gives the same bytes; cup: one race round
-// each village of a cup (--villages NAME,NAME..., or the three shipped), each race's result
-// and the table after it, then "cup winner COLOUR POINTS", and each race's replay in
-// OUT-N.trr. The driver "full" holds full throttle straight ahead, as a pointer at the top of
-// the window does; "hut" drives at full throttle into the hut nearest the start and stays
-// pinned against it; "mouse" is a hand on the mouse that never holds still: the pointer
-// wanders a few pixels every frame, the busiest input a replay records.
+// with the scripted clock, so that a seed always gives the same bytes; watch: a replay watched
+// with pauses and jumps, each jump checked to land exactly; cup: one race round each village
+// of a cup (--villages NAME,NAME..., or the three shipped), each race's result and the table
+// after it, then "cup winner COLOUR POINTS", and each race's replay in OUT-N.trr. The driver
+// "full" holds full throttle straight ahead, as a pointer at the top of the window does; "hut"
+// drives at full throttle into the hut nearest the start and stays pinned against it; "mouse"
+// is a hand on the mouse that never holds still: the pointer wanders a few pixels every frame,
+// the busiest input a replay records.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -59,6 +61,7 @@
 #include "core/villages.h"
 #include "game/cup.h"
 #include "game/game.h"
+#include "game/playback.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -146,9 +149,16 @@ void InitGame() {
     game.replayFinished = WriteFirstReplay;
 }
 
+// The window's messages are handled (the window system needs them), but a key held or the
+// pointer moved on the harness's display must not drive: a race reads only its script.
 void PumpMessages() {
+    const float steer = game.playerSteer;
+    const float throttle = game.playerThrottle;
     while (plat::DispatchNextEvent()) {
     }
+    std::memset(game.keys, 0, sizeof(game.keys));
+    game.playerSteer = steer;
+    game.playerThrottle = throttle;
 }
 
 // Steers the player's van along the waypoints with the game's own physics: aim at the next
@@ -811,6 +821,84 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
     return 0;
 }
 
+// Watches a replay as the game does, on the scripted clock: a second of play, a pause, then
+// jumps while paused, so that no frame played after a jump hides where it landed. Each jump
+// must land on the replay's last frame at or before its target (the start, then tens of
+// seconds from it), as the replay's own clock readings say. Exits 1 when any does not.
+int RunWatch(const char* replayPath, const char* outPath) {
+    Replay replay;
+    std::string why;
+    if (ReadReplayFile(replayPath, replay, why) != ReplayReadResult::Ok) {
+        std::fprintf(stderr, "%s: %s\n", replayPath, why.c_str());
+        return 2;
+    }
+    // Every frame's clock reading, in order.
+    std::vector<float> times;
+    times.reserve(replay.frameCount);
+    ReplayFrameReader reader(replay.frames.data(), replay.frames.size(), ReplayStartTime(replay));
+    for (FrameInputs in; reader.Next(in);) {
+        times.push_back(in.now);
+    }
+    if (!playback.Load(replayPath, why)) {
+        std::fprintf(stderr, "%s: %s\n", replayPath, why.c_str());
+        return 2;
+    }
+    std::FILE* out = StartScriptedGame(replay.header.seed, outPath);
+    if (!out || !playback.active()) {
+        std::fprintf(stderr, "the replay is not watched\n");
+        return 2;
+    }
+    const float start = playback.seeker().startTime();
+    auto frame = [] {
+        scriptedClock->Advance(33);
+        PumpMessages();
+        game.Frame();
+    };
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    playback.KeyPressed(kKeyP);
+    frame();
+    std::fprintf(out, "watch %s frames %zu start %.3f paused %d at frame %u\n", replayPath,
+                 times.size(), start, playback.paused() ? 1 : 0, playback.seeker().frame());
+    // Tens of seconds from the start: back past it, forward over keyframes, back from one,
+    // and past the end.
+    const int jumps[] = {-5, 1, 3, -1, -2, 20, -7, 100};
+    int tens = 0;
+    int wrong = 0;
+    for (int jump : jumps) {
+        for (int k = 0; k < std::abs(jump); ++k) {
+            playback.KeyPressed(jump > 0 ? kKeyRight : kKeyLeft);
+        }
+        frame();
+        tens = std::max(0, tens + jump);
+        const float target = static_cast<float>(static_cast<double>(start) + 10.0 * tens);
+        const auto after = std::upper_bound(times.begin(), times.end(), target);
+        const auto want = static_cast<uint32_t>(after - times.begin());
+        const uint32_t landed = playback.seeker().frame();
+        // How far the target lies from the frames either side: the landing is plain.
+        float margin = after == times.end() ? 1.0f : *after - target;
+        if (after != times.begin()) {
+            margin = std::min(margin, target - *(after - 1));
+        }
+        std::fprintf(out,
+                     "jump %+d to start+%d s: frame %u, want %u (target %.3f ms from a frame)\n",
+                     jump, 10 * tens, landed, want, 1000.0f * margin);
+        if (landed != want) {
+            std::fprintf(out, "a jump to start+%d s landed on frame %u, %s frame %u\n", 10 * tens,
+                         landed, landed + 1 == want ? "one frame short of" : "not", want);
+            ++wrong;
+        }
+        if (!playback.paused()) {
+            std::fprintf(out, "the jump ended the pause\n");
+            ++wrong;
+        }
+    }
+    std::fprintf(out, "watched %zu jumps, %d wrong\n", sizeof(jumps) / sizeof(jumps[0]), wrong);
+    std::fclose(out);
+    return wrong == 0 ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: trolvan_harness race SEED RACES OUT [autopilot|random|still] "
                          "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
@@ -819,6 +907,7 @@ int Usage() {
                          "       trolvan_harness cup SEED OUT [autopilot|random|still] "
                          "[--no-draw] [--records] [--villages NAME,NAME...]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
+                         "       trolvan_harness watch REPLAY OUT [--no-draw]\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
                          "[autopilot|random|still|full|hut] [--options] [--voices FILE] "
                          "[--pause A B]\n"
@@ -889,6 +978,9 @@ int main(int argc, char** argv) {
     if (n >= 3 && args[0] == "cup") {
         return RunCup(static_cast<uint32_t>(number(args[1])), args[2].c_str(),
                       n >= 4 ? args[3] : "autopilot");
+    }
+    if (n >= 3 && args[0] == "watch") {
+        return RunWatch(args[1].c_str(), args[2].c_str());
     }
     if (n >= 3 && args[0] == "loop") {
         return RunLoopBench(static_cast<int>(number(args[1])), args[2].c_str());

@@ -9,11 +9,16 @@
 //   --frame-ms N      a frame is due every N ms instead of 30 (all players the same)
 //   --replay FILE     writes this machine's replay of the race
 //   --vanish-at N     quits without a word once frame N is stepped
+//   --map FILE        the host races this village's map (otherwise today's), and gives it to
+//                     guests that do not have it
+//   --say-at N        prints "at frame N" once frame N is stepped (for a test to kill it)
 //   --ipv4            an IPv4 socket (otherwise IPv6, which takes IPv4 too)
 //   --limit S         gives up after S seconds (120)
 //   --frames N        stops after frame N as if the race had been won there (figures)
 //   --mouse           a hand on a mouse: the autopilot's controls stir a little every frame,
 //                     the busiest input a replay records
+//   --code WORD       the race code (the host's, or the one the guest gives)
+//   --name NAME       the player's name
 // Exit codes: 0 the race was raced to its winner; 3 the race ended before (the reason on
 // standard error); 2 the command line or the village.
 #include <cinttypes>
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/file.h"
 #include "core/maths.h"
 #include "core/media.h"
 #include "core/random.h"
@@ -66,7 +72,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: trolvan_netrace --host PORT [--start-when N] | --join ADDRESS:PORT "
                  "[--seed N] [--frame-ms N] [--replay FILE] [--vanish-at N] [--ipv4] "
-                 "[--limit S] [--frames N] [--mouse]\n");
+                 "[--limit S] [--frames N] [--mouse] [--code WORD] [--name NAME] [--say-at N]\n");
     return 2;
 }
 
@@ -76,8 +82,11 @@ int main(int argc, char** argv) {
     long hostPort = -1;
     const char* joinAddress = nullptr;
     long startWhen = 2, seed = 4242, frameMs = kNetFrameMs, vanishAt = -1, limit = 120;
-    long stopAt = -1;
+    long stopAt = -1, sayAt = -1;
     const char* replayPath = nullptr;
+    const char* code = "";
+    const char* mapPath = nullptr;
+    const char* name = nullptr;
     int family = 6;
     bool mouse = false;
     uint32_t stir = 0;
@@ -99,8 +108,16 @@ int main(int argc, char** argv) {
             vanishAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--limit") && more) {
             limit = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--say-at") && more) {
+            sayAt = std::strtol(argv[++i], nullptr, 10);
         } else if (!std::strcmp(argv[i], "--frames") && more) {
             stopAt = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--map") && more) {
+            mapPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--code") && more) {
+            code = argv[++i];
+        } else if (!std::strcmp(argv[i], "--name") && more) {
+            name = argv[++i];
         } else if (!std::strcmp(argv[i], "--ipv4")) {
             family = 4;
         } else if (!std::strcmp(argv[i], "--mouse")) {
@@ -133,21 +150,43 @@ int main(int argc, char** argv) {
     const uint32_t began = ClockMilliseconds();
     if (hostPort >= 0) {
         char path[kPathCapacity];
-        if (!MakeMediaPath(path, kMapFile) || ReadBmpFile(path, map) != BmpResult::Ok) {
-            std::fprintf(stderr, "trolvan_netrace: no map in the media folder\n");
+        if (!mapPath && MakeMediaPath(path, kMapFile)) {
+            mapPath = path;
+        }
+        std::vector<uint8_t> mapBytes;
+        if (!mapPath || ReadWholeFile(mapPath, kNetMapMaxBytes, mapBytes) != FileReadResult::Ok ||
+            ReadBmp(mapBytes.data(), mapBytes.size(), map) != BmpResult::Ok) {
+            std::fprintf(stderr, "trolvan_netrace: no map to race\n");
             return 2;
         }
         NetRaceSetup setup;
         setup.mapDigest = MapDigest(map);
         setup.seed = static_cast<uint32_t>(seed);
-        session->Host(setup, "host", began);
+        NetSecret secret;
+        if (!DrawNetSecret(secret)) {
+            std::fprintf(stderr, "trolvan_netrace: no secure random source\n");
+            return 2;
+        }
+        session->Host(setup, name ? name : "host", began, secret, code);
+        session->OfferVillage(mapBytes.data(), mapBytes.size());
+        plat::NetAddress mine[8];
+        const int count = plat::ListLocalAddresses(mine, 8);
+        std::printf("addresses");
+        for (int i = 0; i < count; ++i) {
+            char text[plat::kNetAddressText];
+            mine[i].port = static_cast<uint16_t>(hostPort);
+            FormatNetAddress(mine[i], text, sizeof text);
+            std::printf(" %s", text);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     } else {
         plat::NetAddress host;
         if (!plat::ResolveAddress(joinAddress, 0, host)) {
             std::fprintf(stderr, "trolvan_netrace: cannot resolve %s\n", joinAddress);
             return 2;
         }
-        session->Join(host, "guest", began);
+        session->Join(host, name ? name : "guest", began, code);
     }
 
     NetAutopilot pilot;
@@ -156,6 +195,8 @@ int main(int argc, char** argv) {
     float finishTime = 0;
     uint32_t finishedAt = 0, raceBegan = 0;
     uint8_t players = 0;
+    uint32_t noticesSeen = 0;
+    bool villageLooked = false;
     uint8_t buffer[2048];
     for (;;) {
         const uint32_t now = ClockMilliseconds();
@@ -168,12 +209,39 @@ int main(int argc, char** argv) {
         while (plat::ReceiveDatagram(socket, from, buffer, sizeof buffer, &size)) {
             session->Receive(from, buffer, size, now);
         }
+        if (session->noticeCount() != noticesSeen) {
+            noticesSeen = session->noticeCount();
+            std::printf("notice %s\n", session->notice());
+            std::fflush(stdout);
+        }
+        // A guest without the host's village asks for it, and races it once its digest agrees.
+        if (!session->hosting() && session->state() == NetState::Lobby) {
+            size_t got = 0;
+            const uint8_t* received = session->ReceivedVillage(&got);
+            if (!villageLooked) {
+                villageLooked = true;
+                if (FindMap(session->setup().mapDigest, map)) {
+                    session->HaveVillage();
+                } else {
+                    session->AskForVillage();
+                }
+            } else if (received && MapDigest(map) != session->setup().mapDigest) {
+                if (ReadBmp(received, got, map) == BmpResult::Ok &&
+                    MapDigest(map) == session->setup().mapDigest) {
+                    std::printf("village received %zu bytes\n", got);
+                    std::fflush(stdout);
+                    session->HaveVillage();
+                } else {
+                    session->End("The host's village did not come whole.");
+                }
+            }
+        }
         if (session->hosting() && session->state() == NetState::Lobby &&
-            __builtin_popcount(session->vansTaken()) >= startWhen) {
+            __builtin_popcount(session->vansTaken()) >= startWhen && session->GuestsHaveVillage()) {
             session->Start(now);
         }
         if (session->state() == NetState::Racing && !setUp) {
-            if (!session->hosting() && !FindMap(session->setup().mapDigest, map)) {
+            if (!session->hosting() && MapDigest(map) != session->setup().mapDigest) {
                 session->End("This machine does not have the host's village.");
             } else {
                 SeedRandom(session->setup().seed);
@@ -189,6 +257,7 @@ int main(int argc, char** argv) {
                 raceBegan = now;
                 stir = static_cast<uint32_t>(session->localVan()) * 7919u + 1u;
                 std::printf("van %d players %u\n", session->localVan(), session->vansTaken());
+                std::fflush(stdout);
             }
         }
         if (session->state() == NetState::Ended) {
@@ -226,6 +295,10 @@ int main(int argc, char** argv) {
                 finished = true;
                 finishedAt = now;
             }
+            if (sayAt >= 0 && session->nextFrame() == static_cast<uint32_t>(sayAt)) {
+                std::printf("at frame %ld\n", sayAt);
+                std::fflush(stdout);
+            }
             if (vanishAt >= 0 && session->nextFrame() >= static_cast<uint32_t>(vanishAt)) {
                 std::printf("vanished at frame %u\n", session->nextFrame());
                 std::fflush(stdout);
@@ -254,9 +327,6 @@ int main(int argc, char** argv) {
     const double seconds = (ended - raceBegan) / 1000.0;
     std::printf("sent %u packets %u bytes in %.1f s received %u dropped %u\n", stats.packetsSent,
                 stats.bytesSent, seconds, stats.packetsReceived, stats.packetsDropped);
-    if (session->notice()[0]) {
-        std::printf("notice %s\n", session->notice());
-    }
     if (replayPath) {
         Replay replay;
         recorder.Finish(replay);

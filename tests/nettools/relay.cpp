@@ -7,12 +7,15 @@
 //   trolvan_netrelay PORT HOST:PORT [--drop PERCENT] [--delay MS] [--jitter MS] [--fuzz]
 //                    [--seconds S]
 // It ends after S seconds (120) or on its own once the guests have been silent for 5 s, and
-// prints what it forwarded, dropped and sent as fuzz.
+// prints what it forwarded, dropped and sent as fuzz, and for each guest the longest time
+// the host's frames stood still on the way to it once the race had begun (seen from outside
+// the games: the frame numbers of the Frames it passed on).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/clock.h"
+#include "net/protocol.h"
 #include "platform/net.h"
 
 namespace {
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
     plat::NetAddress guests[kGuests];
     int guestCount = 0;
     unsigned forwarded = 0, dropped = 0, fuzzed = 0;
+    uint32_t framesTo[kGuests] = {}, framesAt[kGuests] = {}, longestGap[kGuests] = {};
     const uint32_t began = ClockMilliseconds();
     uint32_t lastGuest = began;
     uint8_t data[1500];
@@ -156,6 +160,19 @@ int main(int argc, char** argv) {
         }
         for (Pending& p : queue) {
             if (p.guest >= 0 && static_cast<int32_t>(now - p.due) >= 0) {
+                NetPacket packet;
+                if (p.toGuest && DecodeNetPacket(p.bytes, p.size, packet) &&
+                    packet.header.kind == NetKind::Frames) {
+                    const uint32_t end = packet.frames.first + packet.frames.count;
+                    uint32_t& known = framesTo[p.guest];
+                    if (static_cast<int32_t>(end - known) > 0) {
+                        if (known > 0 && now - framesAt[p.guest] > longestGap[p.guest]) {
+                            longestGap[p.guest] = now - framesAt[p.guest];
+                        }
+                        known = end;
+                        framesAt[p.guest] = now;
+                    }
+                }
                 if (p.toGuest) {
                     plat::SendDatagram(front, guests[p.guest], p.bytes, p.size);
                 } else {
@@ -168,5 +185,9 @@ int main(int argc, char** argv) {
         plat::WaitForDatagram(front, 1);
     }
     std::printf("relay forwarded %u dropped %u fuzz %u\n", forwarded, dropped, fuzzed);
+    for (int g = 0; g < guestCount; ++g) {
+        std::printf("frames guest %d up to %u longest gap %u ms\n", g + 1, framesTo[g],
+                    longestGap[g]);
+    }
     return 0;
 }

@@ -1,10 +1,12 @@
 // What the HUD panel shows in each race state, read back from the panel's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "game/game.h"
+#include "hud/hud.h"
 
 namespace {
 
@@ -232,4 +234,39 @@ TEST_F(HudContents, ARecordFollowsTheResultLineAndScrollsFurther) {
     EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
     EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
     EXPECT_FLOAT_EQ(g->hudScrollX, -402.4f);
+}
+
+// A network race's news takes the panel's place of the gauge, on two lines broken after "; ",
+// its name drawn as the UTF-8 it is (not as its bytes read one by one).
+TEST_F(HudContents, ANoticeSaysWhoLeftOnTwoLines) {
+    HudReadings readings;
+    readings.raceState = 1;
+    readings.frameDelta = 0.03f;
+    readings.notice = "Zo\xC3\xAB\xE2\x82\xAC left; the computer drives van 3.";
+    float scroll = 0;
+    DrawHudPanel(g->hud, readings, scroll);
+    ReferenceText("Zo\xC3\xAB\xE2\x82\xAC left;", 0, 0, 160, 15, plat::kTextCenter);
+    ReferenceText("the computer drives van 3.", 0, 15, 160, 30, plat::kTextCenter);
+    EXPECT_TRUE(AnyNonBlack(g->hud, 0, 15, 160, 30));
+    EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
+
+    // A letter with its accent is one letter, as wide as the plain one: not its two bytes.
+    for (HudCanvas* canvas : {&g->hud, &reference}) {
+        canvas->RestoreBackground();
+    }
+    readings.notice = "\xC3\xAB\xC3\xAB\xC3\xAB\xC3\xAB\xC3\xAB\xC3\xAB";
+    DrawHudPanel(g->hud, readings, scroll);
+    ReferenceText("eeeeee", 0, 0, 160, 15, plat::kTextCenter);
+    int inkLeft[2] = {160, 160}, inkRight[2] = {-1, -1};
+    const HudCanvas* canvases[2] = {&g->hud, &reference};
+    for (int c = 0; c < 2; ++c) {
+        for (int x = 0; x < 160; ++x) {
+            if (AnyNonBlack(*canvases[c], x, 0, x + 1, 15)) {
+                inkLeft[c] = std::min(inkLeft[c], x);
+                inkRight[c] = x;
+            }
+        }
+    }
+    EXPECT_NEAR(inkRight[0] - inkLeft[0], inkRight[1] - inkLeft[1], 2)
+        << "an accented letter drawn as its bytes";
 }

@@ -1,11 +1,13 @@
 // Lockstep over a simulated link, in-process and deterministic: a host and its guests race the
 // same race frame for frame through loss and delay, the input delay follows the round trip, a
-// silent guest is taken over on every machine at the same frame, and a race that goes out of
-// step ends on both with the frame named.
+// silent guest is taken over on every machine at the same frame without the others waiting,
+// packets changed on the way are not obeyed, and a race that goes out of step ends on both
+// with the frame named.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/random.h"
@@ -37,6 +39,8 @@ struct Link {
     int lossPercent = 0;
     uint32_t delayMs = 0, jitterMs = 0;
     uint32_t now = 0;
+    // Sees every datagram put on the link, and may change it or add to `added`.
+    std::function<void(Datagram&, std::vector<Datagram>& added)> tamper;
     uint32_t Next() {
         random = random * 1103515245u + 12345u;
         return random >> 16;
@@ -55,7 +59,13 @@ struct LinkSender : NetSender {
         if (link->jitterMs > 0) {
             delay = delay - link->jitterMs + link->Next() % (2 * link->jitterMs + 1);
         }
-        link->flying.push_back({link->now + delay, self, to, {data, data + size}});
+        Link::Datagram d{link->now + delay, self, to, {data, data + size}};
+        std::vector<Link::Datagram> added;
+        if (link->tamper) {
+            link->tamper(d, added);
+        }
+        link->flying.push_back(d);
+        link->flying.insert(link->flying.end(), added.begin(), added.end());
     }
 };
 
@@ -73,7 +83,8 @@ struct Node {
     bool raceSetUp = false;
     uint32_t frames = 0;
     uint8_t playerVansSeen = 0;
-    std::vector<uint64_t> digests; // after every frame
+    uint32_t lastStepAt = 0, longestGapMs = 0; // between frames stepped, in the link's time
+    std::vector<uint64_t> digests;             // after every frame
     std::vector<uint8_t> vansByFrame;
 
     void SetUpRace(const RgbImage& map) {
@@ -87,9 +98,11 @@ struct Node {
     }
 };
 
+constexpr uint32_t kNoStart = 0xFFFFFFFFu;
+
 // Runs the nodes (node 0 hosts) on the link for ms of simulated time, 5 ms a tick.
 void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& map,
-             uint32_t startAt = 200) {
+             uint32_t startAt = 3000) {
     const uint32_t end = link.now + ms;
     for (; link.now < end; link.now += 5) {
         for (size_t i = 0; i < link.flying.size();) {
@@ -105,7 +118,11 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
                 ++i;
             }
         }
-        if (link.now >= startAt && nodes[0].session.state() == NetState::Lobby) {
+        // The host starts once every node has joined (or at startAt, whoever has), unless
+        // it is told not to.
+        const uint8_t all = static_cast<uint8_t>((1u << nodes.size()) - 1);
+        if (startAt != kNoStart && (link.now >= startAt || nodes[0].session.vansTaken() == all) &&
+            nodes[0].session.state() == NetState::Lobby) {
             nodes[0].session.Start(link.now);
         }
         for (Node& n : nodes) {
@@ -126,6 +143,10 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
                 n.digests.push_back(RaceDigest(n.race));
                 n.vansByFrame.push_back(static_cast<uint8_t>(in.playerVans | 1));
                 n.playerVansSeen |= in.playerVans;
+                if (n.frames > 0 && link.now - n.lastStepAt > n.longestGapMs) {
+                    n.longestGapMs = link.now - n.lastStepAt;
+                }
+                n.lastStepAt = link.now;
                 ++n.frames;
             }
             n.session.Flush(link.now, n.sender);
@@ -141,9 +162,13 @@ std::vector<Node> MakeNodes(Link& link, int count) {
     }
     NetRaceSetup setup;
     setup.seed = 4242;
-    nodes[0].session.Host(setup, "host", 0);
+    NetSecret secret;
+    secret.session = 0x2468ACE1u;
+    secret.key[3] = 42;
+    nodes[0].session.Host(setup, "host", 0, secret);
+    const char* names[] = {"", "Åsa", "Zoë", "Núñez"};
     for (int i = 1; i < count; ++i) {
-        nodes[i].session.Join(AddressOf(0), "guest", 0);
+        nodes[i].session.Join(AddressOf(0), names[i], 0);
     }
     return nodes;
 }
@@ -209,34 +234,212 @@ TEST(NetLockstep, InputDelayFollowsTheRoundTrip) {
     }
 }
 
-TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachine) {
+TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachineAndNobodyWaits) {
     const RgbImage map = GameMap();
     Link link;
     link.delayMs = 20;
     std::vector<Node> nodes = MakeNodes(link, 3);
     RunLink(link, nodes, 3000, map);
     ASSERT_EQ(nodes[0].session.playerVans(), 0x07);
+    // Vans in the order the joins came in; the lobby said who came last.
+    const int gone = nodes[2].session.localVan(), stays = nodes[1].session.localVan();
+    const uint8_t left = static_cast<uint8_t>(0x07 & ~(1u << gone));
+    char said[96];
+    std::snprintf(said, sizeof said, "%s joined.", gone > stays ? "Zoë" : "Åsa");
+    EXPECT_STREQ(nodes[0].session.notice(), said);
+    const uint32_t framesBefore = nodes[1].frames;
+    nodes[1].longestGapMs = 0;
     nodes[2].sender.silent = true; // vanishes without a word
     RunLink(link, nodes, 4000, map);
     EXPECT_EQ(nodes[0].session.playerVans(), 0x07); // 5 s have not passed
+    // The others raced on at the race's pace: its last inputs stood in for the silent one's.
+    EXPECT_GT(nodes[1].frames - framesBefore, 4000u / kNetFrameMs - 10);
+    EXPECT_LE(nodes[1].longestGapMs, 300u);
+    EXPECT_GT(nodes[0].session.stats().inputsRepeated, 100u);
     RunLink(link, nodes, 3000, map);
-    EXPECT_EQ(nodes[0].session.playerVans(), 0x03);
-    EXPECT_EQ(nodes[1].session.playerVans(), 0x03);
-    EXPECT_NE(std::strstr(nodes[0].session.notice(), "van 3"), nullptr);
+    EXPECT_EQ(nodes[0].session.playerVans(), left);
+    EXPECT_EQ(nodes[1].session.playerVans(), left);
     EXPECT_EQ(nodes[1].session.state(), NetState::Racing);
-    // The race waited 5 s for the silent one, then went on, the same on the other guest.
-    EXPECT_GT(nodes[0].frames, 140u);
+    EXPECT_LE(nodes[1].longestGapMs, 300u);
+    // Every machine still racing says who left and who drives the van now.
+    std::snprintf(said, sizeof said, "Zoë left; the computer drives van %d.", gone + 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(nodes[i].session.notice(), said) << i;
+    }
     const size_t n = std::min(nodes[0].digests.size(), nodes[1].digests.size());
     for (size_t f = 0; f < n; ++f) {
         ASSERT_EQ(nodes[0].digests[f], nodes[1].digests[f]) << f;
+        ASSERT_EQ(nodes[0].vansByFrame[f], nodes[1].vansByFrame[f]) << f;
     }
-    // The computer drives van 3 from the frame the host stopped waiting.
-    EXPECT_EQ(nodes[1].vansByFrame.back(), 0x03);
+    // The computer drives the van from the frame the host stopped waiting.
+    EXPECT_EQ(nodes[1].vansByFrame.back(), left);
 
     // A guest that says it leaves is taken over at once.
     nodes[1].session.Leave(nodes[1].sender, link.now);
     RunLink(link, nodes, 300, map);
     EXPECT_EQ(nodes[0].session.playerVans(), 0x01);
+    std::snprintf(said, sizeof said, "Åsa left; the computer drives van %d.", stays + 1);
+    EXPECT_STREQ(nodes[0].session.notice(), said);
+}
+
+TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
+    const RgbImage map = GameMap();
+    Link link;
+    link.delayMs = 15;
+    std::vector<Node> nodes = MakeNodes(link, 4);
+    NetSecret secret;
+    secret.session = 99;
+    secret.key[0] = 7;
+    nodes[0].session.Host(NetRaceSetup{}, "host", 0, secret, "kaffe");
+    nodes[1].session.Join(AddressOf(0), "nocode", 0);
+    nodes[2].session.Join(AddressOf(0), "wrong", 0, "kaffee");
+    nodes[3].session.Join(AddressOf(0), "friend", 0, "kaffe");
+    // The friend's Joins as others would send them again: from an address of their own (which
+    // never hears the challenge), and to the host of another race.
+    std::vector<Link::Datagram> joins;
+    link.tamper = [&](Link::Datagram& d, std::vector<Link::Datagram>& added) {
+        NetPacket p;
+        if (plat::SameAddress(d.from, AddressOf(3)) &&
+            DecodeNetPacket(d.bytes.data(), d.bytes.size(), p) && p.header.kind == NetKind::Join &&
+            p.join.token != 0) {
+            joins.push_back(d);
+            Link::Datagram copied = d;
+            copied.from = AddressOf(8);
+            added.push_back(copied);
+        }
+    };
+    RunLink(link, nodes, 1500, map, kNoStart);
+    EXPECT_EQ(nodes[0].session.vansTaken(), 0x03) << "only the friend joined";
+    EXPECT_EQ(nodes[3].session.state(), NetState::Lobby);
+    EXPECT_EQ(nodes[1].session.state(), NetState::Ended);
+    EXPECT_STREQ(nodes[1].session.message(), "The host's race asks for a code.");
+    EXPECT_EQ(nodes[2].session.state(), NetState::Ended);
+    EXPECT_STREQ(nodes[2].session.message(), "The race code is not the host's.");
+
+    NetSession other;
+    NetSecret otherSecret = secret;
+    otherSecret.key[0] = 8;
+    other.Host(NetRaceSetup{}, "other", 0, otherSecret, "kaffe");
+    ASSERT_FALSE(joins.empty());
+    for (const Link::Datagram& d : joins) {
+        other.Receive(d.from, d.bytes.data(), d.bytes.size(), link.now);
+    }
+    EXPECT_EQ(other.vansTaken(), 0x01);
+}
+
+TEST(NetLockstep, AGuestWithoutTheVillageGetsItsMapFromTheHost) {
+    const RgbImage map = GameMap();
+    std::FILE* file = std::fopen("game-media/map.bmp", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes(kNetMapMaxBytes + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    ASSERT_GT(bytes.size(), 8u * kNetMapPieceBytes);
+    Link link;
+    link.lossPercent = 20;
+    link.delayMs = 30;
+    link.jitterMs = 15;
+    std::vector<Node> nodes = MakeNodes(link, 3);
+    ASSERT_TRUE(nodes[0].session.OfferVillage(bytes.data(), bytes.size()));
+    nodes[1].session.HaveVillage();
+    nodes[2].session.AskForVillage();
+    RunLink(link, nodes, 500, map, kNoStart);
+    EXPECT_FALSE(nodes[0].session.GuestsHaveVillage());
+    for (int i = 0; i < 40 && !nodes[2].session.ReceivedVillage(nullptr); ++i) {
+        RunLink(link, nodes, 250, map, kNoStart);
+    }
+    size_t size = 0;
+    const uint8_t* got = nodes[2].session.ReceivedVillage(&size);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + size), bytes);
+    nodes[2].session.HaveVillage();
+    RunLink(link, nodes, 1000, map, kNoStart);
+    EXPECT_TRUE(nodes[0].session.GuestsHaveVillage());
+    EXPECT_FALSE(nodes[0].session.OfferVillage(bytes.data(), kNetMapMaxBytes + 1));
+}
+
+// Changes the packets of one kind on the link, decoded, as an attacker on the way would.
+std::function<void(Link::Datagram&, std::vector<Link::Datagram>&)>
+Changing(NetKind kind, std::function<bool(NetPacket&)> change) {
+    return [kind, change](Link::Datagram& d, std::vector<Link::Datagram>&) {
+        NetPacket p;
+        if (!DecodeNetPacket(d.bytes.data(), d.bytes.size(), p) || p.header.kind != kind ||
+            !change(p)) {
+            return;
+        }
+        uint8_t bytes[kNetMaxPacket];
+        const size_t n = EncodeNetPacket(p, bytes, sizeof bytes);
+        d.bytes.assign(bytes, bytes + n);
+    };
+}
+
+TEST(NetLockstep, PacketsThatLieAreNotObeyed) {
+    const RgbImage map = GameMap();
+    struct Case {
+        const char* what;
+        std::function<void(Link::Datagram&, std::vector<Link::Datagram>&)> tamper;
+    };
+    int times = 0;
+    const Case cases[] = {
+        {"an acknowledgement of frames never sent", Changing(NetKind::Inputs,
+                                                             [&](NetPacket& p) {
+                                                                 p.inputs.ackedFrames += 200;
+                                                                 return ++times == 40;
+                                                             })},
+        {"an acknowledgement of inputs never sent", Changing(NetKind::Frames,
+                                                             [&](NetPacket& p) {
+                                                                 p.frames.ackedInputs += 200;
+                                                                 return ++times == 40;
+                                                             })},
+        {"frames after a gap in the host's numbering", Changing(NetKind::Frames,
+                                                                [&](NetPacket& p) {
+                                                                    p.frames.first += 3;
+                                                                    return ++times % 7 == 0;
+                                                                })},
+        {"a flipped bit in the host's digest", Changing(NetKind::Frames,
+                                                        [&](NetPacket& p) {
+                                                            if (p.frames.digestFrame !=
+                                                                2 * kNetDigestEvery) {
+                                                                return false;
+                                                            }
+                                                            p.frames.digest ^= 1u << 9;
+                                                            return ++times == 1;
+                                                        })},
+        {"a flipped bit in the guest's digest", Changing(NetKind::Inputs,
+                                                         [&](NetPacket& p) {
+                                                             if (p.inputs.digestFrame !=
+                                                                 2 * kNetDigestEvery) {
+                                                                 return false;
+                                                             }
+                                                             p.inputs.digest ^= 1u << 9;
+                                                             return ++times == 1;
+                                                         })},
+        {"late duplicates of the host's packets",
+         [](Link::Datagram& d, std::vector<Link::Datagram>& added) {
+             Link::Datagram late = d;
+             late.due += 2500;
+             added.push_back(late);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        times = 0;
+        Link link;
+        link.delayMs = 10;
+        std::vector<Node> nodes = MakeNodes(link, 2);
+        RunLink(link, nodes, 1000, map);
+        link.tamper = c.tamper;
+        RunLink(link, nodes, 6000, map);
+        for (const Node& n : nodes) {
+            EXPECT_EQ(n.session.state(), NetState::Racing) << n.session.message();
+        }
+        // Raced on at the race's pace, alike, with the guest's own inputs.
+        EXPECT_GT(nodes[1].frames, 6500u / kNetFrameMs);
+        EXPECT_LE(nodes[1].longestGapMs, 300u);
+        EXPECT_LE(nodes[1].session.inputDelay(), 3u);
+        EXPECT_LT(nodes[0].session.stats().inputsRepeated, 20u);
+        ExpectSameRace(nodes);
+    }
 }
 
 // Guest 1 goes out of step; guest 2, still in step with the host, hears it from the host.

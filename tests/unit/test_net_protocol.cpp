@@ -61,7 +61,14 @@ TEST(NetProtocol, EveryKindComesBackAsItWent) {
     desync.header = {NetKind::Desync, 9, 8, 7, 0};
     desync.desyncFrame = 330;
 
-    for (const NetPacket& p : {join, lobby, inputs, desync, FramesPacket()}) {
+    NetPacket piece;
+    piece.header = {NetKind::MapPiece, 9, 9, 8, 0};
+    piece.mapPiece.total = 3000;
+    piece.mapPiece.offset = 2048;
+    piece.mapPiece.count = 3;
+    piece.mapPiece.bytes[2] = 'M';
+
+    for (const NetPacket& p : {join, lobby, inputs, desync, FramesPacket(), piece}) {
         const std::vector<uint8_t> bytes = Encoded(p);
         NetPacket back;
         ASSERT_TRUE(DecodeNetPacket(bytes.data(), bytes.size(), back));
@@ -76,6 +83,13 @@ TEST(NetProtocol, EveryKindComesBackAsItWent) {
     EXPECT_EQ(back.frames.frames[1].controls[3].steer, -0.75f);
     EXPECT_EQ(back.frames.frames[0].controls[3].steer, 0.0f); // not carried: van 3 not a player
     EXPECT_EQ(back.frames.digest, 0x0123456789ABCDEFull);
+    // A piece of a map says where it lies in the whole, and never reaches past its end.
+    std::vector<uint8_t> pieceBytes = Encoded(piece);
+    ASSERT_TRUE(DecodeNetPacket(pieceBytes.data(), pieceBytes.size(), back));
+    EXPECT_EQ(back.mapPiece.bytes[2], 'M');
+    pieceBytes[kNetHeaderBytes] = 0x02; // a whole of 2050 bytes: the piece's end is past it
+    pieceBytes[kNetHeaderBytes + 1] = 0x08;
+    EXPECT_FALSE(DecodeNetPacket(pieceBytes.data(), pieceBytes.size(), back));
     // Little-endian byte by byte: the session's low byte first, right after the kind.
     EXPECT_EQ(bytes[0], 'T');
     EXPECT_EQ(bytes[4], 77);
@@ -151,6 +165,38 @@ TEST(NetProtocol, HostileDatagramsAreRefusedWhole) {
     }
 }
 
+TEST(NetProtocol, ANameComesWithItsEndOrNotAtAll) {
+    NetPacket join;
+    join.header.kind = NetKind::Join;
+    SetNetName(join.join.name, "abcdefghijklmno"); // the most a name holds
+    std::vector<uint8_t> bytes = Encoded(join);
+    NetPacket back;
+    ASSERT_TRUE(DecodeNetPacket(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(std::strlen(back.join.name.text), static_cast<size_t>(kNetNameBytes));
+    // One byte more, well formed otherwise: no room is left for the name's end.
+    const size_t lengthAt = kNetHeaderBytes + 6;
+    ASSERT_EQ(bytes[lengthAt], kNetNameBytes);
+    bytes[lengthAt] = kNetNameBytes + 1;
+    bytes.push_back('p');
+    EXPECT_FALSE(DecodeNetPacket(bytes.data(), bytes.size(), back))
+        << "a name of " << kNetNameBytes + 1 << " bytes taken into a field of "
+        << sizeof back.join.name.text << " with no end";
+}
+
+// The challenge's keyed hash is SipHash-2-4: its authors' vectors, key 00 .. 0f.
+TEST(NetProtocol, TheKeyedHashIsSipHash) {
+    uint8_t key[16], data[15];
+    for (int i = 0; i < 16; ++i) {
+        key[i] = static_cast<uint8_t>(i);
+    }
+    for (int i = 0; i < 15; ++i) {
+        data[i] = static_cast<uint8_t>(i);
+    }
+    EXPECT_EQ(NetKeyedHash(key, data, 0), 0x726fdb47dd0e0e31ull);
+    EXPECT_EQ(NetKeyedHash(key, data, 8), 0x93f5f5799a932462ull);
+    EXPECT_EQ(NetKeyedHash(key, data, 15), 0xa129ca6149be45e5ull);
+}
+
 TEST(NetProtocol, NamesAreCutBetweenCharacters) {
     NetName n;
     SetNetName(n, "Ana");
@@ -220,6 +266,35 @@ TEST(NetAddresses, AreWrittenAsFriendsTypeThem) {
         char text[plat::kNetAddressText];
         FormatNetAddress(a, text, sizeof text);
         EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST(NetAddresses, OnlyThoseAFriendCanUseAreListed) {
+    struct Case {
+        uint8_t family;
+        uint8_t bytes[16];
+        bool usable;
+    };
+    const Case cases[] = {
+        {4, {192, 168, 1, 20}, true},
+        {4, {10, 0, 0, 1}, true},
+        {4, {127, 0, 0, 1}, false},
+        {4, {0, 0, 0, 0}, false},
+        {4, {239, 1, 2, 3}, false},
+        {6, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, true},
+        {6, {0xfd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, true},
+        {6, {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x11, 0, 0, 0, 0, 0, 1}, false},
+        {6, {0xfe, 0xbf, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {6, {0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {0, {}, false},
+    };
+    for (const Case& c : cases) {
+        plat::NetAddress a;
+        a.family = c.family;
+        std::memcpy(a.bytes, c.bytes, 16);
+        EXPECT_EQ(plat::FriendCanUse(a), c.usable) << int(c.family) << " " << int(c.bytes[0]);
     }
 }
 

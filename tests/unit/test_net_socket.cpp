@@ -3,8 +3,13 @@
 // waiting is no datagram; names resolve to the addresses they stand for.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
+#include "core/clock.h"
+#include "net/discovery.h"
+#include "net/session.h"
 #include "platform/net.h"
 
 namespace {
@@ -67,13 +72,76 @@ TEST(NetSocket, DatagramsGoAndComeBackOnLoopback) {
         EXPECT_EQ(size, sizeof answer);
         EXPECT_TRUE(plat::SameAddress(back, to));
 
-        // One too long for the buffer is dropped whole; the next one still comes.
+        // One too long for the buffer is dropped whole; the next one still comes, from the
+        // same call: a receive that gave up at the long one would leave the game a frame
+        // behind for every such datagram a stranger sends.
         uint8_t big[200] = {};
         ASSERT_TRUE(plat::SendDatagram(sender.s, to, big, sizeof big));
         ASSERT_TRUE(plat::SendDatagram(sender.s, to, hello, sizeof hello));
-        ASSERT_TRUE(ReceiveWithin(receiver.s, from, data, sizeof data, size));
+        ASSERT_TRUE(plat::WaitForDatagram(receiver.s, 1000));
+        EXPECT_TRUE(plat::ReceiveDatagram(receiver.s, from, data, sizeof data, &size))
+            << "the datagram too long for the buffer was not skipped";
         EXPECT_EQ(size, sizeof hello);
     }
+}
+
+// Two hosts on loopback, one with a race code, answer a seeker; a stranger's noise does not.
+TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
+    struct Host {
+        Socket socket{4};
+        NetSession session;
+        struct Sender : NetSender {
+            plat::UdpSocket* s = nullptr;
+            void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
+                plat::SendDatagram(s, to, data, size);
+            }
+        } sender;
+    };
+    Host hosts[2];
+    NetSecret secret;
+    hosts[0].session.Host(NetRaceSetup{}, "Åsa", 0, secret);
+    hosts[1].session.Host(NetRaceSetup{}, "Bo", 0, secret, "kaffe");
+    plat::NetAddress targets[3];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(hosts[i].socket.s, nullptr);
+        hosts[i].sender.s = hosts[i].socket.s;
+        ASSERT_TRUE(
+            plat::ResolveAddress("127.0.0.1", plat::LocalPort(hosts[i].socket.s), targets[i]));
+    }
+    Socket stranger(4);
+    ASSERT_TRUE(plat::ResolveAddress("127.0.0.1", plat::LocalPort(stranger.s), targets[2]));
+    std::atomic<bool> done{false};
+    std::thread answering([&] {
+        const uint32_t began = ClockMilliseconds();
+        while (!done && ClockMilliseconds() - began < 3000) {
+            for (Host& h : hosts) {
+                uint8_t data[kNetMaxPacket];
+                size_t size = 0;
+                plat::NetAddress from;
+                while (plat::ReceiveDatagram(h.socket.s, from, data, sizeof data, &size)) {
+                    h.session.Receive(from, data, size, ClockMilliseconds());
+                }
+                h.session.Flush(ClockMilliseconds(), h.sender);
+            }
+            plat::WaitForDatagram(hosts[0].socket.s, 2);
+        }
+    });
+    Socket seeker(4);
+    NetRaceFound found[4];
+    const int n = DiscoverNetRaces(seeker.s, targets, 3, 400, found, 4);
+    done = true;
+    answering.join();
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < 2; ++i) {
+        const int h = plat::SameAddress(found[i].host, targets[0]) ? 0 : 1;
+        EXPECT_TRUE(plat::SameAddress(found[i].host, targets[h]));
+        EXPECT_STREQ(found[i].here.name.text, h == 0 ? "Åsa" : "Bo");
+        EXPECT_EQ(found[i].here.code, h);
+        EXPECT_EQ(found[i].here.players, 1);
+    }
+    char line[128];
+    FormatNetRaceFound(found[0], line, sizeof line);
+    EXPECT_NE(std::strstr(line, "of 4"), nullptr) << line;
 }
 
 TEST(NetSocket, APortInUseCannotBeOpenedTwice) {
@@ -99,7 +167,7 @@ TEST(NetSocket, NamesAndBracketsResolve) {
     const int n = plat::ListLocalAddresses(mine, 8);
     for (int i = 0; i < n; ++i) {
         EXPECT_TRUE(mine[i].family == 4 || mine[i].family == 6);
-        EXPECT_FALSE(mine[i].family == 4 && mine[i].bytes[0] == 127) << "loopback is no friend's";
+        EXPECT_TRUE(plat::FriendCanUse(mine[i])) << "no friend could use address " << i;
     }
 }
 

@@ -46,6 +46,32 @@ TEST(Utf8, LengthIsInUtf16CodeUnits) {
     }
 }
 
+TEST(Utf8, NamesBecomeThePanelsCharacters) {
+    struct Case {
+        const char* utf8;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"\xC3\xA9\xC3\x91\xC3\xBA", "\xE9\xD1\xFA"}, // é Ñ ú
+        {"5 \xE2\x82\xAC", "5 \x80"},                 // €
+        {"\xE2\x80\x94\xC5\xB8", "\x97\x9F"},         // an em dash, Ÿ
+        {"\xD0\x96!", "?!"},                          // Cyrillic: not in the font
+        {"\xF0\x9F\x9A\x90", "?"},                    // beyond U+FFFF
+        {"\xC2\x80", "?"},                            // a control character
+        {"\xC3", "?"},                                // cut
+        {"\xC0\xAF", "??"},                           // overlong
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        Utf8ToWindows1252(c.utf8, out, sizeof out);
+        EXPECT_STREQ(out, c.drawn) << c.utf8;
+    }
+    char small[3];
+    Utf8ToWindows1252("abcdef", small, sizeof small);
+    EXPECT_STREQ(small, "ab");
+}
+
 TEST(Utf8, PathLimitIs259Characters) {
     EXPECT_TRUE(FitsPathLimit(Repeat("\xD1\x91", 200).c_str())) << "200 Cyrillic characters";
     EXPECT_TRUE(FitsPathLimit(Repeat("\xE8\xB5\x9B", 259).c_str()));

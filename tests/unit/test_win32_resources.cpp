@@ -291,7 +291,7 @@ TEST_P(Win32DialogTemplate, MatchesTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(AboutAndOptions, Win32DialogTemplate,
                          ::testing::Values(&kAboutDialog, &kOptionsDialog, &kVillageDialog,
-                                           &kControlsDialog, &kJoinDialog));
+                                           &kControlsDialog, &kJoinDialog, &kHostDialog));
 
 TEST(Win32Resources, IconsAreInTheExecutable) {
     for (int id : {kIconLarge, kIconSmall}) {

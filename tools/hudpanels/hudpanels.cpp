@@ -1,14 +1,19 @@
-// Draws the HUD's reference panels with the game's own HudCanvas and writes each as a BMP, so
-// the panels of the Windows and the Linux build can be compared pixel for pixel.
+// Draws the HUD's reference panels with the game's own HudCanvas and panel code and writes
+// each as a BMP, so that the panels of the Windows and the Linux build can be compared pixel
+// for pixel, with each other and with the pictures a build drew before.
 //
-//   hudpanels OUT_DIR            writes the panels into OUT_DIR
-//   hudpanels --compare A B      compares the panels of two folders; exit 1 when they differ
-//                                more than the limits allow
+//   hudpanels OUT_DIR              writes the panels into OUT_DIR
+//   hudpanels --compare A B        compares the panels of two builds; exit 1 when they differ
+//                                  more than the limits allow
+//   hudpanels --reference REF B    compares a build's panels with the reference pictures:
+//                                  every pixel within 8 of the reference's in each channel
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "hud/hud.h"
 #include "hud/hud_canvas.h"
+#include "race/race.h"
 #include "render/bmp.h"
 
 namespace {
@@ -22,15 +27,20 @@ struct Panel {
     PanelKind kind;
 };
 
-// The dial at five fractions, the first countdown phase, and the HUD's texts in both fonts.
+// The dial at a few fractions (6 %: just above empty), the first countdown phase, the HUD's
+// texts in both fonts, and the whole panel as the game draws it in each state.
 constexpr Panel kPanels[] = {
-    {"dial_000", PanelKind::Shape},      {"dial_025", PanelKind::Shape},
-    {"dial_050", PanelKind::Shape},      {"dial_075", PanelKind::Shape},
-    {"dial_100", PanelKind::Shape},      {"lamps_phase1", PanelKind::Shape},
-    {"text_mph_10", PanelKind::Text},    {"text_mph_24", PanelKind::Text},
-    {"text_time_10", PanelKind::Text},   {"text_time_24", PanelKind::Text},
-    {"text_laps_10", PanelKind::Text},   {"text_laps_24", PanelKind::Text},
-    {"text_winner_10", PanelKind::Text}, {"text_winner_24", PanelKind::Text},
+    {"dial_000", PanelKind::Shape},         {"dial_006", PanelKind::Shape},
+    {"dial_025", PanelKind::Shape},         {"dial_050", PanelKind::Shape},
+    {"dial_075", PanelKind::Shape},         {"dial_100", PanelKind::Shape},
+    {"lamps_phase1", PanelKind::Shape},     {"game_countdown_1", PanelKind::Shape},
+    {"game_countdown_2", PanelKind::Shape}, {"game_countdown_3", PanelKind::Shape},
+    {"game_racing", PanelKind::Text},       {"game_result", PanelKind::Text},
+    {"game_paused", PanelKind::Text},       {"text_mph_10", PanelKind::Text},
+    {"text_mph_24", PanelKind::Text},       {"text_time_10", PanelKind::Text},
+    {"text_time_24", PanelKind::Text},      {"text_laps_10", PanelKind::Text},
+    {"text_laps_24", PanelKind::Text},      {"text_winner_10", PanelKind::Text},
+    {"text_winner_24", PanelKind::Text},
 };
 
 struct HudText {
@@ -65,7 +75,37 @@ RgbImage PanelImage(const HudCanvas& hud) {
     return image;
 }
 
+// The readings of the game's panels: the three lamps, a race under way, the result line at
+// the panel's left edge, a pause.
+HudReadings GameReadings(const std::string& state) {
+    HudReadings race;
+    race.frameDelta = 0.03f;
+    if (state.rfind("countdown_", 0) == 0) {
+        race.raceState = kRaceCountdown;
+        race.raceTimer = 3.5f - static_cast<float>(std::stoi(state.substr(10)));
+    } else if (state == "racing" || state == "paused") {
+        race.raceState = kRaceRunning;
+        race.playerSpeed = 40; // a little over 40 % of the dial
+        race.raceSeconds = 42.37f;
+        race.playerLaps = 2;
+        race.paused = state == "paused";
+    } else {
+        race.raceState = kRaceFinished;
+        race.winner = 2;
+        race.finishTime = 187.45f;
+    }
+    return race;
+}
+
 void DrawPanel(HudCanvas& hud, const std::string& name) {
+    if (name.rfind("game_", 0) == 0) {
+        // Each panel from the state before any: the colour, the font and the scroll.
+        hud.drawnState = -1;
+        hud.SetColor(kRed);
+        float scrollX = 0;
+        DrawHudPanel(hud, GameReadings(name.substr(5)), scrollX);
+        return;
+    }
     hud.RestoreBackground();
     hud.SetColor(kRed);
     if (name.rfind("dial_", 0) == 0) {
@@ -151,11 +191,23 @@ int CompareFaces(const char* folderA, const char* folderB) {
     return 0;
 }
 
+// Whether two pixels differ by at most `fuzz` in each channel.
+bool Near(uint32_t a, uint32_t b, int fuzz) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > fuzz || d < -fuzz)
+            return false;
+    }
+    return true;
+}
+
 // Agreement over the whole panel (what the limits apply to) and over the pixels that either
-// build drew (a stricter figure that the black background does not pad).
-int Compare(const char* folderA, const char* folderB) {
+// build drew (a stricter figure that the black background does not pad). Against a reference
+// (fuzz > 0) every pixel must be within the fuzz of the reference's: a glyph's smoothing may
+// round otherwise on another system, a stroke of a shape or of a glyph may not move.
+int Compare(const char* folderA, const char* folderB, int fuzz = 0) {
     int failures = 0;
-    std::printf("%-16s %6s %9s %9s %7s %s\n", "panel", "kind", "panel %", "drawn %", "limit",
+    std::printf("%-18s %6s %9s %9s %7s %s\n", "panel", "kind", "panel %", "drawn %", "limit",
                 "result");
     for (const Panel& panel : kPanels) {
         RgbImage a, b;
@@ -164,7 +216,7 @@ int Compare(const char* folderA, const char* folderB) {
         if (ReadBmpFile(pathA.c_str(), a) != BmpResult::Ok ||
             ReadBmpFile(pathB.c_str(), b) != BmpResult::Ok || a.width != b.width ||
             a.height != b.height) {
-            std::printf("%-16s missing or of different sizes\n", panel.name);
+            std::printf("%-18s missing or of different sizes\n", panel.name);
             ++failures;
             continue;
         }
@@ -172,18 +224,19 @@ int Compare(const char* folderA, const char* folderB) {
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
                 uint32_t pa = a.PixelRgb(x, y), pb = b.PixelRgb(x, y);
-                same += pa == pb;
+                const bool agree = fuzz > 0 ? Near(pa, pb, fuzz) : pa == pb;
+                same += agree;
                 if (pa || pb) {
                     ++drawn;
-                    drawnSame += pa == pb;
+                    drawnSame += agree;
                 }
             }
         double panelShare = 100.0 * same / (a.width * a.height);
         double drawnShare = drawn ? 100.0 * drawnSame / drawn : 100.0;
-        double limit = panel.kind == PanelKind::Shape ? 99.0 : 90.0;
+        double limit = fuzz > 0 ? 100.0 : panel.kind == PanelKind::Shape ? 99.0 : 90.0;
         bool ok = panelShare >= limit;
         failures += !ok;
-        std::printf("%-16s %6s %9.2f %9.2f %7.0f %s\n", panel.name,
+        std::printf("%-18s %6s %9.2f %9.2f %7.1f %s\n", panel.name,
                     panel.kind == PanelKind::Shape ? "shape" : "text", panelShare, drawnShare,
                     limit, ok ? "ok" : "DIFFERENT");
     }
@@ -196,8 +249,11 @@ int Compare(const char* folderA, const char* folderB) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
         return Compare(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--reference") == 0)
+        return Compare(argv[2], argv[3], 8);
     if (argc == 2)
         return WritePanels(argv[1]);
-    std::fprintf(stderr, "usage: hudpanels OUT_DIR | hudpanels --compare DIR_A DIR_B\n");
+    std::fprintf(stderr, "usage: hudpanels OUT_DIR | hudpanels --compare DIR_A DIR_B | "
+                         "hudpanels --reference REF_DIR DIR\n");
     return 2;
 }

@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
     WriteDialog(f, kVillageDialog);
     WriteDialog(f, kControlsDialog);
     WriteDialog(f, kJoinDialog);
+    WriteDialog(f, kHostDialog);
 
     const bool written = !std::ferror(f);
     if (std::fclose(f) != 0 || !written) {

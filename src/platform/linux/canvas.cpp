@@ -4,6 +4,8 @@
 // pixels directly between calls (the HUD restores its black background that way).
 #include "platform/canvas.h"
 
+#include "core/utf8.h"
+
 #include "raster/gdi_raster.h"
 
 #include <cairo.h>
@@ -511,7 +513,9 @@ void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right
     style.background = dc->backgroundColour;
     style.centred = (format & kTextCenter) != 0;
     style.clipped = (format & kTextNoClip) == 0;
-    gdi::DrawText(SurfaceOf(dc), *dc->font->font, text, left, top, right, bottom, style);
+    char drawn[256];
+    Utf8ToWindows1252(text, drawn, sizeof drawn);
+    gdi::DrawText(SurfaceOf(dc), *dc->font->font, drawn, left, top, right, bottom, style);
 }
 
 void FlushCanvas(CanvasDC*) {}

@@ -21,7 +21,12 @@ int main(int argc, char** argv) {
     g_set_prgname("trolvan-races");
     setenv("SDL_VIDEO_X11_WMCLASS", "trolvan-races", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "trolvan-races", 0);
-    gtk_init_check(&argc, &argv); // without a display the launcher cannot open: AppMain ends
+    // GTK hears none of the game's options (it would take --name for a window class): the
+    // display comes from DISPLAY. Without one the launcher cannot open, and AppMain ends.
+    int gtkArgc = 1;
+    char* gtkArgvStore[] = {argv[0], nullptr};
+    char** gtkArgv = gtkArgvStore;
+    gtk_init_check(&gtkArgc, &gtkArgv);
     gdk_set_program_class("trolvan-races"); // after GTK's start, which sets its own
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     // No sound card or joystick is an ordinary case: the game runs without them.

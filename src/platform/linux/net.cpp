@@ -7,9 +7,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/net.h"
@@ -37,6 +39,9 @@ UdpSocket* OpenUdpSocket(uint16_t port, int family) {
     if (v6) {
         int no = 0;
         setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    } else {
+        int yes = 1; // the Join dialog's Seek goes to the local network's broadcast address
+        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
     }
     sockaddr_storage any;
     const auto length = static_cast<socklen_t>(AnyAddress(v6 ? 6 : 4, port, any));
@@ -131,12 +136,27 @@ int ListLocalAddresses(NetAddress* out, int capacity) {
         if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP)) {
             continue;
         }
-        if (FromSockaddr(i->ifa_addr, out[n])) {
+        if (FromSockaddr(i->ifa_addr, out[n]) && FriendCanUse(out[n])) {
             ++n;
         }
     }
     freeifaddrs(list);
     return n;
+}
+
+bool DrawSecureRandom(uint8_t* bytes, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = getrandom(bytes + got, size - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace plat

@@ -25,5 +25,8 @@ bool ResolveAddress(const char*, uint16_t, NetAddress&) {
 int ListLocalAddresses(NetAddress*, int) {
     return 0;
 }
+bool DrawSecureRandom(uint8_t*, size_t) {
+    return false;
+}
 
 } // namespace plat

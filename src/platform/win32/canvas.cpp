@@ -6,6 +6,8 @@
 
 #include "platform/canvas.h"
 
+#include "core/utf8.h"
+
 namespace {
 
 static_assert(sizeof(plat::CanvasBitmapInfo) == sizeof(BITMAPINFO),
@@ -185,7 +187,14 @@ void Pie(CanvasDC* dc, int left, int top, int right, int bottom, int x1, int y1,
 void DrawCanvasText(CanvasDC* dc, const char* text, int left, int top, int right, int bottom,
                     uint32_t format) {
     RECT box = {left, top, right, bottom};
-    DrawTextA(ToHdc(dc), text, -1, &box, format);
+    // The same characters as the Linux build draws, whatever the system's code page.
+    char drawn[256];
+    Utf8ToWindows1252(text, drawn, sizeof drawn);
+    wchar_t wide[256];
+    const int n = MultiByteToWideChar(1252, 0, drawn, -1, wide, 256);
+    if (n > 0) {
+        DrawTextW(ToHdc(dc), wide, -1, &box, format);
+    }
 }
 
 void FlushCanvas(CanvasDC*) {

@@ -2,7 +2,11 @@
 // where the system allows, plain IPv4 otherwise.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After the socket headers, which must come before windows.h.
+#include <bcrypt.h>
+#include <iphlpapi.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/net.h"
@@ -12,7 +16,6 @@ namespace plat {
 
 using socket_address::AnyAddress;
 using socket_address::FromSockaddr;
-using socket_address::LookUpHost;
 using socket_address::ResolveHost;
 using socket_address::ToSockaddr;
 
@@ -48,6 +51,9 @@ UdpSocket* OpenUdpSocket(uint16_t port, int family) {
     if (v6) {
         DWORD no = 0;
         setsockopt(h, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&no), sizeof no);
+    } else {
+        BOOL yes = TRUE; // the Join dialog's Seek goes to the local network's broadcast address
+        setsockopt(h, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
     }
     sockaddr_storage any;
     const int length = AnyAddress(v6 ? 6 : 4, port, any);
@@ -145,29 +151,43 @@ bool ResolveAddress(const char* text, uint16_t defaultPort, NetAddress& out) {
 }
 
 int ListLocalAddresses(NetAddress* out, int capacity) {
-    char name[256];
-    if (!Started() || gethostname(name, sizeof name) != 0) {
-        return 0;
-    }
-    addrinfo* found = LookUpHost(name);
-    if (!found) {
-        return 0;
-    }
-    int n = 0;
-    for (addrinfo* i = found; i && n < capacity; i = i->ai_next) {
-        if (FromSockaddr(i->ai_addr, out[n])) {
-            const bool loopback =
-                (out[n].family == 4 && out[n].bytes[0] == 127) ||
-                (out[n].family == 6 && out[n].bytes[15] == 1 &&
-                 std::memcmp(out[n].bytes, socket_address::kMappedPrefix, 10) == 0 &&
-                 out[n].bytes[10] == 0);
-            if (!loopback) {
-                ++n;
+    // The adapters' own addresses: the host name's lookup lists none under Wine.
+    ULONG size = 16 * 1024;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto* adapters = static_cast<IP_ADAPTER_ADDRESSES*>(std::malloc(size));
+        if (!adapters) {
+            return 0;
+        }
+        const ULONG flags =
+            GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+        const ULONG result = GetAdaptersAddresses(AF_UNSPEC, flags, nullptr, adapters, &size);
+        if (result == ERROR_BUFFER_OVERFLOW) {
+            std::free(adapters);
+            continue;
+        }
+        int n = 0;
+        if (result == NO_ERROR) {
+            for (IP_ADAPTER_ADDRESSES* a = adapters; a && n < capacity; a = a->Next) {
+                if (a->OperStatus != IfOperStatusUp) {
+                    continue;
+                }
+                for (IP_ADAPTER_UNICAST_ADDRESS* u = a->FirstUnicastAddress; u && n < capacity;
+                     u = u->Next) {
+                    if (FromSockaddr(u->Address.lpSockaddr, out[n]) && FriendCanUse(out[n])) {
+                        ++n;
+                    }
+                }
             }
         }
+        std::free(adapters);
+        return n;
     }
-    freeaddrinfo(found);
-    return n;
+    return 0;
+}
+
+bool DrawSecureRandom(uint8_t* bytes, size_t size) {
+    return size <= 0xFFFFFFFFu && BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(size),
+                                                  BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
 } // namespace plat
