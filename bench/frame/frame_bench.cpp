@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
-        LookAt(game.eye, game.lookAtPoint, game.up);
+        LookAt(game.views[0].eye, game.views[0].lookAtPoint, game.views[0].up);
         glMatrixMode(GL_MODELVIEW);
         if (drawAll) {
             const ClipVolume everything{};
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
-        LookAt(game.eye, game.lookAtPoint, game.up);
+        LookAt(game.views[0].eye, game.views[0].lookAtPoint, game.views[0].up);
         glMatrixMode(GL_MODELVIEW);
         ClipVolume clip{};
         if (!drawAll) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
     // The first frames of the race's first dust burst, against a frame without one: a
     // renderer state met only now is compiled in the middle of the race.
     double burstMs[3] = {};
-    game.burstOrigin = {game.lookAtPoint.x, 1.0f, game.lookAtPoint.z};
+    game.burstOrigin = {game.views[0].lookAtPoint.x, 1.0f, game.views[0].lookAtPoint.z};
     game.race.frameDelta = 0.03f;
     game.particles.StartBurst();
     for (double& ms : burstMs) {

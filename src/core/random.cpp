@@ -1,19 +1,27 @@
 #include "core/random.h"
 
 namespace {
-uint32_t randomState = 1;
+RandomStream raceRandom;
+} // namespace
+
+int RandomStream::Int() {
+    // The classic C-library linear congruential generator, high 15 bits.
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7FFF);
 }
 
 void SeedRandom(uint32_t seed) {
-    randomState = seed;
+    raceRandom.Seed(seed);
 }
 
 int RandomInt() {
-    // The classic C-library linear congruential generator, high 15 bits.
-    randomState = randomState * 214013u + 2531011u;
-    return static_cast<int>((randomState >> 16) & 0x7FFF);
+    return raceRandom.Int();
 }
 
 float RandomUnit() {
-    return static_cast<float>(RandomInt()) / 32767.0f;
+    return raceRandom.Unit();
+}
+
+uint32_t RandomState() {
+    return raceRandom.state();
 }

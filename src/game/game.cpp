@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "audio/sound.h"
 #include "core/clock.h"
@@ -19,6 +20,7 @@
 #include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/texture.h"
+#include "replay/replay_seek.h"
 
 Game game;
 
@@ -28,7 +30,6 @@ struct GameTeardown {
     ~GameTeardown() { game.Shutdown(); }
 } gameTeardown;
 
-constexpr float kFrameInterval = 0.03f;
 constexpr int kDisplayListCount = 32;
 
 CrashContact CrashContactOf(const RaceEvent& e) {
@@ -51,11 +52,14 @@ void PublishVanSounds(Game& g) {
 }
 } // namespace
 
+Game::Game() {
+    views[0].panel = &hud;
+}
+
 void Game::Init(plat::Window* gameWindow, int width, int height, const Options& settings) {
     // The seed the replays name: the setup's random draws all come from it.
     replayHeader = ReplayHeader{};
     replayHeader.seed = ClockMilliseconds();
-    SeedRandom(replayHeader.seed);
     window = gameWindow;
     deviceContext = window != nullptr;
     options = settings;
@@ -84,9 +88,6 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         joystick.Init(0);
     }
     controls.Start();
-    eye = {10.0f, 0.0f, 0.0f};
-    lookAtPoint = {0.0f, 0.0f, 0.0f};
-    up = {0.0f, 1.0f, 0.0f};
     nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
@@ -138,13 +139,12 @@ void Game::LoadAssets() {
             }
         }
     }
-    LoadRaceShapes(race);
 
     const float dustColour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     particles.Init(100, 3, dustColour, 0.15f, 0.25f, 3.0f, false);
     burstOrigin = {0.0f, 1.0f, 0.0f};
 
-    SoundOpen(300.0f, &eye, &lookAtPoint);
+    SoundOpen(300.0f, &views[0].eye, &views[0].lookAtPoint);
     for (int i = 0; i < kVehicleCount; ++i) {
         engineSounds[i] = SoundLoadWav(kEngineSoundFiles[i]);
     }
@@ -152,9 +152,12 @@ void Game::LoadAssets() {
 
     hud.Create(0, 450, 160, 480, 640, 480);
 
-    race.computerVansAbsent = timeTrial;
-    // The driver ranges, then the palms and fences of the track: one generator, in this order.
-    race.DrawDriverRanges();
+    if (playback.loaded() && playback.Begin(*this)) {
+        // A replay watched: its own village and race, nothing recorded.
+        StartVoices();
+        session = &playback;
+        return;
+    }
     // The village chosen in the launcher or on the command line; map.bmp unless one was.
     char path[kPathCapacity] = "";
     const char* mapPath = ChosenVillageMap();
@@ -162,34 +165,71 @@ void Game::LoadAssets() {
         mapPath = path;
     }
     RgbImage map;
-    bool mapRead = false;
-    if (mapPath[0] != '\0' && ReadBmpFile(mapPath, map) == BmpResult::Ok) {
-        mapRead = true;
-        replayHeader.mapDigest = MapDigest(map);
-        race.BuildTrackFromImage(&map);
-        if (race.startFound) {
-            PlaceCameraAtStart();
-        }
-    }
-
-    BuildScenery(*this);
-
-    PublishVanSounds(*this);
-    for (int i = 0; i < race.VanCount(); ++i) {
-        SoundPlayAt(engineSounds[i], &vanSounds[i], 1.0f, true);
-    }
-    musicSound = options.backgroundMusic != 0 ? SoundStartMusic(kMusicFile) : -1;
-    SoundStartOutput(); // the device's first block already carries the countdown
+    const bool mapRead = mapPath[0] != '\0' && ReadBmpFile(mapPath, map) == BmpResult::Ok;
+    race.computerVansAbsent = timeTrial;
+    RaceSetup setup;
+    setup.seed = replayHeader.seed;
+    setup.options = RaceOptionsOf(race);
+    setup.startNow = ClockSeconds();
+    InstallRace(mapRead ? &map : nullptr, setup);
+    StartVoices();
+    // The countdown starts with the sound's first block.
     race.Reset(ClockSeconds());
-    PlaceCameraAtStart();
-    if (playback.Begin(*this)) {
-        return; // a replay watched: its race, nothing recorded
-    }
     // Without a map there is no village to name: nothing is recorded.
     if (mapRead && replayRecorder.Open()) {
         replayRecorder.Begin(replayHeader, race);
     }
     StartRecordsAndTrial(*this, mapRead ? &map : nullptr);
+    session = timeTrial != 0 ? static_cast<RaceSession*>(&timeTrialRace) : &localRace;
+}
+
+void Game::StartVoices() {
+    // As many engines as the race has vans; they are heard wherever vanSounds says.
+    for (int i = 0; i < race.VanCount(); ++i) {
+        SoundPlayAt(engineSounds[i], &vanSounds[i], 1.0f, true);
+    }
+    musicSound = options.backgroundMusic != 0 ? SoundStartMusic(kMusicFile) : -1;
+    SoundStartOutput(); // the device's first block already carries the countdown
+}
+
+bool Game::InstallRace(const RgbImage* map, const RaceSetup& setup) {
+    FinishReplay(); // the race so far is kept before it goes
+    race = *std::make_unique<Race>();
+    LoadRaceShapes(race);
+    bool made = true;
+    if (setup.seeker != nullptr) {
+        made = setup.replay != nullptr && map != nullptr &&
+               setup.seeker->Open(*setup.replay, *map, race);
+    } else {
+        // The driver ranges, then the palms and fences of the track: one generator, in this
+        // order.
+        SeedRandom(setup.seed);
+        made = ApplyRaceOptions(setup.options, race);
+        race.DrawDriverRanges();
+        if (map != nullptr) {
+            race.BuildTrackFromImage(map);
+        }
+        race.Reset(setup.startNow);
+    }
+    // The dust starts where the race's generator stands once the village is built, so that it
+    // looks as it always has, and from then on never moves the race's.
+    particles.random.Seed(RandomState());
+    replayHeader.seed = setup.seed;
+    replayHeader.mapDigest = map != nullptr ? MapDigest(*map) : 0;
+    lastFrame.eventCount = 0; // the last race's events are not this one's
+    lastFrame.stepped = false;
+    BuildScenery(*this);
+    sceneShownWhole = 0;
+    for (int v = 0; v < viewCount; ++v) {
+        views[v].followedVan = setup.followedVan;
+        views[v].hudScrollX = 0;
+        if (views[v].panel != nullptr) {
+            views[v].panel->drawnState = -1;
+        }
+    }
+    PlaceCameraAtStart();
+    PublishVanSounds(*this);
+    return made;
 }
 
 void Game::RecordReplayFrame(const FrameInputs& in) {
@@ -247,67 +287,51 @@ void Game::KeepReplay(const Replay& replay) {
 }
 
 void Game::Frame() {
-    if (netPlay != nullptr) {
-        NetworkFrame();
-        return;
-    }
-    if (playback.active()) {
-        playback.Frame(*this);
-        SoundSetPaused(playback.paused()); // a watched replay's pause is heard as the race's
-        return;
-    }
-    const float now = ClockSeconds();
-    if (now - race.frameTime < kFrameInterval) {
+    if (session == nullptr) {
         return;
     }
     FrameInputs in;
-    in.now = now;
-    // The pad's Start pauses and resumes, as P does.
-    // A key tapped between two frames acts in this one, however short it was.
-    const bool pKey = controls.presses.Take(kKeyP) || keys[kKeyP] != 0;
-    const bool rKey = controls.presses.Take(kKeyR) || keys[kKeyR] != 0;
-    in.pausePressed = pKey != controls.ReadPad();
-    keys[kKeyP] = 0;
-    // The devices are read only in frames that run: the joystick as before, then whichever of
-    // the mouse, the keys and the pad was used last drives.
-    const bool runs = (race.paused != 0) == in.pausePressed;
-    if (runs) {
-        controls.Drive(keys, sizeof(keys), joystick, race.vehicleSpeed[0], now - race.frameTime,
-                       playerSteer, playerThrottle);
-    }
-    in.restartHeld = rKey || controls.RestartHeld(); // the pad's Back is R
-    in.steer = playerSteer;
-    in.throttle = playerThrottle;
-    const int32_t stateBefore = race.raceState;
-    race.Step(in, lastFrame);
-    SoundSetPaused(race.paused != 0);
-    RecordReplayFrame(in);
-    FollowRaceForTrial(*this, stateBefore);
-    if (!lastFrame.stepped) {
-        // The frame that pauses shows the race once more, its panel saying so.
-        if (in.pausePressed && !simulateOnly) {
-            DrawHud();
-            DrawFrame();
+    int framesRun = 0;
+    bool moved = false;
+    while (session->NextFrame(*this, framesRun, in)) {
+        const int32_t stateBefore = race.raceState;
+        session->Step(*this, in);
+        RecordReplayFrame(in);
+        session->Stepped(*this, in, stateBefore);
+        ++framesRun;
+        if (lastFrame.stepped) {
+            Present(lastFrame);
+            moved = true;
         }
-        return;
     }
-    Present(lastFrame);
-    if (simulateOnly) {
-        return;
+    const bool shown = session->ShowsUnmoved(*this, framesRun) || moved;
+    if (shown && simulateOnly == 0) {
+        DrawFrame();
     }
-    DrawFrame();
 }
 
 void Game::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    LookAt(eye, lookAtPoint, up);
-    glMatrixMode(GL_MODELVIEW);
-    DrawScene();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    hud.DrawToFrame();
+    for (int v = 0; v < viewCount; ++v) {
+        const View& view = views[v];
+        drawnView = v;
+        if (viewCount > 1) {
+            view.Project();
+        }
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        LookAt(view.eye, view.lookAtPoint, view.up);
+        glMatrixMode(GL_MODELVIEW);
+        DrawScene();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+    }
+    drawnView = 0;
+    for (int v = 0; v < viewCount; ++v) {
+        if (views[v].panel != nullptr) {
+            views[v].panel->DrawToFrame();
+        }
+    }
     plat::SwapGLBuffers();
 }
 
@@ -351,42 +375,39 @@ void Game::PlaceModels() {
 }
 
 void Game::DrawHud() {
-    HudReadings readings;
-    readings.raceState = race.raceState;
-    readings.raceTimer = race.raceTimer;
-    readings.playerSpeed = race.vehicleSpeed[followedVan];
-    readings.frameDelta = race.frameDelta;
-    readings.raceSeconds = race.frameTime - race.raceStartTime - 5;
-    readings.playerLaps = race.lapCount[followedVan];
-    readings.winner = race.winner;
-    readings.finishTime = race.finishTime;
-    readings.paused = race.paused != 0 || playback.paused();
-    // A replay watched says at its end whether it played back as recorded; a cup shows its
-    // table.
-    readings.recordLine = playback.active()    ? playback.seeker().verdictLine()
-                          : cupLine != nullptr ? cupLine
-                                               : trial.watch.line();
-    readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
-    DrawHudPanel(hud, readings, hudScrollX);
+    for (int v = 0; v < viewCount; ++v) {
+        View& view = views[v];
+        if (view.panel == nullptr) {
+            continue;
+        }
+        HudReadings readings;
+        readings.raceState = race.raceState;
+        readings.raceTimer = race.raceTimer;
+        readings.playerSpeed = race.vehicleSpeed[view.followedVan];
+        readings.frameDelta = race.frameDelta;
+        readings.raceSeconds = race.frameTime - race.raceStartTime - kCountdownSeconds;
+        readings.playerLaps = race.lapCount[view.followedVan];
+        readings.winner = race.winner;
+        readings.finishTime = race.finishTime;
+        readings.paused = race.paused != 0 || (session == &playback && playback.paused());
+        // A replay watched says at its end whether it played back as recorded; a cup shows
+        // its table.
+        readings.recordLine = session == &playback ? playback.seeker().verdictLine()
+                              : cupLine != nullptr ? cupLine
+                                                   : trial.watch.line();
+        readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
+        DrawHudPanel(*view.panel, readings, view.hudScrollX);
+    }
 }
 
 uint32_t Game::MillisecondsUntilFrame() const {
-    if (netPlay != nullptr) {
-        return 2; // datagrams do not wake the message wait: look again soon
-    }
-    if (playback.active()) {
-        return playback.MillisecondsUntilFrame();
-    }
-    float wait = race.frameTime + kFrameInterval - ClockSeconds();
-    if (!(wait > 0.0f)) {
-        return 0;
-    }
-    return static_cast<uint32_t>(std::ceil(wait * 1000.0f));
+    return session != nullptr ? session->MillisecondsUntilFrame(*this) : 0;
 }
 
 void Game::Shutdown() {
     CloseNetPlay(netPlay);
     netPlay = nullptr;
+    session = nullptr;
     if (active != 0) {
         FinishReplay(); // quitting keeps the race so far
         replayRecorder.Stop();

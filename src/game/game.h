@@ -1,13 +1,16 @@
-// The one Game object: the race's presentation. It has the race (race/race.h) and gives it
-// each frame's inputs, and holds what shows and sounds it: the window, the models, the camera,
-// the burst, the engine voices and the music, the joystick and the HUD. display/ adds the
-// camera.
+// The one Game object: the race's presentation. It has the race (race/race.h), which its
+// session (game/session.h) gives each frame's inputs, and holds what shows and sounds it: the
+// window, the models, the views, the burst, the engine voices and the music, the joystick and
+// the HUD. display/ adds the cameras.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
 #include "game/assets.h"
+#include "game/session.h"
+#include "game/time_trial.h"
+#include "game/view.h"
 #include "hud/hud_canvas.h"
 #include "input/joystick.h"
 #include "input/player_controls.h"
@@ -15,7 +18,6 @@
 #include "race/race.h"
 #include "render/model.h"
 #include "render/particles.h"
-#include "game/time_trial.h"
 #include "render/scenery.h"
 #include "replay/replay.h"
 
@@ -26,8 +28,23 @@ constexpr int kKeyP = 80;
 constexpr int kKeyQ = 81;
 constexpr int kKeyR = 82;
 
+class ReplaySeeker;
+
+// How a race is set up: the same seed, options and start clock make the same race.
+struct RaceSetup {
+    uint32_t seed = 0;
+    uint32_t options = 0; // as RaceOptionsOf gives them
+    float startNow = 0;   // the clock reading the countdown starts at
+    int followedVan = 0;  // the van this machine's view follows
+    // A replay watched: its seeker sets the race up at the replay's start and keeps hold of it.
+    ReplaySeeker* seeker = nullptr;
+    const Replay* replay = nullptr;
+};
+
 struct Game {
-    Race race;
+    Game();
+
+    Race race;             // assigned only by InstallRace
     FrameResult lastFrame; // what the race did in the last frame
 
     // display
@@ -39,13 +56,13 @@ struct Game {
     uint8_t active = 0;
     Options options; // the settings Game::Init was given
 
-    // camera
-    Vec3 eye;
-    Vec3 lookAtPoint;
-    Vec3 up;
+    // What the window shows, in order; the first view's camera is where the voices are heard.
+    View views[kMostViews];
+    int viewCount = 1;
+    int drawnView = 0; // the view the scene is being drawn for
 
     Vec3 burstOrigin;
-    ParticleSystem particles;
+    ParticleSystem particles; // draws its chance from its own generator, never the race's
 
     int32_t engineSounds[kVehicleCount] = {};
     int32_t crashSound = 0;
@@ -79,10 +96,7 @@ struct Game {
     Joystick joystick;
     PlayerControls controls; // the mouse, the keys, the joystick and a pad: the player's van
 
-    HudCanvas hud;
-
-    // HUD state
-    float hudScrollX = 0;
+    HudCanvas hud; // the first view's panel
 
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;
@@ -106,11 +120,23 @@ struct Game {
     // A cup's table, shown on the result line in the record's place when set.
     const char* cupLine = nullptr;
 
+    // The way of playing: asked for every frame the race runs.
+    RaceSession* session = nullptr;
+    LocalRace localRace;
+    TimeTrial timeTrialRace;
+
     // setup and frame
     void Init(plat::Window* window, int width, int height, const Options& options);
     void LoadAssets();
+    // The one way a race comes in: the village (none: no track) and the set-up make the race,
+    // and everything that shows or sounds it follows: the track's scenery lists, the views'
+    // cameras, the voices' positions, the HUD, the replays' head. False when the set-up does
+    // not give a race (the race is then an empty one).
+    bool InstallRace(const RgbImage* map, const RaceSetup& setup);
+    void StartVoices(); // the engines, the music and the sound device
+    // Asks the session, steps the race, records, shows and draws.
     void Frame();
-    void DrawFrame(); // the scene and the HUD into the window
+    void DrawFrame(); // every view's scene and HUD into the window
     // Milliseconds until the next frame is due (0 when it is due now).
     uint32_t MillisecondsUntilFrame() const;
     void Shutdown();
@@ -122,28 +148,26 @@ struct Game {
     // The drawn models take the race's placements.
     void PlaceModels();
 
-    // camera
-    void SetProjection(int width, int height);
+    // views
+    void SetProjection(int width, int height); // one view, the whole window
     void PlaceCameraAtStart();
     void FollowVehicle();
+    View& drawingView() { return views[drawnView]; }
 
-    // scene
+    // scene, for the view being drawn
     void DrawScene();
 
-    // HUD contents
+    // HUD contents, every view's panel
     void DrawHud();
 
-    // A network race (game/net_play.h) steps the frames its session gives instead; the camera
-    // and the HUD follow this machine's van.
+    // A network race (game/net_play.h) is the session while it lasts.
     struct NetPlay* netPlay = nullptr;
-    int followedVan = 0;
     // Set when the game itself ends the program (a network race that went out of step ends
     // with 3); the shell's loop stops after the frame.
     int16_t endWithCode = -1;
     // Set when a network race ended before it began (the host did not answer, or refused):
     // the shell brings the launcher back instead.
     bool backToLauncher = false;
-    void NetworkFrame();
 
     // replays
     void RecordReplayFrame(const FrameInputs& in);

@@ -8,7 +8,6 @@
 #include "core/clock.h"
 #include "core/file.h"
 #include "core/media.h"
-#include "core/random.h"
 #include "core/villages.h"
 #include "game/game.h"
 #include "net/autopilot.h"
@@ -48,7 +47,17 @@ bool FindMap(uint64_t digest, RgbImage& map) {
 
 } // namespace
 
-struct NetPlay {
+struct NetPlay : RaceSession {
+    uint32_t MillisecondsUntilFrame(const Game&) const override {
+        return 2; // datagrams do not wake the message wait: look again soon
+    }
+    bool NextFrame(Game& game, int n, FrameInputs& in) override;
+    void Stepped(Game& game, const FrameInputs& in, int32_t stateBefore) override;
+    bool ShowsUnmoved(Game& game, int framesRun) override;
+    // The session's frames of this pass, after the datagrams, the lobby and the own van's
+    // inputs.
+    void BeginPass(Game& game);
+
     plat::UdpSocket* socket = nullptr;
     SocketSender sender;
     NetSession session;
@@ -57,6 +66,8 @@ struct NetPlay {
     bool setUp = false;
     uint8_t lobbyShown = 0xFF;
     uint32_t lastDrawn = 0;
+    uint32_t passNow = 0; // the clock of this pass of the game's loop
+    bool ended = false;
     bool villageLooked = false, villageKept = false;
     uint32_t noticeSeen = 0; // the session's count of notices when one last came
     uint32_t noticeAt = 0;
@@ -127,6 +138,7 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
         }
         play->session.Join(host, options.name[0] ? options.name : "guest", now, options.code);
     }
+    game.session = play;
     return play;
 }
 
@@ -153,19 +165,14 @@ static bool SetUpNetworkRace(Game& g, NetPlay& play) {
     if (!FindMap(play.session.setup().mapDigest, map)) {
         return false;
     }
-    g.FinishReplay();
-    g.race = Race{};
-    SeedRandom(play.session.setup().seed);
-    LoadRaceShapes(g.race);
-    g.race.DrawDriverRanges();
-    g.race.BuildTrackFromImage(&map);
-    ApplyRaceOptions(play.session.setup().options, g.race);
-    g.race.Reset(NetStartNow());
-    g.followedVan = play.session.localVan();
-    g.PlaceCameraAtStart();
-    g.sceneShownWhole = 0;
-    g.replayHeader.seed = play.session.setup().seed;
-    g.replayHeader.mapDigest = play.session.setup().mapDigest;
+    RaceSetup setup;
+    setup.seed = play.session.setup().seed;
+    setup.options = play.session.setup().options;
+    setup.startNow = NetStartNow();
+    setup.followedVan = play.session.localVan();
+    if (!g.InstallRace(&map, setup)) {
+        return false;
+    }
     if (g.replayRecorder.Open()) {
         g.replayRecorder.Begin(g.replayHeader, g.race);
     }
@@ -174,10 +181,10 @@ static bool SetUpNetworkRace(Game& g, NetPlay& play) {
 
 // The lobby on the HUD's panel: who has joined, and what starts the race.
 static void DrawLobby(Game& g, NetPlay& play) {
-    HudCanvas& hud = g.hud;
-    if (!hud.dc) {
+    if (g.views[0].panel == nullptr || !g.views[0].panel->dc) {
         return;
     }
+    HudCanvas& hud = *g.views[0].panel;
     if (hud.fontHeight != 10) {
         hud.ReplaceFont(10, 400);
     }
@@ -208,36 +215,35 @@ static void DrawLobby(Game& g, NetPlay& play) {
                          plat::kTextCenter | plat::kTextNoClip);
 }
 
-void Game::NetworkFrame() {
-    NetPlay& play = *netPlay;
-    NetSession& session = play.session;
+void NetPlay::BeginPass(Game& g) {
     const uint32_t now = ClockMilliseconds();
+    passNow = now;
     plat::NetAddress from;
     size_t size = 0;
-    while (plat::ReceiveDatagram(play.socket, from, play.datagram, sizeof play.datagram, &size)) {
-        session.Receive(from, play.datagram, size, now);
+    while (plat::ReceiveDatagram(socket, from, datagram, sizeof datagram, &size)) {
+        session.Receive(from, datagram, size, now);
     }
-    if (session.noticeCount() != play.noticeSeen) {
-        play.noticeSeen = session.noticeCount();
-        play.noticeAt = now;
+    if (session.noticeCount() != noticeSeen) {
+        noticeSeen = session.noticeCount();
+        noticeAt = now;
         std::fprintf(stderr, "trolvan: %s\n", session.notice());
     }
     // A guest without the host's village asks for it and keeps it.
     if (!session.hosting() && session.state() == NetState::Lobby) {
         RgbImage map;
-        size_t size = 0;
-        const uint8_t* received = session.ReceivedVillage(&size);
-        if (!play.villageLooked) {
-            play.villageLooked = true;
+        size_t villageSize = 0;
+        const uint8_t* received = session.ReceivedVillage(&villageSize);
+        if (!villageLooked) {
+            villageLooked = true;
             if (FindMap(session.setup().mapDigest, map)) {
                 session.HaveVillage();
             } else {
                 session.AskForVillage();
             }
-        } else if (received && !play.villageKept) {
-            play.villageKept = true;
-            if (play.options.keepVillage &&
-                play.options.keepVillage(received, size, session.setup().mapDigest)) {
+        } else if (received && !villageKept) {
+            villageKept = true;
+            if (options.keepVillage &&
+                options.keepVillage(received, villageSize, session.setup().mapDigest)) {
                 std::fprintf(stderr, "trolvan: the host's village came and is kept\n");
                 session.HaveVillage();
             } else {
@@ -250,14 +256,14 @@ void Game::NetworkFrame() {
         for (int v = 0; v < kVehicleCount; ++v) {
             players += (session.vansTaken() >> v) & 1;
         }
-        const bool enough = play.options.startWhen > 1 && players >= play.options.startWhen;
-        if ((keys[kKeyEnter] || enough) && session.GuestsHaveVillage()) {
-            keys[kKeyEnter] = 0;
+        const bool enough = options.startWhen > 1 && players >= options.startWhen;
+        if ((g.keys[kKeyEnter] || enough) && session.GuestsHaveVillage()) {
+            g.keys[kKeyEnter] = 0;
             session.Start(now);
         }
     }
-    if (session.vansTaken() != play.lobbyShown && session.state() == NetState::Lobby) {
-        play.lobbyShown = session.vansTaken();
+    if (session.vansTaken() != lobbyShown && session.state() == NetState::Lobby) {
+        lobbyShown = session.vansTaken();
         std::fprintf(stderr, "trolvan: lobby:");
         for (int v = 0; v < kVehicleCount; ++v) {
             if (session.vansTaken() & (1u << v)) {
@@ -266,9 +272,9 @@ void Game::NetworkFrame() {
         }
         std::fprintf(stderr, "\n");
     }
-    if (session.state() == NetState::Racing && !play.setUp) {
-        play.setUp = SetUpNetworkRace(*this, play);
-        if (!play.setUp) {
+    if (session.state() == NetState::Racing && !setUp) {
+        setUp = SetUpNetworkRace(g, *this);
+        if (!setUp) {
             session.End("This machine does not have the host's village.");
         } else {
             std::fprintf(stderr, "trolvan: the network race starts: van %d\n",
@@ -277,53 +283,67 @@ void Game::NetworkFrame() {
     }
     if (session.state() == NetState::Ended) {
         for (int i = 0; i < 3; ++i) {
-            session.Flush(now, play.sender);
+            session.Flush(now, sender);
         }
         std::fprintf(stderr, "trolvan: %s\n", session.message());
-        if (!simulateOnly) {
+        if (!g.simulateOnly) {
             plat::ShowMessageBox(session.message(), "Trolvan Races - network race",
                                  plat::kMbOk | plat::kMbIconExclamation);
         }
-        FinishReplay();
-        replayRecorder.Stop();
-        if (play.setUp) {
-            endWithCode = session.desyncFrame() != 0 ? 3 : 0;
+        g.FinishReplay();
+        g.replayRecorder.Stop();
+        if (setUp) {
+            g.endWithCode = session.desyncFrame() != 0 ? 3 : 0;
         } else {
-            backToLauncher = true;
+            g.backToLauncher = true;
         }
-        CloseNetPlay(netPlay);
-        netPlay = nullptr;
+        ended = true;
         return;
     }
     NetControls own;
-    if (play.setUp) {
-        if (play.options.autopilot) {
-            own = play.pilot.Drive(race, followedVan);
+    if (setUp) {
+        const int van = g.views[0].followedVan;
+        if (options.autopilot) {
+            own = pilot.Drive(g.race, van);
         } else {
-            controls.Drive(keys, sizeof(keys), joystick, race.vehicleSpeed[followedVan],
-                           kNetFrameMs * 0.001f, playerSteer, playerThrottle);
-            own = {Clamp1(playerSteer), Clamp1(playerThrottle)};
+            g.controls.Drive(g.keys, sizeof(g.keys), g.joystick, g.race.vehicleSpeed[van],
+                             kNetFrameMs * 0.001f, g.playerSteer, g.playerThrottle);
+            own = {Clamp1(g.playerSteer), Clamp1(g.playerThrottle)};
         }
     }
     session.Update(now, own);
-    bool stepped = false;
-    FrameInputs in;
-    for (int k = 0; k < 8 && session.NextFrame(now, in); ++k) {
-        race.Step(in, lastFrame);
-        session.Stepped(RaceDigest(race));
-        RecordReplayFrame(in);
-        Present(lastFrame);
-        stepped = true;
+}
+
+bool NetPlay::NextFrame(Game& g, int n, FrameInputs& in) {
+    if (n == 0) {
+        BeginPass(g);
     }
-    session.Flush(now, play.sender);
-    if (simulateOnly) {
-        return;
+    return !ended && n < 8 && session.NextFrame(passNow, in);
+}
+
+void NetPlay::Stepped(Game& g, const FrameInputs&, int32_t) {
+    session.Stepped(RaceDigest(g.race));
+}
+
+bool NetPlay::ShowsUnmoved(Game& g, int framesRun) {
+    if (ended) {
+        // The race is over: the game ends after this frame, with no session.
+        g.session = nullptr;
+        g.netPlay = nullptr;
+        CloseNetPlay(this);
+        return false;
     }
-    if (stepped) {
-        DrawFrame();
-    } else if (!play.setUp && now - play.lastDrawn > 100) {
-        play.lastDrawn = now;
-        DrawLobby(*this, play);
-        DrawFrame();
+    session.Flush(passNow, sender);
+    if (g.simulateOnly) {
+        return false;
     }
+    if (framesRun > 0) {
+        return true;
+    }
+    if (!setUp && passNow - lastDrawn > 100) {
+        lastDrawn = passNow;
+        DrawLobby(g, *this);
+        return true;
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "audio/sound.h"
 #include "core/clock.h"
 #include "core/media.h"
 #include "game/assets.h"
@@ -12,7 +13,6 @@
 Playback playback;
 
 namespace {
-constexpr float kFrameInterval = 0.03f;
 constexpr float kFastSpeed = 4.0f;
 constexpr double kJumpSeconds = 10.0;
 // A machine too slow for the fast speed shows fewer frames rather than falling ever behind.
@@ -40,10 +40,13 @@ bool Playback::Begin(Game& game) {
         return false;
     }
     loaded_ = false;
-    // A race built afresh from the replay's seed and village, as it was recorded.
-    game.race = *std::make_unique<Race>();
-    LoadRaceShapes(game.race);
-    if (!seeker_.Open(replay_, map_, game.race)) {
+    // The race built afresh from the replay's seed and village, as it was recorded.
+    RaceSetup setup;
+    setup.seed = replay_.header.seed;
+    setup.options = replay_.header.raceOptions;
+    setup.seeker = &seeker_;
+    setup.replay = &replay_;
+    if (!game.InstallRace(&map_, setup)) {
         return false;
     }
     replay_ = Replay{};
@@ -52,8 +55,6 @@ bool Playback::Begin(Game& game) {
     paused_ = fast_ = false;
     target_ = seeker_.startTime();
     lastWall_ = ClockSeconds();
-    game.lastFrame.eventCount = 0;
-    game.PlaceCameraAtStart();
     game.Present(game.lastFrame);
     return true;
 }
@@ -63,37 +64,55 @@ void Playback::Jump(Game& game, double seconds) {
     seeker_.SeekTo(static_cast<float>(target_), game.lastFrame);
 }
 
-void Playback::Frame(Game& game) {
-    const float wall = ClockSeconds();
-    const float elapsed = wall - lastWall_;
-    if (elapsed < kFrameInterval) {
-        return;
-    }
-    lastWall_ = wall;
-    const bool wasAtEnd = seeker_.atEnd();
-    bool changed = pausePressed_ || jumpsPressed_ != 0;
-    paused_ = paused_ != pausePressed_;
-    fast_ = fast_ != fastPressed_;
-    pausePressed_ = fastPressed_ = false;
-    if (jumpsPressed_ != 0) {
-        Jump(game, kJumpSeconds * jumpsPressed_);
-        jumpsPressed_ = 0;
-    }
-    bool stepped = false;
-    if (!paused_) {
-        target_ += static_cast<double>(elapsed) * (fast_ ? kFastSpeed : 1.0f);
-        float next = 0;
-        int steps = 0;
-        // Each frame is shown as the race showed it: its sounds, and the camera's leash
-        // drawn in at every step.
-        while (steps < kMostStepsPerFrame && seeker_.NextTime(next) && next <= target_ &&
-               seeker_.Step(game.lastFrame)) {
-            game.Present(game.lastFrame);
-            ++steps;
-            stepped = true;
+bool Playback::NextFrame(Game& game, int n, FrameInputs& in) {
+    if (n == 0) {
+        const float wall = ClockSeconds();
+        const float elapsed = wall - lastWall_;
+        passDue_ = elapsed >= kFrameSeconds;
+        if (!passDue_) {
+            return false;
+        }
+        lastWall_ = wall;
+        wasAtEnd_ = seeker_.atEnd();
+        changed_ = pausePressed_ || jumpsPressed_ != 0;
+        paused_ = paused_ != pausePressed_;
+        fast_ = fast_ != fastPressed_;
+        pausePressed_ = fastPressed_ = false;
+        stepFailed_ = false;
+        if (jumpsPressed_ != 0) {
+            Jump(game, kJumpSeconds * jumpsPressed_);
+            jumpsPressed_ = 0;
+        }
+        if (!paused_) {
+            target_ += static_cast<double>(elapsed) * (fast_ ? kFastSpeed : 1.0f);
         }
     }
-    if (!wasAtEnd && seeker_.atEnd()) {
+    // Each frame is shown as the race showed it: its sounds, and the camera's leash drawn in at
+    // every step.
+    float next = 0;
+    if (!passDue_ || paused_ || stepFailed_ || n >= kMostStepsPerFrame || !seeker_.NextTime(next) ||
+        next > target_) {
+        return false;
+    }
+    in = FrameInputs{};
+    in.now = next;
+    return true;
+}
+
+void Playback::Step(Game& game, const FrameInputs&) {
+    if (!seeker_.Step(game.lastFrame)) {
+        stepFailed_ = true;
+        game.lastFrame.stepped = false;
+        game.lastFrame.eventCount = 0;
+    }
+}
+
+bool Playback::ShowsUnmoved(Game& game, int framesRun) {
+    SoundSetPaused(paused_); // a watched replay's pause is heard as the race's
+    if (!passDue_) {
+        return false;
+    }
+    if (!wasAtEnd_ && seeker_.atEnd()) {
         std::fprintf(stderr, "trolvan: the replay's end: %s\n", seeker_.verdictLine());
     }
     // The clock to come is the race's own when the replay has ended or the machine lags.
@@ -101,15 +120,12 @@ void Playback::Frame(Game& game) {
         target_ = game.race.frameTime;
     }
     // At its end the replay stays on its last frame; the HUD's result line runs on.
-    if (stepped || changed || (seeker_.atEnd() && !paused_)) {
-        if (!stepped) {
-            game.Present(game.lastFrame); // a jump's last frame, a pause, the end
-        }
-        game.lastFrame.eventCount = 0; // a frame's crash sounds once
-        if (!game.simulateOnly) {
-            game.DrawFrame();
-        }
+    const bool shown = framesRun > 0 || changed_ || (seeker_.atEnd() && !paused_);
+    if (shown && !game.lastFrame.stepped) {
+        game.Present(game.lastFrame); // a jump's last frame, a pause, the end
     }
+    game.lastFrame.eventCount = 0; // a frame's crash sounds once
+    return shown;
 }
 
 void Playback::End() {
@@ -133,8 +149,8 @@ void Playback::KeyPressed(int key) {
     }
 }
 
-uint32_t Playback::MillisecondsUntilFrame() const {
-    const float wait = lastWall_ + kFrameInterval - ClockSeconds();
+uint32_t Playback::MillisecondsUntilFrame(const Game&) const {
+    const float wait = lastWall_ + kFrameSeconds - ClockSeconds();
     if (!(wait > 0.0f)) {
         return 0;
     }

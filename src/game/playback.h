@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/image.h"
+#include "game/session.h"
 #include "input/driving.h"
 #include "replay/replay.h"
 #include "replay/replay_seek.h"
@@ -17,19 +18,25 @@ struct Game;
 // The key that runs a replay four times as fast (the arrows jump).
 constexpr int kKeyF = 70;
 
-class Playback {
+class Playback : public RaceSession {
 public:
     // Reads the file and finds its village, before the game window opens. False with one
     // line in why when it cannot be watched.
     bool Load(const char* file, std::string& why);
     bool loaded() const { return loaded_; }
-    // At the end of the game's setup: the game's race becomes the replay's, at its start.
+    // At the end of the game's setup: the game installs the replay's village and race, at its
+    // start.
     bool Begin(Game& game);
     bool active() const { return active_; }
-    void Frame(Game& game);
     // The watcher's keys, latched as they go down so that no tap is lost between frames.
     void KeyPressed(int key);
-    uint32_t MillisecondsUntilFrame() const;
+
+    // The replay's frames as the real clock (or four times it) reaches them.
+    uint32_t MillisecondsUntilFrame(const Game& game) const override;
+    bool NextFrame(Game& game, int n, FrameInputs& in) override;
+    // The seeker runs the replay's frame itself, so that it can keep its keyframes.
+    void Step(Game& game, const FrameInputs& in) override;
+    bool ShowsUnmoved(Game& game, int framesRun) override;
     bool paused() const { return paused_; }
     bool fast() const { return fast_; }
     const ReplaySeeker& seeker() const { return seeker_; }
@@ -42,8 +49,12 @@ private:
     Replay replay_;
     RgbImage map_;
     ReplaySeeker seeker_;
-    double target_ = 0;  // the replay's clock the race should have reached
-    float lastWall_ = 0; // the real clock at the last frame
+    double target_ = 0;    // the replay's clock the race should have reached
+    float lastWall_ = 0;   // the real clock at the last frame
+    bool passDue_ = false; // this pass of the game's loop runs the replay on
+    bool changed_ = false; // a pause or a jump in this pass
+    bool stepFailed_ = false;
+    bool wasAtEnd_ = false; // at the end before this pass
     bool loaded_ = false;
     bool active_ = false;
     bool paused_ = false;

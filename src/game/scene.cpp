@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "core/random.h"
 #include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
@@ -148,13 +147,14 @@ void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     Matrix4 startTile;
     MakeTranslation(startTile, game.race.startPosition[0], kStraightStreetHeight,
                     game.race.startPosition[1]);
+    const Vec3 eye = game.views[game.drawnView].eye;
 
     int inView = 0;
     auto consider = [&](const Model& model, const Matrix4& placement, int index) {
         if (model.loaded == 0 ||
             (!clip.showAll && !BoxMayShow(clip, placement, model.boundsMin, model.boundsMax)))
             return;
-        const float dx = placement.m[12] - game.eye.x, dz = placement.m[14] - game.eye.z;
+        const float dx = placement.m[12] - eye.x, dz = placement.m[14] - eye.z;
         const float d = dx * dx + dz * dz;
         // Insertion into the sorted run: a few dozen tiles are in view.
         int at = inView++;
@@ -211,12 +211,13 @@ bool DrawStreetLists(Game& game, const ClipVolume& clip) {
 
 // Straight ahead, past the sky dome and short of the far plane: whatever is drawn there is
 // behind the dome or the village and fails the depth test.
-Vec3 BeyondTheSky(const Game& game) {
-    float d[3] = {game.lookAtPoint.x - game.eye.x, game.lookAtPoint.y - game.eye.y,
-                  game.lookAtPoint.z - game.eye.z};
+Vec3 BeyondTheSky(const View& view) {
+    const Vec3& eye = view.eye;
+    float d[3] = {view.lookAtPoint.x - eye.x, view.lookAtPoint.y - eye.y,
+                  view.lookAtPoint.z - eye.z};
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     const float reach = length > 0 ? 7000 / length : 0;
-    return {game.eye.x + d[0] * reach, game.eye.y + d[1] * reach, game.eye.z + d[2] * reach};
+    return {eye.x + d[0] * reach, eye.y + d[1] * reach, eye.z + d[2] * reach};
 }
 
 } // namespace
@@ -317,10 +318,10 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
     case SceneStage::Particles: {
         float drift[3];
         for (float& d : drift)
-            d = (1 - 2 * RandomUnit()) * 0.1f;
+            d = (1 - 2 * game.particles.random.Unit()) * 0.1f;
         game.particles.UpdateAndDraw(game.race.frameDelta, game.burstOrigin, drift);
         if (clip.showAll)
-            game.particles.Rehearse(BeyondTheSky(game));
+            game.particles.Rehearse(BeyondTheSky(game.views[game.drawnView]));
         break;
     }
     }

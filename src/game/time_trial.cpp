@@ -133,12 +133,16 @@ void StartRecordsAndTrial(Game& game, const RgbImage* map) {
     }
 }
 
-void FollowRaceForTrial(Game& game, int32_t stateBefore) {
+void WatchRaceForRecords(Game& game, int32_t stateBefore) {
+    TrialState& t = game.trial;
+    if (t.keepRecords != 0 && game.lastFrame.stepped) {
+        t.watch.See(game.race, game.lastFrame, stateBefore);
+    }
+}
+
+void FollowRaceWithGhost(Game& game) {
     TrialState& t = game.trial;
     const FrameResult& frame = game.lastFrame;
-    if (t.keepRecords != 0 && frame.stepped) {
-        t.watch.See(game.race, frame, stateBefore);
-    }
     for (int n = 0; n < frame.eventCount; ++n) {
         if (frame.events[n].kind == RaceEventKind::Restarted) {
             t.ghost.Restart();
@@ -195,12 +199,12 @@ void DrawGhost(Game& game) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_ALWAYS);
     glDepthRange(1.0, 1.0);
-    Model& own = game.vehicleModels[game.followedVan];
+    Model& own = game.vehicleModels[game.drawingView().followedVan];
     own.Draw();
     Model& ownWheel = game.wheelModel;
     const Matrix4 ownWheelHeld = ownWheel.matrix;
     for (int w = 0; w < 4; ++w) {
-        ownWheel.matrix = game.race.wheelMatrices[game.followedVan * 4 + w];
+        ownWheel.matrix = game.race.wheelMatrices[game.drawingView().followedVan * 4 + w];
         ownWheel.Draw();
     }
     ownWheel.matrix = ownWheelHeld;

@@ -64,8 +64,10 @@ struct TrialState {
 struct Game;
 // After the race's setup: reads the records and, in a time trial, loads the ghost.
 void StartRecordsAndTrial(Game& game, const RgbImage* map);
-// After each step: the records watch, and the ghost following the race.
-void FollowRaceForTrial(Game& game, int32_t stateBefore);
+// After each step: the records watch.
+void WatchRaceForRecords(Game& game, int32_t stateBefore);
+// After each step of a time trial: the ghost following the race.
+void FollowRaceWithGhost(Game& game);
 // With each finished replay: a record that fell is kept, with the replay that set it.
 void KeepRecordsOf(Game& game, const Replay& replay);
 // The ghost van, see-through, after the scene's solid parts.

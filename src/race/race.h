@@ -7,6 +7,7 @@
 
 #include "core/image.h"
 #include "core/types.h"
+#include "race/race_constants.h"
 
 // Raised whenever a change makes the same start and inputs race differently: a replay names
 // the version it was raced with.

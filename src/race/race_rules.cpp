@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr float kCountdownSeconds = 5;
-constexpr float kResultPauseSeconds = 10;
-constexpr float kCheckpointRadiusSq = 3200; // about 56.6 units round the carabao
-constexpr float kStartRadiusSq = 400;       // 20 units round the start
-constexpr float kStartRowReach = 30;
-constexpr int32_t kLapsToWin = 3;
-
 void Add(FrameResult* result, RaceEvent event) {
     if (result != nullptr && result->eventCount < kRaceEventCapacity) {
         result->events[result->eventCount++] = event;

@@ -3,12 +3,11 @@
 
 #include <new>
 
-#include "core/random.h"
 #include "platform/gl.h"
 
 namespace {
-float Jitter(float spread) {
-    return (1 - 2 * RandomUnit()) * spread;
+float Jitter(RandomStream& random, float spread) {
+    return (1 - 2 * random.Unit()) * spread;
 }
 
 // The points' state, the same for the burst and for its rehearsal.
@@ -77,12 +76,12 @@ void ParticleSystem::UpdateAndDraw(float dt, const Vec3& origin, const float dri
             Particle& p = particles[(next + k) % capacity];
             for (int i = 0; i < 4; ++i)
                 p.colour[i] = colour[i];
-            p.position[0] = origin.x + Jitter(spread);
-            p.position[1] = origin.y + Jitter(spread);
-            p.position[2] = origin.z + Jitter(spread);
-            p.velocity[0] = drift[0] + Jitter(spread);
-            p.velocity[1] = drift[1] + Jitter(spread);
-            p.velocity[2] = drift[2] + Jitter(spread);
+            p.position[0] = origin.x + Jitter(random, spread);
+            p.position[1] = origin.y + Jitter(random, spread);
+            p.position[2] = origin.z + Jitter(random, spread);
+            p.velocity[0] = drift[0] + Jitter(random, spread);
+            p.velocity[1] = drift[1] + Jitter(random, spread);
+            p.velocity[2] = drift[2] + Jitter(random, spread);
             p.age = 0;
         }
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/random.h"
 #include "core/types.h"
 
 struct Particle {
@@ -24,6 +25,8 @@ struct ParticleSystem {
     float colour[4] = {};
     bool continuous = false;
     bool ready = false;
+    // The burst's own chance: a race never depends on what was drawn.
+    RandomStream random;
 
     void Init(int capacity, int pointSize, const float colour[4], float spread, float emitDuration,
               float lifetime, bool continuous);

@@ -689,7 +689,7 @@ void RecordWatch::See(const Race& race, const FrameResult& frame, int32_t stateB
             continue;
         }
         if (e.kind == RaceEventKind::Lap && stateBefore == kRaceRunning) {
-            const float at = race.frameTime - race.raceStartTime - 5;
+            const float at = race.frameTime - race.raceStartTime - kCountdownSeconds;
             const int32_t lap = Centiseconds(at - lastLapAt_);
             lastLapAt_ = at;
             const int32_t beat = bestLap_ >= 0 ? bestLap_ : knownLap_;

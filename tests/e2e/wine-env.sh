@@ -3,7 +3,12 @@
 #   bash tests/e2e/wine-env.sh wine build/windows/trolvan.exe
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-export WINEPREFIX="$root/build/windows/wine-prefix"
+# One prefix for each X display: the programs of one prefix share one Wine server, which keeps
+# one keyboard focus for all of them, so that keys typed at a window on one display could reach
+# a window on another when tests run side by side.
+display=${DISPLAY:-none}
+display=${display//[^0-9A-Za-z]/_}
+export WINEPREFIX="$root/build/windows/wine-prefix$display"
 export WINEDEBUG=-all
 # No desktop integration: no menu entries or file associations written outside the prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d}"
@@ -15,7 +20,7 @@ has_settings() { grep -qF '"Verdana"="DejaVu Sans"' "$WINEPREFIX/system.reg" 2>/
 if ! has_settings; then
     mkdir -p "$root/build/windows"
     # Several test runs may start at once: only one makes the prefix.
-    exec 9>"$root/build/windows/wine-prefix.lock"
+    exec 9>"$WINEPREFIX.lock"
     flock 9
     made=""
     if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -275,7 +275,7 @@ bool Finite(const Vec3& v) {
 
 // The first value found that is not finite, or nullptr.
 const char* NonFiniteValue() {
-    if (!Finite(game.eye) || !Finite(game.lookAtPoint)) {
+    if (!Finite(game.views[0].eye) || !Finite(game.views[0].lookAtPoint)) {
         return "camera";
     }
     for (int i = 0; i < kVehicleCount; ++i) {

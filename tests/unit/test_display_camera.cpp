@@ -23,16 +23,16 @@ TEST(Camera, FollowKeepsTheEyeOnA15UnitLeash) {
     auto game = std::make_unique<Game>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game->eye = c.eye;
+        game->views[0].eye = c.eye;
         game->race.vehiclePosition[0] = c.vehicle;
         game->race.vehiclePosition[1] = {99, 99, 99};
         game->FollowVehicle();
-        EXPECT_NEAR(game->eye.x, c.expectedEye.x, 1e-4f);
-        EXPECT_EQ(game->eye.y, c.expectedEye.y);
-        EXPECT_NEAR(game->eye.z, c.expectedEye.z, 1e-4f);
-        EXPECT_EQ(game->lookAtPoint.x, c.vehicle.x);
-        EXPECT_EQ(game->lookAtPoint.y, c.vehicle.y);
-        EXPECT_EQ(game->lookAtPoint.z, c.vehicle.z);
+        EXPECT_NEAR(game->views[0].eye.x, c.expectedEye.x, 1e-4f);
+        EXPECT_EQ(game->views[0].eye.y, c.expectedEye.y);
+        EXPECT_NEAR(game->views[0].eye.z, c.expectedEye.z, 1e-4f);
+        EXPECT_EQ(game->views[0].lookAtPoint.x, c.vehicle.x);
+        EXPECT_EQ(game->views[0].lookAtPoint.y, c.vehicle.y);
+        EXPECT_EQ(game->views[0].lookAtPoint.z, c.vehicle.z);
     }
 }
 

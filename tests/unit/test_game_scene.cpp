@@ -216,14 +216,17 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
     g.burstOrigin = {0, 0.5f, 0};
     g.race.frameDelta = 0.125f;
 
-    // Idle burst: the three drift values are the only random numbers taken.
-    SeedRandom(11);
+    // Idle burst: the three drift values are the only random numbers taken, from the burst's
+    // own generator.
+    SeedRandom(23);
+    const uint32_t raceRandom = RandomState();
+    RandomStream drift;
+    drift.Seed(11);
     for (int i = 0; i < 3; ++i)
-        RandomInt();
-    const int fourth = RandomInt();
-    SeedRandom(11);
+        drift.Int();
+    g.particles.random.Seed(11);
     g.DrawScene();
-    EXPECT_EQ(RandomInt(), fourth);
+    EXPECT_EQ(g.particles.random.state(), drift.state());
 
     // Second frame of a burst: the 50 points come after every model.
     g.particles.StartBurst();
@@ -235,6 +238,8 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
     // Velocities were drift plus spread: all within 0.1 + 0.15 per axis.
     for (int i = 0; i < 50; ++i)
         EXPECT_LE(std::fabs(g.particles.particles[i].velocity[0]), 0.25f * 1.0001f);
+    // What was drawn leaves the race's generator where it stood.
+    EXPECT_EQ(RandomState(), raceRandom);
 }
 
 // The street tiles, straights, corners and the start cell's straight together, go nearest
@@ -242,7 +247,7 @@ TEST_F(SceneTest, DriftTakesThreeRandomNumbersAndTheBurstIsDrawnLast) {
 // placement of its list.
 TEST_F(SceneTest, StreetTilesAreDrawnNearestTheEyeFirst) {
     Game& g = *game;
-    g.eye = {1, 0, 0};
+    g.views[0].eye = {1, 0, 0};
     g.race.startPosition[0] = 0.45f;
     g.race.startPosition[1] = 0;
     const float straightX[] = {0.1f, 0.5f, 0.3f}, cornerX[] = {0.4f, 0.2f};

@@ -167,7 +167,7 @@ TEST_F(HudContents, ResultLineScrollsAcrossResets) {
     ReferenceText("YELLOW WINS! TIME:61.50", 0, 0, 160, 30, plat::kTextLeft);
     EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
     EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30)) << "the first finish starts at 0";
-    EXPECT_FLOAT_EQ(g->hudScrollX, -2.4f);
+    EXPECT_FLOAT_EQ(g->views[0].hudScrollX, -2.4f);
 
     // Drawn at the position from before the move, truncated toward zero.
     g->DrawHud();
@@ -176,24 +176,24 @@ TEST_F(HudContents, ResultLineScrollsAcrossResets) {
     EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
 
     int ticks = 2;
-    while (g->hudScrollX < 0 && ticks < 200) {
+    while (g->views[0].hudScrollX < 0 && ticks < 200) {
         g->DrawHud();
         ++ticks;
     }
     EXPECT_GE(ticks, 100);
     EXPECT_LE(ticks, 101);
-    EXPECT_FLOAT_EQ(g->hudScrollX, 160);
+    EXPECT_FLOAT_EQ(g->views[0].hudScrollX, 160);
 
     // A restart keeps the scroll where it was.
     g->DrawHud();
-    const float kept = g->hudScrollX;
+    const float kept = g->views[0].hudScrollX;
     g->race.ResetRace(0);
-    EXPECT_FLOAT_EQ(g->hudScrollX, kept);
+    EXPECT_FLOAT_EQ(g->views[0].hudScrollX, kept);
 
     // An unknown winner.
     g->race.raceState = 2;
     g->race.winner = 7;
-    g->hudScrollX = 0;
+    g->views[0].hudScrollX = 0;
     g->DrawHud();
     reference.RestoreBackground();
     ReferenceText("OOPS!", 0, 0, 160, 30, plat::kTextLeft); // in the result line's font
@@ -227,13 +227,13 @@ TEST_F(HudContents, ARecordFollowsTheResultLineAndScrollsFurther) {
     g->trial.watch.Begin(nullptr);
     g->trial.watch.See(*lapRace, *frame, kRaceRunning);
 
-    g->hudScrollX = -400; // well into the line, past where a result alone comes back
+    g->views[0].hudScrollX = -400; // well into the line, past where a result alone comes back
     g->DrawHud();
     ReferenceText("BLUE WINS! TIME:244.25   New best lap 1:18.94", -400, 0, 160, 30,
                   plat::kTextLeft);
     EXPECT_TRUE(AnyNonBlack(g->hud, 0, 0, 160, 30));
     EXPECT_TRUE(SameRegion(g->hud, reference, 0, 0, 160, 30));
-    EXPECT_FLOAT_EQ(g->hudScrollX, -402.4f);
+    EXPECT_FLOAT_EQ(g->views[0].hudScrollX, -402.4f);
 }
 
 // A network race's news takes the panel's place of the gauge, on two lines broken after "; ",

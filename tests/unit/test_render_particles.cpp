@@ -51,17 +51,17 @@ protected:
     }
 };
 
-int FirstRandomAfterSeed(uint32_t seed) {
-    SeedRandom(seed);
-    return RandomInt();
+// The system's own generator seeded: its state, to see that nothing was drawn from it.
+uint32_t SeededState(ParticleSystem& system, uint32_t seed) {
+    system.random.Seed(seed);
+    return system.random.state();
 }
 
 TEST_F(ParticleTest, IdleSystemDrawsNothingAndTakesNoRandomNumbers) {
     EXPECT_EQ(system.elapsed, 3.25f);
-    const int expected = FirstRandomAfterSeed(77);
-    SeedRandom(77);
+    const uint32_t expected = SeededState(system, 77);
     EXPECT_TRUE(Update(0.125f).empty());
-    EXPECT_EQ(RandomInt(), expected);
+    EXPECT_EQ(system.random.state(), expected);
     EXPECT_EQ(system.elapsed, 3.25f);
     EXPECT_EQ(system.next, 0);
 }
@@ -69,17 +69,18 @@ TEST_F(ParticleTest, IdleSystemDrawsNothingAndTakesNoRandomNumbers) {
 TEST_F(ParticleTest, BurstEmitsIntoTheRingAndDrawsFromTheNextUpdate) {
     system.StartBurst();
     EXPECT_EQ(system.elapsed, 0);
-    SeedRandom(5);
+    system.random.Seed(5);
     EXPECT_TRUE(Update(0.125f).empty()); // fresh particles are neither moved nor drawn
     EXPECT_EQ(system.next, 50);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(system.particles[i].age, i < 50 ? 0.0f : 3.0f) << i;
 
     // Six draws per particle: position x, y, z, then velocity x, y, z.
-    SeedRandom(5);
+    RandomStream random;
+    random.Seed(5);
     float r[50 * 6];
     for (float& v : r)
-        v = (1 - 2 * RandomUnit()) * 0.15f;
+        v = (1 - 2 * random.Unit()) * 0.15f;
     for (int slot : {0, 49}) {
         const Particle& p = system.particles[slot];
         const float* d = &r[slot * 6];
@@ -190,11 +191,10 @@ TEST_F(ParticleTest, RehearsalDrawsOneTransparentPointAndChangesNothing) {
     std::vector<uint8_t> before(16 * 16 * 4), after(16 * 16 * 4);
     glReadPixels(24, 24, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
     glEnable(GL_TEXTURE_2D);
-    const int expected = FirstRandomAfterSeed(31);
-    SeedRandom(31);
+    const uint32_t expected = SeededState(system, 31);
     system.Rehearse({0, 0, 0});
     glFinish();
-    EXPECT_EQ(RandomInt(), expected);
+    EXPECT_EQ(system.random.state(), expected);
     glReadPixels(24, 24, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
     EXPECT_EQ(before, after);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -227,10 +227,9 @@ TEST(Particles, FreeIsSafeBeforeInitAndTwice) {
     EXPECT_EQ(once.particles, nullptr);
     once.Free();
     once.StartBurst();
-    const int expected = FirstRandomAfterSeed(9);
-    SeedRandom(9);
+    const uint32_t expected = SeededState(once, 9);
     once.UpdateAndDraw(0.1f, {}, drift);
-    EXPECT_EQ(RandomInt(), expected);
+    EXPECT_EQ(once.random.state(), expected);
 }
 
 } // namespace

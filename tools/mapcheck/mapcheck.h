@@ -17,9 +17,6 @@
 
 namespace mapcheck {
 
-// A lap counts only after a van has come this close to the carabao (3200 squared).
-constexpr float kCheckpointRadiusSq = 3200;
-constexpr float kStartRadiusSq = 400; // and then this close to the start
 // The carabao must stand at least this share of the lap round from the start, either way.
 constexpr float kCheckpointShareOfLap = 1.0f / 3;
 

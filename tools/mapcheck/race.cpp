@@ -13,8 +13,8 @@ namespace mapcheck {
 
 namespace {
 
-// 33 ms a frame, safely past the game's 30 ms frame interval: one tick every frame.
-constexpr uint32_t kFrameMs = 33;
+// A little more than the game's frame period: one tick every frame.
+constexpr uint32_t kFrameMs = kFrameMilliseconds + 3;
 constexpr int kMaxLaps = 64;
 
 // A van this far from the start has gone round, not only been knocked about near it.
@@ -284,7 +284,6 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup) 
     PassWatch passes;
     passes.Begin(g);
     Autopilot autopilot;
-    const float countdown = 5;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
         FrameInputs in; // the parked van: no steering, no throttle, no keys
@@ -292,7 +291,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup) 
         if (!parked)
             autopilot.Drive(g, in);
         g.Step(in, *frame);
-        const float raceTime = g.frameTime - g.raceStartTime - countdown;
+        const float raceTime = g.frameTime - g.raceStartTime - kCountdownSeconds;
         jams.Update(g, raceTime, parked);
         passes.Update(g, raceTime);
 
@@ -319,7 +318,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup) 
             kRaceGameSeconds / 60);
     const bool won = g.raceState == kRaceFinished;
     out.winner = won ? g.winner : -1;
-    out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - countdown;
+    out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - kCountdownSeconds;
     for (int v = 0; v < kVehicleCount; ++v) {
         out.jam[v] = jams.worst[v];
         out.putBack[v] = jams.putBack[v];

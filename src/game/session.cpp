@@ -1,0 +1,76 @@
+// What every session does alike, and the races played on this machine alone.
+#include "game/session.h"
+
+#include <cmath>
+
+#include "audio/sound.h"
+#include "core/clock.h"
+#include "game/game.h"
+
+void RaceSession::Step(Game& game, const FrameInputs& in) {
+    game.race.Step(in, game.lastFrame);
+}
+
+void RaceSession::Stepped(Game&, const FrameInputs&, int32_t) {}
+
+bool RaceSession::ShowsUnmoved(Game&, int) {
+    return false;
+}
+
+uint32_t LocalRace::MillisecondsUntilFrame(const Game& game) const {
+    const float wait = game.race.frameTime + kFrameSeconds - ClockSeconds();
+    if (!(wait > 0.0f)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(std::ceil(wait * 1000.0f));
+}
+
+bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
+    if (n > 0) {
+        return false; // one frame a pass
+    }
+    pausePressed_ = false;
+    const float now = ClockSeconds();
+    if (now - game.race.frameTime < kFrameSeconds) {
+        return false;
+    }
+    in = FrameInputs{};
+    in.now = now;
+    // The pad's Start pauses and resumes, as P does. A key tapped between two frames acts in
+    // this one, however short it was.
+    const bool pKey = game.controls.presses.Take(kKeyP) || game.keys[kKeyP] != 0;
+    const bool rKey = game.controls.presses.Take(kKeyR) || game.keys[kKeyR] != 0;
+    in.pausePressed = pKey != game.controls.ReadPad();
+    game.keys[kKeyP] = 0;
+    // The devices are read only in frames that run: the joystick as before, then whichever of
+    // the mouse, the keys and the pad was used last drives.
+    const bool runs = (game.race.paused != 0) == in.pausePressed;
+    if (runs) {
+        game.controls.Drive(game.keys, sizeof(game.keys), game.joystick, game.race.vehicleSpeed[0],
+                            now - game.race.frameTime, game.playerSteer, game.playerThrottle);
+    }
+    in.restartHeld = rKey || game.controls.RestartHeld(); // the pad's Back is R
+    in.steer = game.playerSteer;
+    in.throttle = game.playerThrottle;
+    pausePressed_ = in.pausePressed;
+    return true;
+}
+
+void LocalRace::Stepped(Game& game, const FrameInputs&, int32_t stateBefore) {
+    SoundSetPaused(game.race.paused != 0);
+    WatchRaceForRecords(game, stateBefore);
+}
+
+bool LocalRace::ShowsUnmoved(Game& game, int framesRun) {
+    // The frame that pauses shows the race once more, its panel saying so.
+    if (framesRun == 0 || game.lastFrame.stepped || !pausePressed_ || game.simulateOnly != 0) {
+        return false;
+    }
+    game.DrawHud();
+    return true;
+}
+
+void TimeTrial::Stepped(Game& game, const FrameInputs& in, int32_t stateBefore) {
+    LocalRace::Stepped(game, in, stateBefore);
+    FollowRaceWithGhost(game);
+}

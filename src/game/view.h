@@ -1,0 +1,29 @@
+// What shows one player's race: the chase camera, the HUD panel it draws on, the part of the
+// window it fills. The first view's camera is also where the voices are heard from.
+#pragma once
+
+#include "core/types.h"
+#include "hud/hud_canvas.h"
+#include "race/race.h"
+
+struct View {
+    Vec3 eye{0.0f, 0.0f, 0.0f};
+    Vec3 lookAtPoint{0.0f, 0.0f, 0.0f};
+    Vec3 up{0.0f, 1.0f, 0.0f};
+    int followedVan = 0;
+    HudCanvas* panel = nullptr; // the game's canvas this view's HUD draws on
+    float hudScrollX = 0;       // where the panel's result line starts
+    // The window's pixels it fills, from the lower left, as glViewport takes them.
+    int viewport[4] = {0, 0, 0, 0};
+
+    // Behind the vans on the grid, looking down the start.
+    void PlaceAtStart(const Race& race);
+    // The leash behind the followed van.
+    void Follow(const Race& race);
+    // The perspective of this view's part of the window; the frame multiplies the camera onto
+    // it, so the projection matrix stays selected.
+    void Project() const;
+};
+
+// One view per van at most.
+constexpr int kMostViews = kVehicleCount;
