@@ -161,6 +161,19 @@ wait_window() { # wait_window TITLE SECONDS [EXCLUDE_ID]
     return 1
 }
 
+# Waits for a mapped window of that title and size ("WxH"); prints its id. The game window of a
+# watched replay is told from the launcher the game makes (unshown) on its way by its size.
+wait_sized_window() { # wait_sized_window TITLE SIZE SECONDS
+    local title=$1 size=$2 limit=$3 id
+    for _ in $(seq $((limit * 10))); do
+        for id in $(mapped_windows "$title"); do
+            [ "$(window_size "$id" 2>/dev/null)" = "$size" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 wait_gone() { # wait_gone ID SECONDS
     for _ in $(seq $(($2 * 10))); do
         xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0

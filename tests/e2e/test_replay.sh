@@ -143,16 +143,7 @@ for build in $(builds); do
     le32_file "$d/media/options.opt" 640 1 0 0 0 0
     cp "${dir[$other]}/race.trr" "$d/watched.trr"
     start_game "$build" "$d" --replay watched.trr
-    # The game window, 640 x 480, not the launcher the game makes (unshown) on its way.
-    gamewin=""
-    for _ in $(seq 600); do
-        for id in $(mapped_windows "$TITLE"); do
-            [ "$(window_size "$id" 2>/dev/null)" = 640x480 ] && gamewin=$id
-        done
-        [ -n "$gamewin" ] && break
-        sleep 0.1
-    done
-    [ -n "$gamewin" ] || die "$build: no window for the replay"
+    gamewin=$(wait_sized_window "$TITLE" 640x480 60) || die "$build: no window for the replay"
     wait_racing "$gamewin" 30
     shot "$gamewin" "$d/racing.png"
     # Thirty jumps of 10 s pass the end of the race: the replay stays on its last frame.

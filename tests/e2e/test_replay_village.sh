@@ -22,14 +22,8 @@ run_harness linux "$rec" 240 race "$SEED" 1 race.txt autopilot --no-draw --repla
 watched_scene() {
     local build=$1 d=$2 village=$3 out=$4 gamewin="" id paused="" cyan launcher
     start_game "$build" "$d" --village "$village" --replay watched.trr
-    for _ in $(seq 600); do
-        for id in $(mapped_windows "$TITLE"); do
-            [ "$(window_size "$id" 2>/dev/null)" = 640x480 ] && gamewin=$id
-        done
-        [ -n "$gamewin" ] && break
-        sleep 0.1
-    done
-    [ -n "$gamewin" ] || die "$build, $village chosen: no window for the replay"
+    gamewin=$(wait_sized_window "$TITLE" 640x480 60) ||
+        die "$build, $village chosen: no window for the replay"
     # P until the picture stands still: a key typed before the window has its focus is lost.
     for i in $(seq 20); do
         [ $((i % 5)) = 1 ] && keys "$gamewin" p
