@@ -100,10 +100,15 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION "\
 Four boxy vans race three laps round a sunny lowland village of nipa huts,
 palms, fences and a water buffalo. The player drives the blue van with the
-mouse or a joystick, the computer drives the other three. Vans bump into each
-other and into the buildings, every engine is heard from where it is, and a
-small panel shows the starting light, the speed, the race time, the laps and
-the winner.")
+mouse, the keyboard, a game pad or a joystick, the computer drives the other
+three. Vans bump into each other and into the buildings, every engine is heard
+from where it is, and a small panel shows the starting light, the speed, the
+race time, the laps and the winner.
+.
+Three villages come with the game and a player may paint more. A cup races
+them in turn for points, a time trial races a ghost of the player's best race,
+every race is kept as a replay, each village keeps its best lap and best race,
+and up to four players race over the network.")
   # The libraries come from what the binary really links; the HUD draws with DejaVu Sans.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/lobby.h"
+#include "app/cup_play.h"
 #include "app/shell.h"
 #include "app/villages.h"
 #include "app/watch_replay.h"
@@ -18,7 +19,7 @@ namespace {
 std::string chosenName = kDefaultVillageName;
 
 constexpr const char* kUsage =
-    "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE]\n"
+    "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] [--cup [NAME,...]]\n"
     "               [--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME]\n"
     "               [--code WORD] [--help] [--version]\n";
 
@@ -36,7 +37,13 @@ constexpr KnownOption kOptions[] = {
     {"--list-villages", false}, {"--village", true},    {"--replay", true}, {"--host", true},
     {"--join", true},           {"--start-when", true}, {"--name", true},   {"--code", true},
     {"--net-autopilot", false}, {"--help", false},      {"-h", false},      {"--version", false},
+    {"--cup", false}, // a list of villages may follow
 };
+
+// Whether argv[i] is --cup's list of villages: the word after it that is no option.
+bool IsCupList(int argc, const char* const* argv, int i) {
+    return i > 0 && i < argc && std::strcmp(argv[i - 1], "--cup") == 0 && argv[i][0] != '-';
+}
 
 const KnownOption* FindOption(const char* name) {
     for (const KnownOption& option : kOptions) {
@@ -136,6 +143,9 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
     bool list = false;
     const char* village = nullptr;
     for (int i = 0; i < argc; ++i) {
+        if (IsCupList(argc, argv, i)) {
+            continue;
+        }
         const KnownOption* option = FindOption(argv[i]);
         if (!option) {
             plat::UseParentConsole();
@@ -186,6 +196,8 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
                 return true;
             }
             SetCommandLineReplay(argv[++i]);
+        } else if (std::strcmp(argv[i], "--cup") == 0) {
+            SetCommandLineCup(IsCupList(argc, argv, i + 1) ? argv[++i] : nullptr);
         }
     }
     GameFolders folders;

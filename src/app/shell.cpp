@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/cup_play.h"
 #include "app/lobby.h"
 #include "app/options.h"
 #include "app/player_settings.h"
@@ -127,6 +128,9 @@ void RunCommand(int command) {
     case kCommandTimeTrial:
         StartRace(true);
         break;
+    case kCommandCup:
+        StartCup();
+        break;
     case kCommandHostNetworkRace:
         if (AskToHostNetworkRace(window)) {
             StartRace();
@@ -152,6 +156,9 @@ void RunCommand(int command) {
         break;
     case kCommandWatchReplay:
         ChooseReplayToWatch(window);
+        break;
+    case kCommandWatchBestRace:
+        WatchBestRace();
         break;
     case kCommandHelp:
         plat::OpenDocument(window, shell.helpPath);
@@ -182,6 +189,10 @@ void HandleEvent(const plat::Event& event) {
                 break;
             }
             playback.KeyPressed(event.key);
+        }
+        if (game.active && CupActive() && (event.key == kKeyQ || event.key == kKeyEscape)) {
+            LeaveCup();
+            break;
         }
         if (game.active && (event.key == kKeyQ || event.key == kKeyEscape)) {
             shell.quitRequested = 1;
@@ -231,6 +242,7 @@ bool RunEventLoopOnce() {
             BackToLauncher();
             return !shell.quitRequested;
         }
+        FollowCup();               // may put the next village's race in this one's place
         game.KeepFinishedReplay(); // written between frames
         // Sleep until an event arrives or the next frame is due, instead of spinning.
         plat::WaitForEvent(game.MillisecondsUntilFrame());
@@ -255,7 +267,7 @@ int AppMain() {
     }
     if (WatchingFromCommandLine()) {
         RunCommand(kCommandStart); // --replay: the game window opens in the launcher's place
-    } else {
+    } else if (!CupFromCommandLine() || !StartCup()) { // --cup: its first race in its place
         if (!OpenLauncher()) {
             return 0;
         }

@@ -1,17 +1,34 @@
 // File > Village...: every village with the checker's picture, its corners and lap, a page
-// of rows at a time; one that cannot be raced shows why and cannot be chosen.
+// of rows at a time, with its best lap and best race; one that cannot be raced shows why and
+// cannot be chosen.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
+#include "app/village_records.h"
 #include "app/villages.h"
 #include "resources/resources.h"
 
 namespace {
 
 std::vector<VillageEntry> villages;
+Records records;
+// Each village's map digest, the records' name of it, read when its row is first shown.
+std::vector<uint64_t> digests;
+std::vector<uint8_t> digestRead; // 0: not yet, 1: read, 2: cannot be read
 int firstRow = 0;
+
+// "Best lap ... on ..., best race ... on ...", or why there are none.
+std::string RecordsLine(size_t i) {
+    if (digestRead[i] == 0) {
+        digestRead[i] = VillageMapDigest(villages[i].path.c_str(), digests[i]) ? 1 : 2;
+    }
+    char line[160];
+    FormatVillageRecords(digestRead[i] == 1 ? records.Find(digests[i]) : nullptr, line,
+                         sizeof line);
+    return line;
+}
 int selected = -1;
 
 void ShowPage(plat::Dialog* dialog) {
@@ -39,8 +56,8 @@ void ShowPage(plat::Dialog* dialog) {
         plat::SetDialogItemText(dialog, kControlVillageChoice + row, v.name.c_str());
         char figures[400];
         if (v.ok)
-            std::snprintf(figures, sizeof(figures), "%d corners, a lap of %.0f units", v.corners,
-                          v.lapLength);
+            std::snprintf(figures, sizeof(figures), "%d corners, a lap of %.0f units\n%s",
+                          v.corners, v.lapLength, RecordsLine(static_cast<size_t>(i)).c_str());
         else
             std::snprintf(figures, sizeof(figures), "Cannot be raced: %s", v.reason.c_str());
         plat::SetDialogItemText(dialog, kControlVillageFigures + row, figures);
@@ -61,6 +78,7 @@ void Close(plat::Dialog* dialog, int result) {
     for (int row = 0; row < kVillageRows; ++row)
         plat::SetDialogItemPicture(dialog, kControlVillagePicture + row, nullptr, 0, 0);
     villages.clear();
+    records = Records{};
     plat::EndDialog(dialog, result);
 }
 
@@ -71,6 +89,9 @@ void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id)
         GameFolders folders;
         CurrentGameFolders(folders);
         villages = ListVillages(folders, true);
+        records = ReadPlayerRecords();
+        digests.assign(villages.size(), 0);
+        digestRead.assign(villages.size(), 0);
         selected = -1;
         for (size_t i = 0; i < villages.size(); ++i)
             if (villages[i].ok && villages[i].name == ChosenVillageName()) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/shell.h"
+#include "app/village_records.h"
+#include "core/villages.h"
 #include "core/media.h"
 #include "game/game.h"
 #include "game/playback.h"
@@ -68,6 +70,23 @@ void ChooseReplayToWatch(plat::Window* launcher) {
     if (LoadToWatch(file)) {
         StartWatching();
     }
+}
+
+void WatchBestRace() {
+    uint64_t digest = 0;
+    char file[kPathCapacity];
+    std::string why = "the village's map cannot be read";
+    if (VillageMapDigest(ChosenVillageMap(), digest) &&
+        BestRaceReplay(ReadPlayerRecords(), digest, file, why)) {
+        if (LoadToWatch(file)) {
+            StartWatching();
+        }
+        return;
+    }
+    const std::string text =
+        std::string("There is no best race of ") + ChosenVillageName() + " to watch: " + why + ".";
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay",
+                         plat::kMbOk | plat::kMbIconInformation);
 }
 
 void EndWatching() {

@@ -12,5 +12,8 @@ bool LoadCommandLineReplay();
 bool WatchingFromCommandLine();
 // File > Watch Replay...: the file chooser, then the replay's window.
 void ChooseReplayToWatch(plat::Window* launcher);
+// File > Watch Best Race: the replay of the chosen village's best race, or a message box
+// saying why there is none.
+void WatchBestRace();
 // Q or Escape while watching: the replay's window closes and the launcher opens again.
 void EndWatching();

@@ -439,9 +439,11 @@ void Game::DrawHud() {
         readings.winner = race.winner;
         readings.finishTime = race.finishTime;
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
-        // A replay watched says at its end whether it played back as recorded.
-        readings.recordLine =
-            session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
+        // A replay watched says at its end whether it played back as recorded; a cup shows
+        // its table.
+        readings.recordLine = session == &playback ? playback.seeker().verdictLine()
+                              : cupLine != nullptr ? cupLine
+                                                   : trial.watch.line();
         readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
         readings.resultOnBoard = view.result != nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);

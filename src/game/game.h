@@ -122,6 +122,8 @@ struct Game {
     // A time trial: the player alone against the ghost of the best race; set before Init.
     uint8_t timeTrial = 0;
     TrialState trial; // the records, their watch and the ghost
+    // A cup's table, shown on the result line in the record's place when set.
+    const char* cupLine = nullptr;
 
     // The way of playing: asked for every frame the race runs.
     RaceSession* session = nullptr;

@@ -134,6 +134,72 @@ bool ParseLine(const char* p, const char* end, uint64_t& digest, bool& lap, Reco
     return true;
 }
 
+// A small positive whole number without leading zeros, up to limit.
+bool ParseCount(const char* s, size_t n, int32_t limit, int32_t& out) {
+    if (n == 0 || n > 4 || s[0] == '0') {
+        return false;
+    }
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsDigit(s[i])) {
+            return false;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    if (v > limit) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// Whether a line's second word says it is a cup's.
+bool IsCupLine(const char* p, const char* end) {
+    const char* word;
+    size_t length;
+    return NextWord(p, end, word, length) && NextWord(p, end, word, length) && length == 3 &&
+           std::memcmp(word, "cup", 3) == 0;
+}
+
+// A cup's line: digest, "cup", points, date, villages.
+bool ParseCupLine(const char* p, const char* end, CupRecord& cup, std::string& why) {
+    const char* word[6];
+    size_t length[6];
+    int words = 0;
+    while (words < 6 && NextWord(p, end, word[words], length[words])) {
+        ++words;
+    }
+    if (words != 5) {
+        why = "not five words";
+        return false;
+    }
+    if (!ParseHex64(word[0], length[0], cup.listDigest)) {
+        why = "a cup that is no digest";
+        return false;
+    }
+    if (!ParseCount(word[2], length[2], kCupRecordMaxPoints, cup.points)) {
+        why = "cup points no cup gives";
+        return false;
+    }
+    if (!ParseDate(word[3], length[3], cup.date)) {
+        why = "a date that is no date";
+        return false;
+    }
+    if (!ParseCount(word[4], length[4], kCupRecordMaxVillages, cup.villages) ||
+        cup.points > 10 * cup.villages || cup.points < cup.villages) {
+        why = "a cup of villages its points do not fit";
+        return false;
+    }
+    return true;
+}
+
+std::string CupLine(const CupRecord& c) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%016" PRIx64 " cup %" PRId32 " %s %" PRId32, c.listDigest,
+                  c.points, c.date, c.villages);
+    return line;
+}
+
 // The line the writer puts down for one record.
 std::string RecordLine(uint64_t digest, bool lap, const RecordTime& t) {
     char line[160];
@@ -151,6 +217,44 @@ const VillageRecords* Records::Find(uint64_t mapDigest) const {
         }
     }
     return nullptr;
+}
+
+const CupRecord* Records::FindCup(uint64_t listDigest) const {
+    for (const CupRecord& c : cups) {
+        if (c.listDigest == listDigest) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+bool Records::KeepCup(uint64_t listDigest, int32_t points, int32_t villageCount, const char* date) {
+    if (villageCount < 1 || villageCount > kCupRecordMaxVillages || points < villageCount ||
+        points > 10 * villageCount) {
+        return false;
+    }
+    char day[11];
+    if (date == nullptr || !ParseDate(date, std::strlen(date), day)) {
+        return false; // a file that says so could not be read again
+    }
+    CupRecord* kept = nullptr;
+    for (CupRecord& c : cups) {
+        if (c.listDigest == listDigest) {
+            kept = &c;
+        }
+    }
+    if (kept != nullptr && kept->points >= points) {
+        return false;
+    }
+    if (kept == nullptr) {
+        cups.push_back(CupRecord{});
+        kept = &cups.back();
+        kept->listDigest = listDigest;
+    }
+    kept->points = points;
+    kept->villages = villageCount;
+    std::memcpy(kept->date, day, sizeof day);
+    return true;
 }
 
 VillageRecords& Records::FindOrAdd(uint64_t mapDigest) {
@@ -181,6 +285,7 @@ bool IsRecordReplayName(const char* name) {
 
 RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, std::string& why) {
     out.villages.clear();
+    out.cups.clear();
     out.setAside.clear();
     if (size > kRecordsMaxBytes) {
         why = "not a records file: longer than any";
@@ -225,6 +330,27 @@ RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, s
             setAside(p, textEnd, "cut short: the last line has no end");
         } else if (std::memchr(p, '\0', textEnd - p) != nullptr) {
             setAside(p, textEnd, "a line with a zero byte");
+        } else if (IsCupLine(p, textEnd)) {
+            CupRecord cup;
+            CupRecord* held = nullptr;
+            const bool read = ParseCupLine(p, textEnd, cup, reason);
+            for (CupRecord& c : out.cups) {
+                held = read && c.listDigest == cup.listDigest ? &c : held;
+            }
+            if (!read) {
+                setAside(p, textEnd, reason.c_str());
+            } else if (held != nullptr) {
+                // The same cup twice: the more points stand, the other is kept aside.
+                const std::string fewer = CupLine(held->points >= cup.points ? cup : *held);
+                setAside(fewer.data(), fewer.data() + fewer.size(), "one record given twice");
+                if (cup.points > held->points) {
+                    *held = cup;
+                }
+            } else if (out.cups.size() >= kRecordsMaxVillages) {
+                setAside(p, textEnd, "more cups than any player has");
+            } else {
+                out.cups.push_back(cup);
+            }
         } else if (!ParseLine(p, textEnd, digest, lap, time, reason)) {
             setAside(p, textEnd, reason.c_str());
         } else {
@@ -263,6 +389,7 @@ RecordsReadResult ParseRecords(const uint8_t* data, size_t size, Records& out, s
 
 RecordsReadResult ReadRecordsFile(const char* path, Records& out, std::string& why) {
     out.villages.clear();
+    out.cups.clear();
     static constexpr FileReadFailures<RecordsReadResult> kFailures = {
         {RecordsReadResult::TooLarge, "not a records file: longer than any"},
         RecordsReadResult::TooLarge,
@@ -284,6 +411,10 @@ std::string FormatRecords(const Records& records) {
                 text += '\n';
             }
         }
+    }
+    for (const CupRecord& c : records.cups) {
+        text += CupLine(c);
+        text += '\n';
     }
     return text;
 }
@@ -428,6 +559,27 @@ uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const Replay
     return kept;
 }
 
+bool KeepCupPoints(const char* path, uint64_t listDigest, int32_t points, int32_t villages,
+                   const char* date, std::string& why) {
+    Records file;
+    std::string notice;
+    switch (ReadRecordsFile(path, file, why)) {
+    case RecordsReadResult::Ok:
+    case RecordsReadResult::Missing:
+        break;
+    case RecordsReadResult::Damaged:
+        if (!SetRecordsLinesAside(path, file, notice, why)) {
+            return false;
+        }
+        break;
+    case RecordsReadResult::TooLarge:
+    case RecordsReadResult::NotAFile:
+        return false; // a file the game cannot read is never written over
+    }
+    why.clear();
+    return file.KeepCup(listDigest, points, villages, date) && WriteRecordsFile(path, file, why);
+}
+
 bool PlayerRecordsFile(const GameFolders& folders, char* out) {
     out[0] = '\0';
     if (!folders.installed) {
@@ -484,6 +636,29 @@ void FormatRecordTime(int32_t centiseconds, char* out, size_t capacity) {
     const int32_t cs = centiseconds < 0 ? 0 : centiseconds;
     std::snprintf(out, capacity, "%" PRId32 ":%02" PRId32 ".%02" PRId32, cs / 6000, cs / 100 % 60,
                   cs % 100);
+}
+
+void FormatVillageRecords(const VillageRecords* village, char* out, size_t capacity) {
+    const bool lap = village != nullptr && village->lap.Set();
+    const bool race = village != nullptr && village->race.Set();
+    char lapTime[24], raceTime[24];
+    if (lap) {
+        FormatRecordTime(village->lap.centiseconds, lapTime, sizeof lapTime);
+    }
+    if (race) {
+        FormatRecordTime(village->race.centiseconds, raceTime, sizeof raceTime);
+    }
+    if (lap && race) {
+        std::snprintf(out, capacity, "Best lap %s on %s, best race %s on %s", lapTime,
+                      village->lap.date, raceTime, village->race.date);
+    } else if (lap) {
+        std::snprintf(out, capacity, "Best lap %s on %s, no race won yet", lapTime,
+                      village->lap.date);
+    } else if (race) {
+        std::snprintf(out, capacity, "Best race %s on %s", raceTime, village->race.date);
+    } else {
+        std::snprintf(out, capacity, "No records yet");
+    }
 }
 
 void TodayAsRecordDate(char* out, size_t capacity) {

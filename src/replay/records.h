@@ -4,6 +4,7 @@
 //
 //   trolvan records 1
 //   <map digest, 16 hex digits> lap|race <centiseconds> <YYYY-MM-DD> <replay file or ->
+//   <digest of a cup's list of villages> cup <points> <YYYY-MM-DD> <villages in the list>
 //
 // Times are kept in hundredths of a second, as the HUD shows them: a record falls to a time
 // that shows lower. A line the game cannot read is never dropped: it is set aside, as it was,
@@ -40,13 +41,28 @@ struct VillageRecords {
     RecordTime race;
 };
 
+// The best points of a cup raced over one list of villages, in that order.
+struct CupRecord {
+    uint64_t listDigest = 0;
+    int32_t points = 0;
+    int32_t villages = 0;
+    char date[11] = "";
+};
+constexpr int32_t kCupRecordMaxVillages = 99;
+constexpr int32_t kCupRecordMaxPoints = 10 * kCupRecordMaxVillages;
+
 struct Records {
     std::vector<VillageRecords> villages;
+    std::vector<CupRecord> cups;
     // The lines of the file that were not read, as they were, without their line ends.
     std::vector<std::string> setAside;
 
     const VillageRecords* Find(uint64_t mapDigest) const;
     VillageRecords& FindOrAdd(uint64_t mapDigest);
+    const CupRecord* FindCup(uint64_t listDigest) const;
+    // Keeps the points as the list's record when they beat the one kept (or none is): true
+    // when they did.
+    bool KeepCup(uint64_t listDigest, int32_t points, int32_t villages, const char* date);
 };
 
 // Damaged: some lines were set aside (why names the first), the others read. TooLarge and
@@ -84,6 +100,11 @@ uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const struct
                        const NewRecords& fell, const char* date, Records& records,
                        std::string& why);
 
+// Puts a cup's points into the file at path as it stands, as KeepNewRecords puts a race's:
+// true when they beat the list's record and were written.
+bool KeepCupPoints(const char* path, uint64_t listDigest, int32_t points, int32_t villages,
+                   const char* date, std::string& why);
+
 // The records file of the player: media/records.txt for a portable copy, the XDG data folder's
 // trolvan-races/records.txt for the installed game.
 bool PlayerRecordsFile(const GameFolders& folders, char* out);
@@ -102,6 +123,10 @@ int32_t Centiseconds(float seconds);
 void FormatRecordTime(int32_t centiseconds, char* out, size_t capacity);
 // Today as YYYY-MM-DD, on the local calendar.
 void TodayAsRecordDate(char* out, size_t capacity);
+// A village's records as the Village dialog shows them: "Best lap 1:19.04 on 2027-01-03,
+// best race 4:26.26 on 2027-01-03", "Best lap ... on ..., no race won yet" or "No records
+// yet".
+void FormatVillageRecords(const VillageRecords* village, char* out, size_t capacity);
 // Whether a name may stand in the records file as a replay of the replays folder.
 bool IsRecordReplayName(const char* name);
 

@@ -31,6 +31,8 @@ constexpr int kCommandTimeTrial = 32790;
 constexpr int kCommandHostNetworkRace = 32776;
 constexpr int kCommandJoinNetworkRace = 32777;
 constexpr int kCommandWatchReplay = 32791;
+constexpr int kCommandCup = 32792;
+constexpr int kCommandWatchBestRace = 32793;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != RecordsReadResult::Ok) {
         if (why.empty() || why.find('\n') != std::string::npos)
             std::abort();
-        if (result == RecordsReadResult::Damaged ? records.setAside.empty()
-                                                 : !records.villages.empty())
+        if (result == RecordsReadResult::Damaged
+                ? records.setAside.empty()
+                : !records.villages.empty() || !records.cups.empty())
             std::abort();
     } else if (!records.setAside.empty()) {
         std::abort();

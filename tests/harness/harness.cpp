@@ -4,6 +4,7 @@
 //
 //   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
 //   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
+//   trolvan_harness cup SEED OUT [autopilot|random|still] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
 //   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full|hut] [FLAGS]
 //   trolvan_harness watch REPLAY OUT [FLAGS]
@@ -11,11 +12,13 @@
 // race: RACES whole races back to back; run: SECONDS of game time, then what the game loaded;
 // sound: SECONDS of game time, and the mixed stream (16-bit stereo, 11025 Hz) mixed in step
 // with the scripted clock, so that a seed always gives the same bytes; watch: a replay watched
-// with pauses and jumps, each jump checked to land exactly. The driver "full" holds full
-// throttle straight ahead, as a pointer at the top of the window does; "hut" drives at full
-// throttle into the hut nearest the start and stays pinned against it; "mouse" is a hand on the
-// mouse that never holds still: the pointer wanders a few pixels every frame, the busiest input
-// a replay records.
+// with pauses and jumps, each jump checked to land exactly; cup: one race round each village
+// of a cup (--villages NAME,NAME..., or the three shipped), each race's result and the table
+// after it, then "cup winner COLOUR POINTS", and each race's replay in OUT-N.trr. The driver
+// "full" holds full throttle straight ahead, as a pointer at the top of the window does; "hut"
+// drives at full throttle into the hut nearest the start and stays pinned against it; "mouse"
+// is a hand on the mouse that never holds still: the pointer wanders a few pixels every frame,
+// the busiest input a replay records.
 // FLAGS:
 //   --no-draw  every frame goes through Game::Frame and ticks as usual, but draws nothing:
 //              a software rasteriser spends almost all of a frame's time on the picture
@@ -50,13 +53,17 @@
 #include <string>
 #include <vector>
 
+#include "app/cup_play.h"
 #include "app/options.h"
 #include "app/player_settings.h"
 #include "app/shell.h"
+#include "app/villages.h"
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/maths.h"
 #include "core/random.h"
+#include "core/villages.h"
+#include "game/cup.h"
 #include "game/game.h"
 #include "game/playback.h"
 #include "platform/gl.h"
@@ -64,6 +71,7 @@
 #include "platform/window.h"
 #include "render/bmp.h"
 #include "render/texture.h"
+#include "replay/records.h"
 #include "replay/replay.h"
 #include "resources/resources.h"
 
@@ -84,6 +92,7 @@ bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
 bool raceInformation = false; // the race information beside the panel, as the game's default
+const char* cupVillageNames = nullptr; // "cup": the villages raced, or the shipped three
 bool replayWritten = false;
 const char* voicesOut = nullptr;     // sound: every block's voices, one line each
 int pauseFrom = -1, pauseUntil = -1; // sound: P pressed at these seconds of game time
@@ -523,6 +532,117 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
     return finished == races && !nonFinite ? 0 : 1;
 }
 
+// A cup's replays, each race's in OUT-N.trr.
+std::string cupReplayBase;
+int cupReplayCount = 0;
+void WriteCupReplay(const Replay& replay) {
+    const std::string path = cupReplayBase + "-" + std::to_string(++cupReplayCount) + ".trr";
+    const std::vector<uint8_t> bytes = EncodeReplay(replay);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written =
+        file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "the replay cannot be written to %s\n", path.c_str());
+    }
+}
+
+// The game set up again round the cup's current village, on the same window and clock.
+void InstallCupVillage(const Cup& cup) {
+    VillageEntry village;
+    village.name = cup.Village()->name;
+    village.path = cup.Village()->path;
+    ChooseVillage(village);
+    game.Shutdown();
+    // The track's lists grow with each build: the race starts from nothing, with its skill.
+    const DriverSkill driverSkill = game.race.driverSkill;
+    game.race = Race{};
+    game.race.driverSkill = driverSkill;
+    game.sceneShownWhole = 0;
+    game.keepReplays = 1; // as at the first setup: the records are read, then turned off
+    InitGame();
+    game.replayFinished = WriteCupReplay;
+}
+
+// A whole cup: one race round each village, the table after each, and the cup's winner.
+int RunCup(uint32_t seed, const char* outPath, const std::string& driver) {
+    std::vector<CupVillage> villages;
+    std::string why;
+    Cup cup;
+    if (!CupVillageList(cupVillageNames, villages, why) || !cup.Begin(std::move(villages))) {
+        std::fprintf(stderr, "no cup: %s\n", why.c_str());
+        return 2;
+    }
+    std::FILE* out = StartScriptedGame(seed, outPath);
+    if (!out) {
+        return 2;
+    }
+    cupReplayBase = outPath;
+    std::fprintf(out, "seed %u cup of %d\n", seed, cup.raceCount());
+    const char* nonFinite = nullptr;
+    while (!cup.finished() && !nonFinite) {
+        InstallCupVillage(cup);
+        std::fprintf(out, "race %d village %s digest %016" PRIx64 " waypoints %d\n",
+                     cup.raceIndex() + 1, cup.Village()->name.c_str(), game.replayHeader.mapDigest,
+                     game.race.cornerStreets.count);
+        int32_t lastState = game.race.raceState;
+        const long tickLimit = 3600L * 1000 / 33;
+        long ticks = 0;
+        while (ticks < tickLimit && !nonFinite) {
+            if (!StepFrame(driver)) {
+                continue;
+            }
+            ++ticks;
+            nonFinite = NonFiniteValue();
+            if (lastState == kRaceRunning && game.race.raceState == kRaceFinished) {
+                break;
+            }
+            lastState = game.race.raceState;
+        }
+        if (game.race.raceState != kRaceFinished) {
+            std::fprintf(out, "  not finished after %ld ticks%s\n", ticks,
+                         nonFinite ? " (a value not finite)" : "");
+            break;
+        }
+        int order[kVehicleCount];
+        FinishingOrderOf(game.race, order);
+        std::fprintf(out, "  result winner %s time %.2f laps %d %d %d %d order %s %s %s %s\n",
+                     VanColour(game.race.winner), game.race.finishTime, game.race.lapCount[0],
+                     game.race.lapCount[1], game.race.lapCount[2], game.race.lapCount[3],
+                     VanColour(order[0]), VanColour(order[1]), VanColour(order[2]),
+                     VanColour(order[3]));
+        cup.Score(order, game.replayHeader.mapDigest);
+        CupRow rows[kVehicleCount];
+        cup.Table(rows);
+        for (const CupRow& row : rows) {
+            std::fprintf(out, "  table %d %s %d\n", row.place, VanColour(row.van), row.points);
+        }
+        std::fflush(out);
+    }
+    game.Shutdown(); // keeps the last race's replay and records
+    if (cup.finished()) {
+        const int winner = cup.Leader();
+        std::fprintf(out, "cup winner %s %d\n", VanColour(winner), cup.points(winner));
+        if (keepRecords) {
+            GameFolders folders;
+            char path[kPathCapacity] = "", date[16];
+            Records records;
+            TodayAsRecordDate(date, sizeof date);
+            // The player's own points are the cup's record, whoever won.
+            if (CurrentGameFolders(folders) && PlayerRecordsFile(folders, path) &&
+                !KeepCupPoints(path, cup.ListDigest(), cup.points(0), cup.raceCount(), date, why) &&
+                !why.empty()) {
+                std::fprintf(stderr, "the cup's record was not kept: %s\n", why.c_str());
+            }
+            ReadRecordsFile(path, records, why);
+            const CupRecord* kept = records.FindCup(cup.ListDigest());
+            std::fprintf(out, "cup record %016" PRIx64 " %d\n", cup.ListDigest(),
+                         kept != nullptr ? kept->points : -1);
+        }
+    }
+    std::fclose(out);
+    return cup.finished() && !nonFinite ? 0 : 1;
+}
+
 // The texture cache's name of a GL texture, "-" for none.
 const char* TextureName(uint32_t texture) {
     for (int i = 0; texture != 0 && i < textureCache.count; ++i) {
@@ -814,6 +934,8 @@ int Usage() {
                          "[SHOTS-DIR] [--no-draw] [--options] [--replay FILE] [--records]\n"
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
                          "[--no-draw] [--options] [--replay FILE]\n"
+                         "       trolvan_harness cup SEED OUT [autopilot|random|still] "
+                         "[--no-draw] [--records] [--villages NAME,NAME...]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness watch REPLAY OUT [--no-draw]\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
@@ -857,6 +979,8 @@ int main(int argc, char** argv) {
             raceInformation = true;
         } else if (std::strcmp(argv[i], "--records") == 0) {
             keepRecords = true;
+        } else if (std::strcmp(argv[i], "--villages") == 0 && i + 1 < argc) {
+            cupVillageNames = argv[++i];
         } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
             voicesOut = argv[++i];
         } else if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
@@ -882,6 +1006,10 @@ int main(int argc, char** argv) {
     if (n >= 4 && args[0] == "sound") {
         return RunSound(static_cast<uint32_t>(number(args[1])), static_cast<int>(number(args[2])),
                         args[3].c_str(), n >= 5 ? args[4] : "full");
+    }
+    if (n >= 3 && args[0] == "cup") {
+        return RunCup(static_cast<uint32_t>(number(args[1])), args[2].c_str(),
+                      n >= 4 ? args[3] : "autopilot");
     }
     if (n >= 3 && args[0] == "watch") {
         return RunWatch(args[1].c_str(), args[2].c_str());

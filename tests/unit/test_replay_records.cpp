@@ -316,6 +316,117 @@ TEST(Records, AWrittenFileReadsBackAndAFailedWriteLeavesTheOldOne) {
     EXPECT_EQ(ReadFileBytes(path), first);
 }
 
+// A cup's points stay the list's record until a cup over the same list beats them; the lap
+// and race records of a village with the same digest are another thing.
+TEST(Records, ACupRecordFallsOnlyToMorePointsOverItsOwnList) {
+    const uint64_t list = 0x00112233aabbccddull;
+    Records records;
+    records.FindOrAdd(list).lap = RecordTime{8840, "2026-12-25", ""};
+    EXPECT_TRUE(records.KeepCup(list, 22, 3, "2026-12-25"));
+    EXPECT_FALSE(records.KeepCup(list, 22, 3, "2026-12-26"));
+    EXPECT_FALSE(records.KeepCup(list, 19, 3, "2026-12-26"));
+    EXPECT_TRUE(records.KeepCup(2, 5, 1, "2026-12-26"));
+    // Points no cup of that many villages gives, or a date no reader would take back.
+    EXPECT_FALSE(records.KeepCup(list, 31, 3, "2026-12-26"));
+    EXPECT_FALSE(records.KeepCup(list, 26, 3, "26-12-2026"));
+    EXPECT_TRUE(records.KeepCup(list, 26, 3, "2026-12-27"));
+
+    const std::string text = FormatRecords(records);
+    EXPECT_NE(text.find("00112233aabbccdd cup 26 2026-12-27 3\n"), std::string::npos) << text;
+    Records read;
+    std::string why;
+    ASSERT_EQ(Parse(text, read, why), RecordsReadResult::Ok) << why;
+    EXPECT_EQ(FormatRecords(read), text);
+    const CupRecord* cup = read.FindCup(list);
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(cup->points, 26);
+    EXPECT_EQ(cup->villages, 3);
+    ASSERT_NE(read.Find(list), nullptr);
+    EXPECT_EQ(read.Find(list)->lap.centiseconds, 8840);
+    EXPECT_EQ(read.FindCup(3), nullptr);
+}
+
+// A cup line the game cannot read is set aside like any other; of one cup given twice the
+// more points stand.
+TEST(Records, BadCupLinesAreSetAside) {
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"no points", "00112233aabbccdd cup 0 2026-12-25 3"},
+        {"over ten a race", "00112233aabbccdd cup 31 2026-12-25 3"},
+        {"under one a race", "00112233aabbccdd cup 2 2026-12-25 3"},
+        {"no villages", "00112233aabbccdd cup 10 2026-12-25 0"},
+        {"a replay for villages", "00112233aabbccdd cup 24 2026-12-25 x.trr"},
+        {"six words", "00112233aabbccdd cup 24 2026-12-25 3 x"},
+        {"no date", "00112233aabbccdd cup 24 2026-13-25 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records out;
+        std::string why;
+        EXPECT_EQ(Parse(File({kLap, c.line + "\n"}), out, why), RecordsReadResult::Damaged);
+        EXPECT_EQ(out.setAside, std::vector<std::string>{c.line});
+        EXPECT_TRUE(out.cups.empty());
+        EXPECT_NE(out.Find(0x00112233aabbccddull), nullptr);
+    }
+    Records out;
+    std::string why;
+    EXPECT_EQ(Parse(File({"00112233aabbccdd cup 20 2026-12-25 3\n",
+                          "00112233aabbccdd cup 24 2026-12-26 3\n"}),
+                    out, why),
+              RecordsReadResult::Damaged);
+    ASSERT_EQ(out.cups.size(), 1u);
+    EXPECT_EQ(out.cups[0].points, 24);
+    EXPECT_EQ(out.setAside, std::vector<std::string>{"00112233aabbccdd cup 20 2026-12-25 3"});
+}
+
+// A cup's points go into the file as it stands: the lap kept there stays, fewer points
+// change nothing.
+TEST(Records, CupPointsJoinTheFileAsItStands) {
+    const std::filesystem::path folder = ScratchFolder("cup-records");
+    const std::string path = Utf8(folder / kRecordsFileName);
+    const std::string lap = File({kLap});
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<uint8_t>(lap.begin(), lap.end())));
+    std::string why;
+    EXPECT_TRUE(KeepCupPoints(path.c_str(), 7, 19, 3, "2027-01-03", why)) << why;
+    EXPECT_FALSE(KeepCupPoints(path.c_str(), 7, 12, 3, "2027-01-04", why));
+    Records read;
+    ASSERT_EQ(ReadRecordsFile(path.c_str(), read, why), RecordsReadResult::Ok) << why;
+    ASSERT_NE(read.FindCup(7), nullptr);
+    EXPECT_EQ(read.FindCup(7)->points, 19);
+    EXPECT_STREQ(read.FindCup(7)->date, "2027-01-03");
+    ASSERT_NE(read.Find(0x00112233aabbccddull), nullptr);
+}
+
+TEST(Records, AVillagesRecordsReadAsOneLine) {
+    VillageRecords both;
+    both.lap = RecordTime{7904, "2027-01-03", ""};
+    both.race = RecordTime{26626, "2027-01-02", ""};
+    VillageRecords lapOnly;
+    lapOnly.lap = RecordTime{9527, "2026-12-25", ""};
+    VillageRecords raceOnly;
+    raceOnly.race = RecordTime{31388, "2026-12-24", ""};
+    const struct {
+        const VillageRecords* village;
+        const char* line;
+    } cases[] = {
+        {&both, "Best lap 1:19.04 on 2027-01-03, best race 4:26.26 on 2027-01-02"},
+        {&lapOnly, "Best lap 1:35.27 on 2026-12-25, no race won yet"},
+        {&raceOnly, "Best race 5:13.88 on 2026-12-24"},
+        {nullptr, "No records yet"},
+    };
+    for (const auto& c : cases) {
+        char line[128];
+        FormatVillageRecords(c.village, line, sizeof line);
+        EXPECT_STREQ(line, c.line);
+    }
+    // A short buffer is cut, never overrun.
+    char shortLine[10];
+    FormatVillageRecords(&both, shortLine, sizeof shortLine);
+    EXPECT_STREQ(shortLine, "Best lap ");
+}
+
 TEST(Records, TheReplaysOfRecordsOutliveThePruning) {
     const std::filesystem::path folder = ScratchFolder("record-replays") / "replays";
     const std::string path = Utf8(folder);

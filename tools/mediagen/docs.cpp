@@ -43,6 +43,7 @@ drives the <span class="van" style="background:#2e9a3a"></span>green, the
 <p>Choose <b>File &gt; Start</b> in the launcher window, or press <kbd>Enter</kbd>. The race
 window opens with the four vans on the start line, and the race begins after a
 <b>five-second countdown</b> on the starting light.</p>
+<p><b>File &gt; Exit</b> closes the launcher and ends the game.</p>
 <p>When the screen has no full-screen mode of the chosen size, the game asks whether to race in
 a window instead. Answering <b>No</b> ends the game; turn on <i>Windowed</i> in the options, or
 choose another size, to race without the question.</p>
@@ -149,19 +150,119 @@ joystick, high-quality textures (1 for on, 0 for off). Deleting the file brings 
 built-in settings: 640 x 480, full screen, no lights, no music, no joystick, low-quality
 textures.</p>
 
+<h2>Controls and Sound</h2>
+<p><b>File &gt; Controls and Sound ...</b> sets what the Options dialog does not. Each value
+has a <b>-</b> and a <b>+</b> button:</p>
+<table>
+<tr><th>Setting</th><th>Meaning</th></tr>
+<tr><td>Steering sensitivity</td><td>how hard a stick steers, 50 to 200 per cent in steps of
+10</td></tr>
+<tr><td>Stick dead zone</td><td>how far a stick moves before it steers, 0 to 50 per cent of its
+travel in steps of 5</td></tr>
+<tr><td>Effects volume</td><td>the engines and the crashes, 0 to 100 per cent</td></tr>
+<tr><td>Music volume</td><td>the background music, 0 to 100 per cent</td></tr>
+<tr><td>Computer drivers</td><td>Easy, Normal or Hard</td></tr>
+<tr><td>HUD size</td><td>the panel as drawn, twice as large, or as wide as the window</td></tr>
+</table>
+<p>They are kept in <code>settings.txt</code> beside <code>options.opt</code>.</p>
+
+<h2>Time trial, ghost and records</h2>
+<p><b>File &gt; Time Trial</b> races you alone round the chosen village, without the computer
+vans, against a <b>ghost</b>: your best race on this village driven again as a see-through van
+that nothing collides with. Before you have won a race there, there is no ghost.</p>
+<p>Every race keeps the village's <b>records</b>: the best lap and the best race (a race you
+won), each with its date. The panel's result line says when one falls, for example
+<i>New best lap 1:28.40</i>, and the replay that set it is kept beside the other replays. The
+records live in <code>records.txt</code> in the <code>media</code> folder (a game installed
+from the Linux package keeps it in <code>~/.local/share/trolvan-races</code>). The Village
+dialog shows each village's records.</p>
+
+<h2>The cup</h2>
+<p><b>File &gt; Cup</b> races a cup: one race round each of the three villages in turn,
+Lowland, Riverside and Market, against the computer drivers at the skill chosen in Controls
+and Sound. Each race gives points for the places: <b>10</b> for a win, <b>6</b> for second,
+<b>3</b> for third and <b>1</b> for fourth. A win is worth more than a second and a third
+together, so winning races wins cups, and the last van still scores. Equal points go to the
+van with more wins (then more seconds, then more thirds), and then to the one that placed
+better in the last race.</p>
+<p>After each race the panel's result line shows the table, each van with its points, and
+the next village; when the result pause is over, the next village's race starts. After the
+last race the line names the cup's winner, and then the launcher opens again. <kbd>R</kbd>
+restarts the race being run; <kbd>Q</kbd> or <kbd>Esc</kbd> leaves the cup for the launcher.
+Every race of a cup is kept as a replay like any other, and your points are kept in the
+records as the best of that list of villages.</p>
+<p><code>trolvan --cup</code> starts a cup from the command line, and
+<code>trolvan --cup Market,Lowland</code> races your own list of villages, by the names the
+Village dialog shows.</p>
+
+<h2>Replays</h2>
+<p>Every race you start is recorded and kept as a replay in the <code>replays</code> folder
+(the last 20 are kept, and the replays that set a record beyond them).</p>
+<ul>
+<li><b>File &gt; Watch Replay ...</b> chooses a replay file and plays it in the race
+window.</li>
+<li><b>File &gt; Watch Best Race</b> plays the best race of the chosen village; when there is
+none yet the game says so.</li>
+</ul>
+<table>
+<tr><th>Key</th><th>While a replay plays</th></tr>
+<tr><td><kbd>P</kbd></td><td>pause; press again to go on</td></tr>
+<tr><td><kbd>F</kbd></td><td>four times as fast, and back</td></tr>
+<tr><td><kbd>&larr;</kbd> and <kbd>&rarr;</kbd></td><td>jump 10 seconds back or on</td></tr>
+<tr><td><kbd>Q</kbd> or <kbd>Esc</kbd></td><td>back to the launcher</td></tr>
+</table>
+<p>A replay ends on its race's result line. The console program <code>trolvan-replay</code>
+races a replay file again and prints its village, frames, seconds, result and race
+digest.</p>
+
+<h2>Racing friends over the network</h2>
+<p>Up to four players race one race, Windows and Linux alike. One player hosts with
+<b>File &gt; Host Network Race ...</b>: the game lists the addresses to give your friends, and the
+lobby opens in the race window, where <kbd>Enter</kbd> starts the race. The others choose
+<b>File &gt; Join Network Race ...</b> and type the host's address and port (for example
+<code>192.168.1.20:25252</code>). Each player drives a van, the host the blue one; the computer
+drives the rest. Everyone races the host's village, which each player must have, with the
+host's computer drivers. A player who quits or goes silent for five seconds is taken over by a
+computer driver.</p>
+
+<h2>Starting from a command line</h2>
+<table>
+<tr><th>Command</th><th>What it does</th></tr>
+<tr><td><code>trolvan --village NAME</code> or <code>--village FILE</code></td><td>races that
+village, or the map in that file, for this run</td></tr>
+<tr><td><code>trolvan --list-villages</code></td><td>prints each village with its corners and
+lap, or why it cannot be raced</td></tr>
+<tr><td><code>trolvan --cup [NAME,NAME...]</code></td><td>races a cup of the three villages,
+or of the villages named</td></tr>
+<tr><td><code>trolvan --replay FILE</code></td><td>plays a replay, as File &gt; Watch Replay
+does</td></tr>
+<tr><td><code>trolvan --host PORT [--start-when N]</code></td><td>hosts a network race; with
+<code>--start-when</code> it starts by itself once N players are in</td></tr>
+<tr><td><code>trolvan --join ADDRESS:PORT [--name NAME]</code></td><td>joins a network race,
+with the name the lobby shows</td></tr>
+</table>
+
 <h2>Files</h2>
 <p>Everything the game reads lives in the <code>media</code> folder beside the program (in
 <code>/usr/share/games/trolvan-races/media</code> when installed from the Linux package): the
 track map <code>map.bmp</code>, the models (<code>*.a3f</code>), the textures and pictures
 (<code>*.bmp</code>), the sounds (<code>trol.wav</code>, <code>crash.wav</code>), the music
 (<code>music.wav</code>) and this page.</p>
+<p>What the game writes: <code>options.opt</code> and <code>settings.txt</code> (the
+settings), <code>records.txt</code> (the records and the cups' best points), the <code>replays</code> folder and, when you
+add a village of your own, the <code>villages</code> folder. A copy of the game unpacked
+anywhere keeps them all in its <code>media</code> folder; the game installed from the Linux
+package keeps the settings in <code>~/.config/trolvan-races</code> and the rest in
+<code>~/.local/share/trolvan-races</code>.</p>
 
 <h2>Villages</h2>
 <p>Three villages come with the game: Lowland, today's village of rice fields and the
 carabao; Riverside, a long lap of dirt lanes through the paddies and a back straight along the
 river; and Market, a tight village of twenty-six corners between the stalls and huts. Choose
 one in <b>File &gt; Village ...</b>; the choice is kept in <code>settings.txt</code> beside
-<code>options.opt</code>.</p>
+<code>options.opt</code>. The dialog shows each village's picture, its corners, the length of
+its lap and its records: the best lap and the best race with their dates. A map you painted
+and added is listed too; one the game cannot race shows why and cannot be chosen.</p>
 
 <h2>Help and About</h2>
 <p><b>Help &gt; HTML Help ...</b> opens this page in the desktop's web browser: without a
