@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The cup in the game on both builds. File > Cup races Lowland first, and Q leaves the cup for
-# the launcher, the race so far kept as a replay. trolvan --cup Market races a cup of one
+# The cup in the game. On both builds File > Cup races Lowland first, and Q leaves the cup for
+# the launcher, the race so far kept as a replay. On Linux trolvan --cup Market races a cup of one
 # village with the player parked on the grid: after the race the panel's result line
 # carries the cup's line, the pause over the launcher opens again, the race is kept as one
 # replay (no replay of a restart), and the records keep the cup's points (blue fourth: 1).
@@ -43,6 +43,9 @@ for build in $(builds); do
     note "$build: File > Cup raced, Q went back to the launcher"
     rm -rf "$d/media/replays"
 
+    # A whole race in real time takes minutes: the Windows build's cup is the same code, whose
+    # races, tables and records test_cup.sh holds alike on both builds, so only Linux races on.
+    [ "$build" = linux ] || continue
     start_game "$build" "$d" --cup Market
     gamewin=$(wait_window "$TITLE" 120) || die "$build: --cup opened no race"
     wait_racing "$gamewin" 60
