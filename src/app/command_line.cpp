@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/lobby.h"
+#include "app/player_settings.h"
 #include "app/cup_play.h"
 #include "app/shell.h"
 #include "app/villages.h"
@@ -84,19 +85,11 @@ void SetChosenVillage(const VillageEntry& village, bool remember) {
     if (!remember) {
         return;
     }
-    GameFolders folders;
-    if (!CurrentGameFolders(folders) || !folders.settings[0]) {
-        return;
-    }
-    if (folders.installed) {
-        CreateFolders(folders.settings);
-    }
-    Settings settings;
-    LoadSettingsFrom(folders.settings, settings); // keeps what other versions wrote
-    // By name, as the list shows it, so that a portable copy may move; today's needs none.
-    settings.village =
-        village.shipped && village.name == kDefaultVillageName ? std::string() : village.name;
-    SaveSettingsTo(folders.settings, settings);
+    ChangeSettingsFile([&village](Settings& settings) {
+        // By name, as the list shows it, so that a portable copy may move; today's needs none.
+        settings.village =
+            village.shipped && village.name == kDefaultVillageName ? std::string() : village.name;
+    });
 }
 
 void LoadChosenVillage() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/player_settings.h"
 #include "app/villages.h"
 #include "core/media.h"
 #include "replay/replay.h"
@@ -147,26 +148,18 @@ bool ReadCode(plat::Dialog* dialog, int control, const char* caption) {
 
 // The last address joined, kept among the player's settings for the next time.
 void RememberJoinAddress(const char* address) {
-    GameFolders folders;
-    if (!CurrentGameFolders(folders) || !folders.settings[0]) {
-        return;
-    }
-    if (folders.installed) {
-        CreateFolders(folders.settings);
-    }
-    Settings settings;
-    LoadSettingsFrom(folders.settings, settings);
-    bool found = false;
-    for (Settings::Line& line : settings.lines) {
-        if (line.key == kJoinAddressKey) {
-            line.value = address;
-            found = true;
+    ChangeSettingsFile([address](Settings& settings) {
+        bool found = false;
+        for (Settings::Line& line : settings.lines) {
+            if (line.key == kJoinAddressKey) {
+                line.value = address;
+                found = true;
+            }
         }
-    }
-    if (!found) {
-        settings.lines.push_back({kJoinAddressKey, address});
-    }
-    SaveSettingsTo(folders.settings, settings);
+        if (!found) {
+            settings.lines.push_back({kJoinAddressKey, address});
+        }
+    });
 }
 
 void RecallJoinAddress() {

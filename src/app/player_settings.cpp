@@ -118,18 +118,19 @@ void LoadPlayerSettings() {
     current = ReadPlayerSettings(settings);
 }
 
-bool SavePlayerSettings() {
-    GameFolders folders;
+bool LoadSettingsToChange(GameFolders& folders, Settings& settings) {
     if (!CurrentGameFolders(folders) || !folders.settings[0]) {
         return false;
     }
     if (folders.installed) {
         CreateFolders(folders.settings);
     }
-    Settings settings;
     LoadSettingsFrom(folders.settings, settings); // keeps what other versions wrote
-    WritePlayerSettings(current, settings);
-    return SaveSettingsTo(folders.settings, settings) == SettingsSaveResult::Saved;
+    return true;
+}
+
+bool SavePlayerSettings() {
+    return ChangeSettingsFile([](Settings& settings) { WritePlayerSettings(current, settings); });
 }
 
 void ApplyPlayerSettings(int windowWidth) {

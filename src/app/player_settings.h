@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/media.h"
 #include "core/settings.h"
 #include "hud/hud_canvas.h"
 #include "race/race.h"
@@ -40,5 +41,19 @@ PlayerSettings& CurrentPlayerSettings();
 void LoadPlayerSettings();
 // Into the settings file, keeping every other line; false when it could not be written.
 bool SavePlayerSettings();
+// The player's settings file as it stands, to be changed and saved back: false when this
+// game has nowhere to keep settings.
+bool LoadSettingsToChange(GameFolders& folders, Settings& settings);
+// Lets change alter the settings file's lines and writes it back, keeping what other versions
+// wrote; false when it could not be written.
+template <class Change> bool ChangeSettingsFile(Change&& change) {
+    GameFolders folders;
+    Settings settings;
+    if (!LoadSettingsToChange(folders, settings)) {
+        return false;
+    }
+    change(settings);
+    return SaveSettingsTo(folders.settings, settings) == SettingsSaveResult::Saved;
+}
 // What the next race runs with: the mixer's volumes, the sticks, the drivers and the HUD.
 void ApplyPlayerSettings(int windowWidth);
