@@ -1,6 +1,7 @@
 // Game setup from the asset manifest, the frame, and the race's events shown and heard.
 #include "game/game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,15 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     options = settings;
     glClearColor(0.3266f, 0.381f, 0.2625f, 0.0f);
     glEnable(GL_DEPTH_TEST);
+    players = static_cast<uint8_t>(std::clamp(static_cast<int>(players), 1, kMostLocalPlayers));
     SetProjection(width, height);
+    // The HUD size setting's zoom is the whole window's: each view's panel takes its share.
+    const float windowZoom = hud.zoom;
+    for (int v = 0; players > 1 && v < viewCount; ++v) {
+        if (views[v].panel != nullptr) {
+            views[v].panel->zoom = ViewPanelZoom(windowZoom, views[v], width, height);
+        }
+    }
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
@@ -88,6 +97,12 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         joystick.Init(0);
     }
     controls.Start();
+    for (int p = 1; p < players; ++p) {
+        PlayerControls& partner = partnerControls[p - 1];
+        partner.arbiter.tunables = controls.arbiter.tunables;
+        partner.pad = PadReading{};
+        partnerSteer[p - 1] = partnerThrottle[p - 1] = 0;
+    }
     nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
@@ -151,6 +166,10 @@ void Game::LoadAssets() {
     crashSound = SoundLoadWav(kCrashSoundFile);
 
     hud.Create(0, 450, 160, 480, 640, 480);
+    // Each panel sits in its view's lower left corner, as the one panel does in the window.
+    for (int p = 1; p < players; ++p) {
+        partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480);
+    }
 
     if (playback.loaded() && playback.Begin(*this)) {
         // A replay watched: its own village and race, nothing recorded.
@@ -180,6 +199,9 @@ void Game::LoadAssets() {
         replayRecorder.Begin(replayHeader, race);
     }
     StartRecordsAndTrial(*this, mapRead ? &map : nullptr);
+    if (players > 1) {
+        trial.keepRecords = 0; // records are one player's against the computer
+    }
     session = timeTrial != 0 ? static_cast<RaceSession*>(&timeTrialRace) : &localRace;
 }
 
@@ -221,7 +243,8 @@ bool Game::InstallRace(const RgbImage* map, const RaceSetup& setup) {
     BuildScenery(*this);
     sceneShownWhole = 0;
     for (int v = 0; v < viewCount; ++v) {
-        views[v].followedVan = setup.followedVan;
+        // A local player's view follows the player's own van.
+        views[v].followedVan = v == 0 || v >= players ? setup.followedVan : v;
         views[v].hudScrollX = 0;
         if (views[v].panel != nullptr) {
             views[v].panel->drawnState = -1;
@@ -329,6 +352,10 @@ void Game::DrawFrame() {
     drawnView = 0;
     for (int v = 0; v < viewCount; ++v) {
         if (views[v].panel != nullptr) {
+            if (viewCount > 1) {
+                const int* port = views[v].viewport;
+                glViewport(port[0], port[1], port[2], port[3]); // the panel's corner is its view's
+            }
             views[v].panel->DrawToFrame();
         }
     }
@@ -428,5 +455,8 @@ void Game::Shutdown() {
         scenery.Release();
     }
     hud.Destroy();
+    for (HudCanvas& partnerHud : partnerHuds) {
+        partnerHud.Destroy();
+    }
     particles.Free();
 }

@@ -98,6 +98,15 @@ struct Game {
 
     HudCanvas hud; // the first view's panel
 
+    // Players on one screen, set before Init: player n drives van n - 1 in view n - 1. Player 2
+    // has WASD (then no longer player 1's); players 2 to 4 each have their own pad's reading.
+    uint8_t players = 1;
+    HudCanvas partnerHuds[kMostLocalPlayers - 1];          // the panels of players 2 to 4
+    PlayerControls partnerControls[kMostLocalPlayers - 1]; // their driving
+    float partnerSteer[kMostLocalPlayers - 1] = {};
+    float partnerThrottle[kMostLocalPlayers - 1] = {};
+    Joystick partnerJoystick; // never opened: the joystick is player 1's
+
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;
 
@@ -147,7 +156,8 @@ struct Game {
     void PlaceModels();
 
     // views
-    void SetProjection(int width, int height); // one view, the whole window
+    // The views for the players, each on its panel; one view: the whole window.
+    void SetProjection(int width, int height);
     void PlaceCameraAtStart();
     void FollowVehicle();
     View& drawingView() { return views[drawnView]; }

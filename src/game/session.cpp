@@ -2,10 +2,12 @@
 #include "game/session.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "game/game.h"
+#include "input/driving.h"
 
 void RaceSession::Step(Game& game, const FrameInputs& in) {
     game.race.Step(in, game.lastFrame);
@@ -16,6 +18,37 @@ void RaceSession::Stepped(Game&, const FrameInputs&, int32_t) {}
 bool RaceSession::ShowsUnmoved(Game&, int) {
     return false;
 }
+
+namespace {
+constexpr int kPartnerKeys[] = {kKeyW, kKeyA, kKeyS, kKeyD};
+
+// Players 3 and 4 have only their pads: without one the computer drives their vans.
+bool LocalPlayerDrives(const Game& game, int van) {
+    return van == 1 || game.partnerControls[van - 1].pad.connected;
+}
+
+// WASD is player 2's alone: player 1 keeps the arrows, the mouse, the joystick and the first
+// pad.
+void DriveLocalPlayers(Game& game, float frameSeconds) {
+    uint8_t firstKeys[sizeof(game.keys)];
+    uint8_t secondKeys[sizeof(game.keys)] = {};
+    std::memcpy(firstKeys, game.keys, sizeof(firstKeys));
+    for (const int key : kPartnerKeys) {
+        secondKeys[key] = game.keys[key];
+        firstKeys[key] = 0;
+    }
+    game.controls.Drive(firstKeys, sizeof(firstKeys), game.joystick, game.race.vehicleSpeed[0],
+                        frameSeconds, game.playerSteer, game.playerThrottle);
+    for (int p = 1; p < game.players; ++p) {
+        const uint8_t none[1] = {0};
+        const uint8_t* keys = p == 1 ? secondKeys : none;
+        const size_t count = p == 1 ? sizeof(secondKeys) : sizeof(none);
+        game.partnerControls[p - 1].Drive(keys, count, game.partnerJoystick,
+                                          game.race.vehicleSpeed[p], frameSeconds,
+                                          game.partnerSteer[p - 1], game.partnerThrottle[p - 1]);
+    }
+}
+} // namespace
 
 uint32_t LocalRace::MillisecondsUntilFrame(const Game& game) const {
     const float wait = game.race.frameTime + kFrameSeconds - ClockSeconds();
@@ -45,9 +78,18 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
     // The devices are read only in frames that run: the joystick as before, then whichever of
     // the mouse, the keys and the pad was used last drives.
     const bool runs = (game.race.paused != 0) == in.pausePressed;
-    if (runs) {
+    if (runs && game.players <= 1) {
         game.controls.Drive(game.keys, sizeof(game.keys), game.joystick, game.race.vehicleSpeed[0],
                             now - game.race.frameTime, game.playerSteer, game.playerThrottle);
+    } else if (runs) {
+        DriveLocalPlayers(game, now - game.race.frameTime);
+    }
+    for (int p = 1; p < game.players; ++p) {
+        if (LocalPlayerDrives(game, p)) {
+            in.playerVans = static_cast<uint8_t>(in.playerVans | (1u << p));
+            in.vanSteer[p] = game.partnerSteer[p - 1];
+            in.vanThrottle[p] = game.partnerThrottle[p - 1];
+        }
     }
     in.restartHeld = rKey || game.controls.RestartHeld(); // the pad's Back is R
     in.steer = game.playerSteer;
