@@ -128,6 +128,10 @@ void RunCommand(int command) {
     case kCommandTimeTrial:
         StartRace(true);
         break;
+    case kCommandStartForTwo:
+        shell.players = 2;
+        StartRace();
+        break;
     case kCommandHostNetworkRace:
         if (AskToHostNetworkRace(window)) {
             StartRace();

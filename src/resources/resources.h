@@ -31,6 +31,7 @@ constexpr int kCommandTimeTrial = 32790;
 constexpr int kCommandHostNetworkRace = 32776;
 constexpr int kCommandJoinNetworkRace = 32777;
 constexpr int kCommandWatchReplay = 32791;
+constexpr int kCommandStartForTwo = 32792;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;
@@ -74,6 +75,7 @@ constexpr int kControlHudTwice = 1252;
 constexpr int kControlHudFit = 1253;
 constexpr int kControlControlsOk = 1260;
 constexpr int kControlControlsCancel = 1261;
+constexpr int kControlPlayersGroup = 1262;
 
 // The Join Network Race dialog: the host's address and port, typed.
 constexpr int kControlJoinLabel = 1300;
