@@ -102,6 +102,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         partner.arbiter.tunables = controls.arbiter.tunables;
         partner.pad = PadReading{};
         partnerSteer[p - 1] = partnerThrottle[p - 1] = 0;
+        partnerPadSeen[p - 1] = false;
     }
     nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));

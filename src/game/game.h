@@ -105,7 +105,8 @@ struct Game {
     PlayerControls partnerControls[kMostLocalPlayers - 1]; // their driving
     float partnerSteer[kMostLocalPlayers - 1] = {};
     float partnerThrottle[kMostLocalPlayers - 1] = {};
-    Joystick partnerJoystick; // never opened: the joystick is player 1's
+    Joystick partnerJoystick;                        // never opened: the joystick is player 1's
+    bool partnerPadSeen[kMostLocalPlayers - 1] = {}; // its pad was plugged in this race
 
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;

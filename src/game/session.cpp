@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "game/game.h"
 #include "input/driving.h"
+#include "input/gamepad.h"
 
 void RaceSession::Step(Game& game, const FrameInputs& in) {
     game.race.Step(in, game.lastFrame);
@@ -22,9 +23,34 @@ bool RaceSession::ShowsUnmoved(Game&, int) {
 namespace {
 constexpr int kPartnerKeys[] = {kKeyW, kKeyA, kKeyS, kKeyD};
 
-// Players 3 and 4 have only their pads: without one the computer drives their vans.
-bool LocalPlayerDrives(const Game& game, int van) {
-    return van == 1 || game.partnerControls[van - 1].pad.connected;
+// A van is its player's while the player's pad is plugged in; player 2 also has WASD, so a pad
+// pulled out hands the green van to the computer only until it is back or a key is used.
+bool LocalPlayerDrives(Game& game, int van) {
+    const PlayerControls& partner = game.partnerControls[van - 1];
+    bool& padSeen = game.partnerPadSeen[van - 1];
+    if (partner.pad.connected) {
+        padSeen = true;
+        return true;
+    }
+    if (van != 1) {
+        return false;
+    }
+    for (const int key : kPartnerKeys) {
+        padSeen = padSeen && game.keys[key] == 0;
+    }
+    return !padSeen;
+}
+
+// Every pad's Start and Back act for everyone. True when one of the other players' Start was
+// pressed.
+bool ReadPartnerPads(Game& game, bool& backHeld) {
+    bool start = false;
+    for (int p = 1; p < game.players; ++p) {
+        PlayerControls& partner = game.partnerControls[p - 1];
+        start = partner.ReadPad(OtherGamepad(p)) || start;
+        backHeld = backHeld || partner.RestartHeld();
+    }
+    return start;
 }
 
 // WASD is player 2's alone: player 1 keeps the arrows, the mouse, the joystick and the first
@@ -73,7 +99,10 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
     // this one, however short it was.
     const bool pKey = game.controls.presses.Take(kKeyP) || game.keys[kKeyP] != 0;
     const bool rKey = game.controls.presses.Take(kKeyR) || game.keys[kKeyR] != 0;
-    in.pausePressed = pKey != game.controls.ReadPad();
+    bool partnerBack = false;
+    const bool firstStart = game.controls.ReadPad();
+    const bool padStart = ReadPartnerPads(game, partnerBack) || firstStart;
+    in.pausePressed = pKey != padStart;
     game.keys[kKeyP] = 0;
     // The devices are read only in frames that run: the joystick as before, then whichever of
     // the mouse, the keys and the pad was used last drives.
@@ -91,7 +120,7 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
             in.vanThrottle[p] = game.partnerThrottle[p - 1];
         }
     }
-    in.restartHeld = rKey || game.controls.RestartHeld(); // the pad's Back is R
+    in.restartHeld = rKey || game.controls.RestartHeld() || partnerBack; // a pad's Back is R
     in.steer = game.playerSteer;
     in.throttle = game.playerThrottle;
     pausePressed_ = in.pausePressed;
