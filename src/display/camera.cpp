@@ -44,6 +44,33 @@ void View::Follow(const Race& race) {
     lookAtPoint = p;
 }
 
+namespace {
+// The camera's heading on the ground plane; straight down the z axis when it has none.
+void Heading(const View& view, float& fx, float& fz) {
+    fx = view.lookAtPoint.x - view.eye.x;
+    fz = view.lookAtPoint.z - view.eye.z;
+    const float length = std::sqrt(fx * fx + fz * fz);
+    if (!(length > 1e-6f)) {
+        fx = 0;
+        fz = 1;
+        return;
+    }
+    fx /= length;
+    fz /= length;
+}
+} // namespace
+
+Vec3 View::HeardFromFirst(const View& first, const Vec3& p) const {
+    float fx, fz, gx, gz;
+    Heading(*this, fx, fz);
+    Heading(first, gx, gz);
+    const float dx = p.x - eye.x, dz = p.z - eye.z;
+    const float ahead = dx * fx + dz * fz;
+    const float side = dx * fz - dz * fx;
+    return Vec3{first.eye.x + ahead * gx + side * gz, p.y - eye.y + first.eye.y,
+                first.eye.z + ahead * gz - side * gx};
+}
+
 void LayOutViews(View* views, int players, int width, int height) {
     const int count = players <= 1 ? 1 : players == 2 ? 2 : 4;
     for (int v = 0; v < count; ++v) {

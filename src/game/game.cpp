@@ -45,10 +45,30 @@ CrashContact CrashContactOf(const RaceEvent& e) {
     return c;
 }
 
+// Where a sound at p is heard: the voices listen at the first view's camera; with players on
+// one screen, each sound is heard as the camera of the player whose van is nearest hears it.
+Vec3 HeardAt(const Game& g, const Vec3& p) {
+    if (g.players <= 1) {
+        return p;
+    }
+    int nearest = 0;
+    float best = 0;
+    for (int v = 0; v < g.players && v < g.viewCount; ++v) {
+        const Vec3& van = g.race.vehiclePosition[g.views[v].followedVan];
+        const float dx = van.x - p.x, dz = van.z - p.z;
+        const float d = dx * dx + dz * dz;
+        if (v == 0 || d < best) {
+            nearest = v;
+            best = d;
+        }
+    }
+    return g.views[nearest].HeardFromFirst(g.views[0], p);
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& g) {
     for (int i = 0; i < kVehicleCount; ++i) {
-        SoundPublishPosition(&g.vanSounds[i], g.race.vehiclePosition[i]);
+        SoundPublishPosition(&g.vanSounds[i], HeardAt(g, g.race.vehiclePosition[i]));
     }
 }
 } // namespace
@@ -379,7 +399,7 @@ void Game::Present(const FrameResult& frame) {
         } else if (e.kind == RaceEventKind::Crash) {
             // A crash sounds once per knock, heard from where the van stood when they
             // touched; the dust rises at every contact frame.
-            SoundPublishPosition(&vanSounds[e.van], e.vanAt);
+            SoundPublishPosition(&vanSounds[e.van], HeardAt(*this, e.vanAt));
             SoundCrashContact(crashSound, &vanSounds[e.van], CrashContactOf(e), race.frameTime);
             burstOrigin.x = e.x;
             burstOrigin.z = e.z;

@@ -22,6 +22,9 @@ struct View {
     void PlaceAtStart(const Race& race);
     // The leash behind the followed van.
     void Follow(const Race& race);
+    // Where a sound at p would be from the first view's camera, so that it is heard as this
+    // view's camera would hear it: the same distance, the same side, the same height.
+    Vec3 HeardFromFirst(const View& first, const Vec3& p) const;
     // The perspective of this view's part of the window; the frame multiplies the camera onto
     // it, so the projection matrix stays selected.
     void Project() const;

@@ -159,4 +159,33 @@ TEST(Camera, PanelZoomTakesTheViewsShare) {
     }
 }
 
+// A sound near another player's van is heard at the first camera as that player's camera hears
+// it: as far ahead, as far to the same side, as high.
+TEST(Camera, SoundsAreHeardAsTheNearestPlayersCameraHearsThem) {
+    View first, other;
+    first.eye = {0, 3, 0};
+    first.lookAtPoint = {0, 3, 10}; // down +z
+    other.eye = {100, 5, 100};
+    other.lookAtPoint = {110, 5, 100}; // down +x
+    const struct {
+        const char* name;
+        Vec3 at, heard;
+    } cases[] = {
+        {"ahead", {120, 5, 100}, {0, 3, 20}},
+        {"above", {100, 9, 100}, {0, 7, 0}},
+        {"to one side", {100, 5, 107}, {-7, 3, 0}},
+        {"behind, to the other", {96, 5, 97}, {3, 3, -4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 heard = other.HeardFromFirst(first, c.at);
+        EXPECT_NEAR(heard.x, c.heard.x, 1e-4f);
+        EXPECT_NEAR(heard.y, c.heard.y, 1e-4f);
+        EXPECT_NEAR(heard.z, c.heard.z, 1e-4f);
+        const Vec3 same = first.HeardFromFirst(first, c.at);
+        EXPECT_NEAR(same.x, c.at.x, 1e-3f) << "the first camera hears where it is";
+        EXPECT_NEAR(same.z, c.at.z, 1e-3f);
+    }
+}
+
 } // namespace
