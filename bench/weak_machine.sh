@@ -7,6 +7,7 @@
 # its own Xvfb when there is none and stops only what it started.
 #   bash bench/weak_machine.sh [linux] [windows]
 #   CAPS="100 30" CORE=3 WINDOW=10 bash bench/weak_machine.sh linux
+#   PLAYERS=2 bash bench/weak_machine.sh linux   (split screen: both vans driven)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -19,6 +20,7 @@ CORE=${CORE:-$(($(nproc) - 1))}
 SETTLE=${SETTLE:-6}
 WINDOW=${WINDOW:-10}
 RACE_OPTIONS=${RACE_OPTIONS:-1024 1 1 1 1 1}
+PLAYERS=${PLAYERS:-1}
 BUILDS=${*:-linux windows}
 CGROUP=/sys/fs/cgroup/cpu/trolvan-bench-$$
 
@@ -45,6 +47,7 @@ echo 100000 >"$CGROUP/cpu.cfs_period_us"
 start_capped() { # start_capped BUILD SANDBOX HUD-DIR
     local build=$1 dir=$2 hud=$3 run=./trolvan
     [ "$build" = windows ] && run="bash $ROOT/tests/e2e/wine-env.sh wine trolvan.exe"
+    [ "$PLAYERS" -gt 1 ] && run="$run --players $PLAYERS"
     (cd "$dir" && GALLIUM_HUD=fps GALLIUM_HUD_PERIOD=0 GALLIUM_HUD_DUMP_DIR="$hud" \
         exec setsid taskset -c "$CORE" sh -c "echo \$\$ >$CGROUP/cgroup.procs; exec $run" \
         >"$dir/stdout.log" 2>&1) &
@@ -59,25 +62,33 @@ capped_race() { # capped_race BUILD PERCENT
     hud="$dir/hud"
     mkdir -p "$hud"
     start_capped "$build" "$dir" "$hud"
-    launcher=$(wait_window "$TITLE" 120) || { echo "$build $cap %: no launcher" >&2; stop_game; return; }
-    keys "$launcher" Return
-    win=$(wait_window "$TITLE" 60 "$launcher") || { echo "$build $cap %: no race" >&2; stop_game; return; }
+    launcher=none # with players the race opens at once
+    if [ "$PLAYERS" = 1 ]; then
+        launcher=$(wait_window "$TITLE" 120) || { echo "$build $cap %: no launcher" >&2; stop_game; return; }
+        keys "$launcher" Return
+        win=$(wait_window "$TITLE" 60 "$launcher") || { echo "$build $cap %: no race" >&2; stop_game; return; }
+    fi
     # The race has begun when Mesa writes its first figure; a Return the launcher missed is
     # sent again.
     local tries
     for tries in $(seq 300); do
         [ -s "$hud/fps" ] && break
-        [ "$tries" = 100 ] && keys "$launcher" Return 2>/dev/null
+        [ "$tries" = 100 ] && [ "$launcher" != none ] && keys "$launcher" Return 2>/dev/null
         sleep 0.1
     done
     [ -s "$hud/fps" ] || { echo "$build $cap %: no frames drawn" >&2; stop_game; return; }
     win=$(wait_window "$TITLE" 10 "$launcher") || { stop_game; return; }
     # Full throttle ahead (the mouse drives once it has moved in the window).
     xdotool mousemove --window "$win" 512 201 mousemove --window "$win" 512 200
+    if [ "$PLAYERS" -gt 1 ]; then
+        focus "$win"
+        xdotool keydown w # player 2 drives too
+    fi
     sleep "$SETTLE"
     local from
     from=$(wc -l <"$hud/fps" 2>/dev/null || echo 0)
     sleep "$WINDOW" # the measured span
+    [ "$PLAYERS" -gt 1 ] && xdotool keyup w
     stop_game
     wait_gone "$win" 10 # the next run must not find this window
     # Each line is one frame's rate: its interval is the reciprocal, its lateness that less
@@ -92,6 +103,7 @@ capped_race() { # capped_race BUILD PERCENT
         }'
 }
 
+echo "players: $PLAYERS"
 printf '%-8s %6s  %10s  %s\n' build cap "frame rate" "frame lateness after 30 ms"
 for b in $BUILDS; do
     for cap in $CAPS; do

@@ -22,7 +22,7 @@ std::string chosenName = kDefaultVillageName;
 constexpr const char* kUsage =
     "usage: trolvan [--list-villages] [--village NAME|FILE] [--replay FILE] [--cup [NAME,...]]\n"
     "               [--host PORT [--start-when N] | --join ADDRESS:PORT] [--name NAME]\n"
-    "               [--code WORD] [--help] [--version]\n";
+    "               [--code WORD] [--players N] [--help] [--version]\n";
 
 int Usage() {
     std::fprintf(stderr, "%s", kUsage);
@@ -37,8 +37,8 @@ struct KnownOption {
 constexpr KnownOption kOptions[] = {
     {"--list-villages", false}, {"--village", true},    {"--replay", true}, {"--host", true},
     {"--join", true},           {"--start-when", true}, {"--name", true},   {"--code", true},
-    {"--net-autopilot", false}, {"--help", false},      {"-h", false},      {"--version", false},
-    {"--cup", false}, // a list of villages may follow
+    {"--net-autopilot", false}, {"--players", true},    {"--help", false},  {"-h", false},
+    {"--version", false},       {"--cup", false}, // a list of villages may follow
 };
 
 // Whether argv[i] is --cup's list of villages: the word after it that is no option.
@@ -191,6 +191,16 @@ bool RunCommandLine(int argc, const char* const* argv, int& exitCode) {
             SetCommandLineReplay(argv[++i]);
         } else if (std::strcmp(argv[i], "--cup") == 0) {
             SetCommandLineCup(IsCupList(argc, argv, i + 1) ? argv[++i] : nullptr);
+        } else if (std::strcmp(argv[i], "--players") == 0) {
+            // Two to four on one screen; one is the launcher's own race.
+            const char* n = i + 1 < argc ? argv[++i] : "";
+            if (n[0] < '1' || n[0] > '4' || n[1] != '\0') {
+                plat::UseParentConsole();
+                std::fprintf(stderr, "trolvan: --players takes 1 to 4\n");
+                exitCode = Usage();
+                return true;
+            }
+            shell.players = static_cast<uint8_t>(n[0] - '0');
         }
     }
     GameFolders folders;

@@ -42,6 +42,7 @@ void StartRace(bool timeTrial = false) {
         return;
     }
     game.timeTrial = timeTrial ? 1 : 0;
+    game.players = timeTrial ? 1 : shell.players;
     CheckChosenVillageBeforeRace();
     if (shell.mainWindow) {
         plat::CloseLauncher(shell.mainWindow);
@@ -130,6 +131,10 @@ void RunCommand(int command) {
         break;
     case kCommandCup:
         StartCup();
+        break;
+    case kCommandStartForTwo:
+        shell.players = 2;
+        StartRace();
         break;
     case kCommandHostNetworkRace:
         if (AskToHostNetworkRace(window)) {
@@ -273,6 +278,8 @@ int AppMain() {
         }
         if (NetworkRaceAsked()) {
             RunCommand(kCommandStart); // --host or --join: straight to the lobby in the game window
+        } else if (shell.players > 1) {
+            RunCommand(kCommandStart); // --players: straight to the race
         }
     }
     while (!shell.quitRequested && RunEventLoopOnce()) {

@@ -19,6 +19,7 @@ struct Shell {
     plat::Window* mainWindow = nullptr; // the launcher, then the game window
     plat::TitlePicture* titlePicture = nullptr;
     uint8_t quitRequested = 0;
+    uint8_t players = 1; // on one screen; --players asks for more and starts the race at once
 };
 
 extern Shell shell;

@@ -1,6 +1,7 @@
 // Game setup from the asset manifest, the frame, and the race's events shown and heard.
 #include "game/game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,10 +46,30 @@ CrashContact CrashContactOf(const RaceEvent& e) {
     return c;
 }
 
+// Where a sound at p is heard: the voices listen at the first view's camera; with players on
+// one screen, each sound is heard as the camera of the player whose van is nearest hears it.
+Vec3 HeardAt(const Game& g, const Vec3& p) {
+    if (g.players <= 1) {
+        return p;
+    }
+    int nearest = 0;
+    float best = 0;
+    for (int v = 0; v < g.players && v < g.viewCount; ++v) {
+        const Vec3& van = g.race.vehiclePosition[g.views[v].followedVan];
+        const float dx = van.x - p.x, dz = van.z - p.z;
+        const float d = dx * dx + dz * dz;
+        if (v == 0 || d < best) {
+            nearest = v;
+            best = d;
+        }
+    }
+    return g.views[nearest].HeardFromFirst(g.views[0], p);
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& g) {
     for (int i = 0; i < kVehicleCount; ++i) {
-        SoundPublishPosition(&g.vanSounds[i], g.race.vehiclePosition[i]);
+        SoundPublishPosition(&g.vanSounds[i], HeardAt(g, g.race.vehiclePosition[i]));
     }
 }
 } // namespace
@@ -66,7 +87,15 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     options = settings;
     glClearColor(0.3266f, 0.381f, 0.2625f, 0.0f);
     glEnable(GL_DEPTH_TEST);
+    players = static_cast<uint8_t>(std::clamp(static_cast<int>(players), 1, kMostLocalPlayers));
     SetProjection(width, height);
+    // The HUD size setting's zoom is the whole window's: each view's panel takes its share.
+    const float windowZoom = hud.zoom;
+    for (int v = 0; players > 1 && v < viewCount; ++v) {
+        if (views[v].panel != nullptr) {
+            views[v].panel->zoom = ViewPanelZoom(windowZoom, views[v], width, height);
+        }
+    }
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
@@ -89,6 +118,13 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         joystick.Init(0);
     }
     controls.Start();
+    for (int p = 1; p < players; ++p) {
+        PlayerControls& partner = partnerControls[p - 1];
+        partner.arbiter.tunables = controls.arbiter.tunables;
+        partner.pad = PadReading{};
+        partnerSteer[p - 1] = partnerThrottle[p - 1] = 0;
+        partnerPadSeen[p - 1] = false;
+    }
     nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
@@ -156,6 +192,10 @@ void Game::LoadAssets() {
     info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
     resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
                        (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
+    // Each panel sits in its view's lower left corner, as the one panel does in the window.
+    for (int p = 1; p < players; ++p) {
+        partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480);
+    }
 
     if (playback.loaded() && playback.Begin(*this)) {
         // A replay watched: its own village and race, nothing recorded.
@@ -185,6 +225,9 @@ void Game::LoadAssets() {
         replayRecorder.Begin(replayHeader, race);
     }
     StartRecordsAndTrial(*this, mapRead ? &map : nullptr);
+    if (players > 1) {
+        trial.keepRecords = 0; // records are one player's against the computer
+    }
     session = timeTrial != 0 ? static_cast<RaceSession*>(&timeTrialRace) : &localRace;
 }
 
@@ -227,7 +270,8 @@ bool Game::InstallRace(const RgbImage* map, const RaceSetup& setup) {
     sceneShownWhole = 0;
     standings.Reset(race);
     for (int v = 0; v < viewCount; ++v) {
-        views[v].followedVan = setup.followedVan;
+        // A local player's view follows the player's own van.
+        views[v].followedVan = v == 0 || v >= players ? setup.followedVan : v;
         views[v].hudScrollX = 0;
         if (views[v].panel != nullptr) {
             views[v].panel->drawnState = -1;
@@ -338,6 +382,10 @@ void Game::DrawFrame() {
     drawnView = 0;
     for (int v = 0; v < viewCount; ++v) {
         if (views[v].panel != nullptr) {
+            if (viewCount > 1) {
+                const int* port = views[v].viewport;
+                glViewport(port[0], port[1], port[2], port[3]); // the panel's corner is its view's
+            }
             views[v].panel->DrawToFrame();
         }
         if (views[v].info != nullptr) {
@@ -371,7 +419,7 @@ void Game::Present(const FrameResult& frame) {
         } else if (e.kind == RaceEventKind::Crash) {
             // A crash sounds once per knock, heard from where the van stood when they
             // touched; the dust rises at every contact frame.
-            SoundPublishPosition(&vanSounds[e.van], e.vanAt);
+            SoundPublishPosition(&vanSounds[e.van], HeardAt(*this, e.vanAt));
             SoundCrashContact(crashSound, &vanSounds[e.van], CrashContactOf(e), race.frameTime);
             burstOrigin.x = e.x;
             burstOrigin.z = e.z;
@@ -500,5 +548,8 @@ void Game::Shutdown() {
     hud.Destroy();
     info.Destroy();
     resultBoard.Destroy();
+    for (HudCanvas& partnerHud : partnerHuds) {
+        partnerHud.Destroy();
+    }
     particles.Free();
 }

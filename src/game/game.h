@@ -103,6 +103,16 @@ struct Game {
     RaceStandings standings;
     uint8_t lastPlayerVans = 0; // the vans players drove in the last frame, the first's aside
 
+    // Players on one screen, set before Init: player n drives van n - 1 in view n - 1. Player 2
+    // has WASD (then no longer player 1's); players 2 to 4 each have their own pad's reading.
+    uint8_t players = 1;
+    HudCanvas partnerHuds[kMostLocalPlayers - 1];          // the panels of players 2 to 4
+    PlayerControls partnerControls[kMostLocalPlayers - 1]; // their driving
+    float partnerSteer[kMostLocalPlayers - 1] = {};
+    float partnerThrottle[kMostLocalPlayers - 1] = {};
+    Joystick partnerJoystick;                        // never opened: the joystick is player 1's
+    bool partnerPadSeen[kMostLocalPlayers - 1] = {}; // its pad was plugged in this race
+
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;
 
@@ -154,7 +164,8 @@ struct Game {
     void PlaceModels();
 
     // views
-    void SetProjection(int width, int height); // one view, the whole window
+    // The views for the players, each on its panel; one view: the whole window.
+    void SetProjection(int width, int height);
     void PlaceCameraAtStart();
     void FollowVehicle();
     View& drawingView() { return views[drawnView]; }

@@ -11,6 +11,17 @@
 namespace {
 
 constexpr GamepadDevice kPlatformGamepad = {plat::GamepadRead};
+bool ReadSecondPad(plat::GamepadState* state) {
+    return plat::GamepadReadOther(1, state);
+}
+bool ReadThirdPad(plat::GamepadState* state) {
+    return plat::GamepadReadOther(2, state);
+}
+bool ReadFourthPad(plat::GamepadState* state) {
+    return plat::GamepadReadOther(3, state);
+}
+constexpr GamepadDevice kOtherGamepads[plat::kOtherPads] = {
+    {ReadSecondPad}, {ReadThirdPad}, {ReadFourthPad}};
 
 float Axis(int32_t value) {
     return std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
@@ -97,6 +108,12 @@ PadReading PadReadingFromState(bool connected, const plat::GamepadState& state) 
 
 PadReading ReadGamepad() {
     return ReadGamepad(kPlatformGamepad);
+}
+
+const GamepadDevice& OtherGamepad(int other) {
+    return kOtherGamepads[other < 1                  ? 0
+                          : other > plat::kOtherPads ? plat::kOtherPads - 1
+                                                     : other - 1];
 }
 
 PadReading ReadGamepad(const GamepadDevice& device) {

@@ -16,6 +16,8 @@ struct GamepadDevice {
 PadReading PadReadingFromState(bool connected, const plat::GamepadState& state);
 PadReading ReadGamepad();
 PadReading ReadGamepad(const GamepadDevice& device);
+// The platform's pads after the first (other 1 to 3): players 2 to 4 read theirs.
+const GamepadDevice& OtherGamepad(int other);
 
 constexpr const char* kControllerMappingsFile = "gamecontrollerdb.txt";
 // Larger than any mapping database SDL's community keeps.

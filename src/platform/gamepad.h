@@ -23,7 +23,11 @@ struct GamepadState {
 // Reads the first pad, opening it first when none is open. False when there is no pad; the
 // state is then all released. Never fails in any other way.
 bool GamepadRead(GamepadState* state);
-// Closes the pad, if one is open.
+// Reads the pad plugged in after the first, the next after that, ... (other 1 to 3), each kept
+// by its player while it stays plugged in. False when there is no such pad.
+constexpr int kOtherPads = 3;
+bool GamepadReadOther(int other, GamepadState* state);
+// Closes the pads, if any are open.
 void GamepadClose();
 // Adds controller mappings in SDL's gamecontrollerdb.txt format (text of `size` bytes, already
 // checked by the caller). Returns how many were added for this system; a system whose pads

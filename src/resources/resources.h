@@ -33,6 +33,7 @@ constexpr int kCommandJoinNetworkRace = 32777;
 constexpr int kCommandWatchReplay = 32791;
 constexpr int kCommandCup = 32792;
 constexpr int kCommandWatchBestRace = 32793;
+constexpr int kCommandStartForTwo = 32794;
 
 constexpr int kControlWindowed = 1000;
 constexpr int kControlSizeGroup = 1001;
@@ -77,6 +78,7 @@ constexpr int kControlHudFit = 1253;
 constexpr int kControlRaceInformation = 1254;
 constexpr int kControlControlsOk = 1260;
 constexpr int kControlControlsCancel = 1261;
+constexpr int kControlPlayersGroup = 1262;
 
 // The Join Network Race dialog: the host's address and port, typed.
 constexpr int kControlJoinLabel = 1300;

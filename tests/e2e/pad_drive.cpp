@@ -2,7 +2,9 @@
 // gamecontrollerdb.txt in the player's settings folder, drives the blue van in the real window
 // on a scripted clock. The right trigger drives it off the grid, the stick turns it, Start
 // pauses and resumes, pulling the pad out leaves the van to roll to a stop, and Back holds the
-// race at its start. Prints what it saw; exits 0 when every step did what it should.
+// race at its start. With --second, two players share the screen and the second pad drives the
+// green van alone, its Start pauses everyone's race and, pulled out, it hands the van to the
+// computer. Prints what it saw; exits 0 when every step did what it should.
 #include <SDL.h>
 
 #include <cmath>
@@ -83,9 +85,50 @@ bool WriteMappings(const char* guid) {
     return std::fclose(f) == 0;
 }
 
+// Two pads, two players: the second pad is the green van's.
+void SecondPadDrives() {
+    Pad first, second;
+    Frames(30);
+    Check(first.Attach() && second.Attach(), "two pads plugged in during the countdown");
+    Frames(150);
+    Check(game.race.raceState == kRaceRunning, "the race runs after the countdown");
+    const Vec3 blueGrid = game.race.vehiclePosition[0];
+    const Vec3 greenGrid = game.race.vehiclePosition[1];
+    second.Axis(kRightTriggerAxis, 32767);
+    Frames(90);
+    const float green = Distance(game.race.vehiclePosition[1], greenGrid);
+    const float blue = Distance(game.race.vehiclePosition[0], blueGrid);
+    std::printf("  second pad's trigger 3 s: green %.1f units on, blue %.2f\n", green, blue);
+    Check(green > 5 && blue < 0.5f, "the second pad drives the green van alone");
+
+    second.Button(kStartButton, true);
+    Frames(2);
+    second.Button(kStartButton, false);
+    Frames(10);
+    Check(game.race.paused != 0, "the second pad's Start pauses the race");
+    second.Button(kStartButton, true);
+    Frames(2);
+    second.Button(kStartButton, false);
+    Frames(5);
+    Check(game.race.paused == 0, "and resumes it");
+
+    second.Axis(kRightTriggerAxis, -32768);
+    Frames(120);
+    const float stopped = game.race.vehicleSpeed[1];
+    second.Detach();
+    Frames(90);
+    std::printf("  released: speed %.2f; pulled out: speed %.2f three seconds later\n", stopped,
+                game.race.vehicleSpeed[1]);
+    Check(std::fabs(stopped) < 0.5f && game.race.vehicleSpeed[1] > 3,
+          "pulled out, the computer drives the green van");
+    first.Detach();
+    Frames(5);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool twoPlayers = argc > 1 && std::string(argv[1]) == "--second";
     plat::PrepareRenderer();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -118,7 +161,13 @@ int main() {
         std::printf("FAIL no game window\n");
         return 2;
     }
+    game.players = twoPlayers ? 2 : 1;
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
+    if (twoPlayers) {
+        SecondPadDrives();
+        std::printf("%s\n", gFailures == 0 ? "second pad drives: ok" : "second pad drives: FAILED");
+        return gFailures == 0 ? 0 : 1;
+    }
     const Vec3 grid = game.race.vehiclePosition[0];
 
     // Plugged in during the countdown; the race begins five seconds after the start.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A game pad driving the real game on Linux: SDL's virtual joystick with a mapping in the
 # player's gamecontrollerdb.txt, in the real window on a scripted clock (tests/e2e/pad_drive).
+# With two players a second virtual pad drives the green van.
 # Windows reads pads through XInput, which has no virtual pad: its back end is checked by the
 # unit suite under Wine.
 source "$(dirname "$0")/lib.sh"
@@ -18,6 +19,12 @@ code=$?
 sed 's/^/  /' "$dir/pad_drive.log"
 [ "$code" = 0 ] || die "linux: the virtual pad did not drive the van (exit $code)"
 grep -q "^trolvan: " "$dir/pad_drive.log" && die "linux: the game complained about the mappings"
+
+# Two players: the second pad drives the green van, pauses for all, and leaves it to the computer.
+(cd "$dir" && timeout -k 5 120 ./pad_drive --second) >"$dir/pad_second.log" 2>&1
+code=$?
+sed 's/^/  /' "$dir/pad_second.log"
+[ "$code" = 0 ] || die "linux: the second virtual pad did not drive player 2's van (exit $code)"
 
 # A mappings file that is not one: both builds skip it with one line and race on.
 trap stop_game EXIT

@@ -95,4 +95,97 @@ TEST(CameraGL, ProjectionShowsTheVillageUndistorted) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+// Players on one screen: the window's parts tile it without overlap, player 1 on top (or top
+// left), and only a three-player race's spare quarter looks down on the village.
+TEST(Camera, PlayersShareTheWindow) {
+    const struct {
+        int players;
+        int ports[4][4];
+    } cases[] = {
+        {1, {{0, 0, 1024, 720}}},
+        {2, {{0, 360, 1024, 360}, {0, 0, 1024, 360}}},
+        {3, {{0, 360, 512, 360}, {512, 360, 512, 360}, {0, 0, 512, 360}, {512, 0, 512, 360}}},
+        {4, {{0, 360, 512, 360}, {512, 360, 512, 360}, {0, 0, 512, 360}, {512, 0, 512, 360}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.players);
+        View views[kMostViews];
+        LayOutViews(views, c.players, 1024, 720);
+        const int count = c.players == 3 ? 4 : c.players;
+        for (int v = 0; v < count; ++v) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(views[v].viewport[k], c.ports[v][k]) << "view " << v;
+            }
+            EXPECT_EQ(views[v].overhead, c.players == 3 && v == 3) << "view " << v;
+        }
+    }
+    // Odd sizes: the parts still meet, with no row or column left out.
+    View views[kMostViews];
+    LayOutViews(views, 4, 641, 481);
+    EXPECT_EQ(views[0].viewport[1], views[2].viewport[3]);
+    EXPECT_EQ(views[0].viewport[1] + views[0].viewport[3], 481);
+    EXPECT_EQ(views[1].viewport[0] + views[1].viewport[2], 641);
+    EXPECT_EQ(views[3].viewport[0], views[2].viewport[2]);
+}
+
+TEST(Camera, OverheadViewStaysAboveTheVillage) {
+    auto game = std::make_unique<Game>();
+    game->views[1].overhead = true;
+    game->viewCount = 2;
+    game->race.vehiclePosition[0] = {30, 0, 40};
+    game->PlaceCameraAtStart();
+    game->FollowVehicle();
+    EXPECT_EQ(game->views[1].eye.y, 1900);
+    EXPECT_EQ(game->views[1].lookAtPoint.x, 0);
+    EXPECT_EQ(game->views[0].lookAtPoint.x, 30) << "the chase views still follow";
+}
+
+TEST(Camera, PanelZoomTakesTheViewsShare) {
+    const struct {
+        float windowZoom;
+        int w, h;
+        float expected;
+    } cases[] = {
+        {6.4f, 1024, 360, 3.2f}, // fit to width, half the height
+        {2, 1024, 360, 1},       // twice, halved
+        {1, 512, 360, 1},        // never below as drawn
+        {4, 1024, 720, 4},       // the whole window
+    };
+    for (const auto& c : cases) {
+        View view;
+        view.viewport[2] = c.w;
+        view.viewport[3] = c.h;
+        EXPECT_FLOAT_EQ(ViewPanelZoom(c.windowZoom, view, 1024, 720), c.expected);
+    }
+}
+
+// A sound near another player's van is heard at the first camera as that player's camera hears
+// it: as far ahead, as far to the same side, as high.
+TEST(Camera, SoundsAreHeardAsTheNearestPlayersCameraHearsThem) {
+    View first, other;
+    first.eye = {0, 3, 0};
+    first.lookAtPoint = {0, 3, 10}; // down +z
+    other.eye = {100, 5, 100};
+    other.lookAtPoint = {110, 5, 100}; // down +x
+    const struct {
+        const char* name;
+        Vec3 at, heard;
+    } cases[] = {
+        {"ahead", {120, 5, 100}, {0, 3, 20}},
+        {"above", {100, 9, 100}, {0, 7, 0}},
+        {"to one side", {100, 5, 107}, {-7, 3, 0}},
+        {"behind, to the other", {96, 5, 97}, {3, 3, -4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 heard = other.HeardFromFirst(first, c.at);
+        EXPECT_NEAR(heard.x, c.heard.x, 1e-4f);
+        EXPECT_NEAR(heard.y, c.heard.y, 1e-4f);
+        EXPECT_NEAR(heard.z, c.heard.z, 1e-4f);
+        const Vec3 same = first.HeardFromFirst(first, c.at);
+        EXPECT_NEAR(same.x, c.at.x, 1e-3f) << "the first camera hears where it is";
+        EXPECT_NEAR(same.z, c.at.z, 1e-3f);
+    }
+}
+
 } // namespace

@@ -215,14 +215,27 @@ none yet the game says so.</li>
 races a replay file again and prints its village, frames, seconds, result and race
 digest.</p>
 
+<h2>Two to four players on one screen</h2>
+<p><b>File &gt; Start for Two</b> races two players on one screen against the computer: the
+window splits into a top half for player 1 (the blue van: the arrow keys, the mouse or the
+first game pad) and a bottom half for player 2 (the green van: <kbd>W</kbd> <kbd>A</kbd>
+<kbd>S</kbd> <kbd>D</kbd> or the second pad). <code>trolvan --players 3</code> or
+<code>4</code> splits it into quarters for the third and fourth pads; in a race of three the
+fourth quarter shows the village from above. Each view has its own camera and panel;
+<kbd>P</kbd>, <kbd>R</kbd> and <kbd>Q</kbd>, and every pad's Start and Back, act for everyone.
+A pad pulled out leaves its van to the computer until it is back. These races are kept as
+replays, but only races of one player count for the records.</p>
+
 <h2>Racing friends over the network</h2>
 <p>Up to four players race one race, Windows and Linux alike. One player hosts with
 <b>File &gt; Host Network Race ...</b>: the game lists the addresses to give your friends, and the
 lobby opens in the race window, where <kbd>Enter</kbd> starts the race. The others choose
 <b>File &gt; Join Network Race ...</b> and type the host's address and port (for example
 <code>192.168.1.20:25252</code>). Each player drives a van, the host the blue one; the computer
-drives the rest. Everyone races the host's village, which each player must have, with the
-host's computer drivers. A player who quits or goes silent for five seconds is taken over by a
+drives the rest. Everyone races the host's village with the host's computer drivers; a player who
+lacks the village gets its map from the host, checked as the map checker checks it, and keeps
+it among the player's villages. A host may set a race code, which every player who joins must
+give. A player who quits or goes silent for five seconds is taken over by a
 computer driver.</p>
 
 <h2>Starting from a command line</h2>
@@ -240,6 +253,11 @@ does</td></tr>
 <code>--start-when</code> it starts by itself once N players are in</td></tr>
 <tr><td><code>trolvan --join ADDRESS:PORT [--name NAME]</code></td><td>joins a network race,
 with the name the lobby shows</td></tr>
+<tr><td><code>--code WORD</code></td><td>with <code>--host</code>, the race code every player
+must give; with <code>--join</code>, the code given</td></tr>
+<tr><td><code>trolvan --players N</code></td><td>races N players (2 to 4) on one screen</td></tr>
+<tr><td><code>trolvan --help</code>, <code>--version</code></td><td>prints how to start the
+game, or its version</td></tr>
 </table>
 
 <h2>Files</h2>

@@ -46,13 +46,62 @@ bool OpenFirstPad() {
     return false;
 }
 
-int32_t Axis(SDL_GameControllerAxis axis) {
-    return SDL_GameControllerGetAxis(gPad, axis);
+SDL_GameController* gOthers[kOtherPads] = {};
+
+bool Taken(SDL_JoystickID id) {
+    if (gPad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gPad)) == id) {
+        return true;
+    }
+    for (SDL_GameController* other : gOthers) {
+        if (other && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(other)) == id) {
+            return true;
+        }
+    }
+    return false;
 }
 
-int32_t Trigger(SDL_GameControllerAxis axis) {
-    const int32_t value = SDL_GameControllerGetAxis(gPad, axis);
+// The other pad of that number: kept while attached, else the first pad no one else holds.
+bool OpenOtherPad(int n) {
+    SDL_GameController*& pad = gOthers[n];
+    if (pad && SDL_GameControllerGetAttached(pad)) {
+        return true;
+    }
+    if (pad) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
+    }
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (SDL_IsGameController(i) && !Taken(SDL_JoystickGetDeviceInstanceID(i))) {
+            pad = SDL_GameControllerOpen(i);
+            return pad != nullptr;
+        }
+    }
+    return false;
+}
+
+int32_t Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return SDL_GameControllerGetAxis(pad, axis);
+}
+
+int32_t Trigger(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    const int32_t value = SDL_GameControllerGetAxis(pad, axis);
     return value < 0 ? 0 : value;
+}
+
+void ReadOpenPad(SDL_GameController* pad, GamepadState* state) {
+    state->leftX = Axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    state->leftY = Axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    state->rightX = Axis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    state->rightY = Axis(pad, SDL_CONTROLLER_AXIS_RIGHTY);
+    state->leftTrigger = Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    state->rightTrigger = Trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_START)) {
+        state->buttons |= kPadButtonStart;
+    }
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK)) {
+        state->buttons |= kPadButtonBack;
+    }
 }
 
 } // namespace
@@ -67,18 +116,18 @@ bool GamepadRead(GamepadState* state) {
     if (!OpenFirstPad()) {
         return false;
     }
-    state->leftX = Axis(SDL_CONTROLLER_AXIS_LEFTX);
-    state->leftY = Axis(SDL_CONTROLLER_AXIS_LEFTY);
-    state->rightX = Axis(SDL_CONTROLLER_AXIS_RIGHTX);
-    state->rightY = Axis(SDL_CONTROLLER_AXIS_RIGHTY);
-    state->leftTrigger = Trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    state->rightTrigger = Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    if (SDL_GameControllerGetButton(gPad, SDL_CONTROLLER_BUTTON_START)) {
-        state->buttons |= kPadButtonStart;
+    ReadOpenPad(gPad, state);
+    return true;
+}
+
+bool GamepadReadOther(int other, GamepadState* state) {
+    *state = GamepadState{};
+    // The first pad's read has already updated SDL's view of the pads this frame.
+    if (other < 1 || other > kOtherPads || !SDL_WasInit(SDL_INIT_GAMECONTROLLER) ||
+        !OpenOtherPad(other - 1)) {
+        return false;
     }
-    if (SDL_GameControllerGetButton(gPad, SDL_CONTROLLER_BUTTON_BACK)) {
-        state->buttons |= kPadButtonBack;
-    }
+    ReadOpenPad(gOthers[other - 1], state);
     return true;
 }
 
@@ -86,6 +135,12 @@ void GamepadClose() {
     if (gPad) {
         SDL_GameControllerClose(gPad);
         gPad = nullptr;
+    }
+    for (SDL_GameController*& other : gOthers) {
+        if (other) {
+            SDL_GameControllerClose(other);
+            other = nullptr;
+        }
     }
 }
 

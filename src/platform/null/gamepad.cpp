@@ -8,6 +8,11 @@ bool GamepadRead(GamepadState* state) {
     return false;
 }
 
+bool GamepadReadOther(int, GamepadState* state) {
+    *state = GamepadState{};
+    return false;
+}
+
 void GamepadClose() {}
 
 int GamepadAddMappings(const char*, size_t) {

@@ -16,6 +16,20 @@ GetStateFn gGetState = nullptr;
 bool gLoadTried = false;
 DWORD gSlot = kPadSlots; // the pad being read; kPadSlots when none
 ULONGLONG gNextLook = 0;
+DWORD gOtherSlots[plat::kOtherPads] = {kPadSlots, kPadSlots, kPadSlots};
+ULONGLONG gOtherNextLook[plat::kOtherPads] = {};
+
+bool SlotTaken(DWORD slot) {
+    if (slot == gSlot) {
+        return true;
+    }
+    for (DWORD other : gOtherSlots) {
+        if (other == slot) {
+            return true;
+        }
+    }
+    return false;
+}
 
 GetStateFn LoadXInput() {
     if (gLoadTried) {
@@ -104,10 +118,46 @@ bool GamepadRead(GamepadState* state) {
     return false;
 }
 
+bool GamepadReadOther(int other, GamepadState* state) {
+    using namespace win32;
+    *state = GamepadState{};
+    GetStateFn getState = LoadXInput();
+    if (!getState || other < 1 || other > kOtherPads) {
+        return false;
+    }
+    DWORD& slot = gOtherSlots[other - 1];
+    XINPUT_STATE reading = {};
+    if (slot < kPadSlots) {
+        if (getState(slot, &reading) == ERROR_SUCCESS) {
+            *state = PadStateFromXInput(reading.Gamepad);
+            return true;
+        }
+        slot = kPadSlots;
+        gOtherNextLook[other - 1] = 0;
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now < gOtherNextLook[other - 1]) {
+        return false;
+    }
+    gOtherNextLook[other - 1] = now + kLookAgainMs;
+    for (DWORD s = 0; s < kPadSlots; ++s) {
+        if (!SlotTaken(s) && getState(s, &reading) == ERROR_SUCCESS) {
+            slot = s;
+            *state = PadStateFromXInput(reading.Gamepad);
+            return true;
+        }
+    }
+    return false;
+}
+
 void GamepadClose() {
     // XInput keeps no handle per pad; the next read looks for one again.
     win32::gSlot = win32::kPadSlots;
     win32::gNextLook = 0;
+    for (int n = 0; n < plat::kOtherPads; ++n) {
+        win32::gOtherSlots[n] = win32::kPadSlots;
+        win32::gOtherNextLook[n] = 0;
+    }
 }
 
 int GamepadAddMappings(const char*, size_t) {
