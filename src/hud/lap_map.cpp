@@ -3,28 +3,17 @@
 
 #include <cmath>
 
+#include "hud/standings.h"
 #include "platform/gl.h"
 
 namespace {
 constexpr float kVanColours[kVehicleCount][3] = {
     {0.0f, 0.25f, 1.0f}, {0.0f, 0.9f, 0.0f}, {1.0f, 0.9f, 0.0f}, {0.75f, 0.0f, 1.0f}};
-
-int RouteOf(const Race& race, float (&points)[kWaypointCapacity + 1][2]) {
-    const int count = race.cornerStreets.count;
-    const int corners = count > 2 ? count - 1 : (count > 0 ? 1 : 0);
-    points[0][0] = race.startPosition[0];
-    points[0][1] = race.startPosition[1];
-    for (int k = 0; k < corners && k < kWaypointCapacity; ++k) {
-        points[k + 1][0] = race.waypoints[k][0];
-        points[k + 1][1] = race.waypoints[k][1];
-    }
-    return corners + 1;
-}
 } // namespace
 
 void DrawLapMap(const Race& race, float zoom) {
     float route[kWaypointCapacity + 1][2];
-    const int n = RouteOf(race, route);
+    const int n = LapRoutePoints(race, route);
     if (n < 2) {
         return; // no lap to show
     }

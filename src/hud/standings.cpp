@@ -10,8 +10,9 @@ float RaceSeconds(const Race& race) {
     return race.frameTime - race.raceStartTime - kCountdownSeconds;
 }
 
-// The lap as the drivers take it: from the start through the waypoints, back to the start.
-int RoutePoints(const Race& race, float (&points)[kWaypointCapacity + 1][2]) {
+} // namespace
+
+int LapRoutePoints(const Race& race, float (&points)[kWaypointCapacity + 1][2]) {
     const int count = race.cornerStreets.count;
     const int corners = count > 2 ? count - 1 : (count > 0 ? 1 : 0);
     points[0][0] = race.startPosition[0];
@@ -23,14 +24,12 @@ int RoutePoints(const Race& race, float (&points)[kWaypointCapacity + 1][2]) {
     return corners + 1;
 }
 
-} // namespace
-
 float LapProgress(const Race& race, int van) {
     if (van < 0 || van >= kVehicleCount) {
         return 0;
     }
     float points[kWaypointCapacity + 1][2];
-    const int n = RoutePoints(race, points);
+    const int n = LapRoutePoints(race, points);
     const float x = race.vehiclePosition[van].x, z = race.vehiclePosition[van].z;
     float total = 0, along = 0, nearestSq = 1e30f;
     for (int k = 0; k < n && n > 1; ++k) {

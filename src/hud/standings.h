@@ -8,6 +8,10 @@
 #include "race/race.h"
 #include "race/race_constants.h"
 
+// The lap as the drivers take it: from the start through the waypoints, back to the start;
+// the number of points.
+int LapRoutePoints(const Race& race, float (&points)[kWaypointCapacity + 1][2]);
+
 // Laps counted plus the fraction of the lap driven, in the race's own direction: what the
 // vans' places are sorted by.
 float LapProgress(const Race& race, int van);

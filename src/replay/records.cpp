@@ -508,24 +508,32 @@ bool SetRecordsLinesAside(const char* path, Records& records, std::string& notic
     return true;
 }
 
-uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const Replay& replay,
-                       const NewRecords& fell, const char* date, Records& records,
-                       std::string& why) {
-    Records file;
+namespace {
+// The records file as it stands, to be changed and written back: false when it must not be
+// written over (a file the game cannot read, or lines gone bad that could not be set aside).
+bool ReadRecordsToChange(const char* path, Records& file, std::string& why) {
     std::string notice;
     switch (ReadRecordsFile(path, file, why)) {
     case RecordsReadResult::Ok:
     case RecordsReadResult::Missing:
-        break;
+        return true;
     case RecordsReadResult::Damaged:
         // Lines that went bad since the game read the file: kept aside like the others.
-        if (!SetRecordsLinesAside(path, file, notice, why)) {
-            return kKeptNone;
-        }
-        break;
+        return SetRecordsLinesAside(path, file, notice, why);
     case RecordsReadResult::TooLarge:
     case RecordsReadResult::NotAFile:
-        return kKeptNone; // a file the game cannot read is never written over
+        break;
+    }
+    return false;
+}
+} // namespace
+
+uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const Replay& replay,
+                       const NewRecords& fell, const char* date, Records& records,
+                       std::string& why) {
+    Records file;
+    if (!ReadRecordsToChange(path, file, why)) {
+        return kKeptNone;
     }
     const uint64_t digest = replay.header.mapDigest;
     uint8_t kept = kKeptNone;
@@ -562,19 +570,8 @@ uint8_t KeepNewRecords(const char* path, const char* replaysFolder, const Replay
 bool KeepCupPoints(const char* path, uint64_t listDigest, int32_t points, int32_t villages,
                    const char* date, std::string& why) {
     Records file;
-    std::string notice;
-    switch (ReadRecordsFile(path, file, why)) {
-    case RecordsReadResult::Ok:
-    case RecordsReadResult::Missing:
-        break;
-    case RecordsReadResult::Damaged:
-        if (!SetRecordsLinesAside(path, file, notice, why)) {
-            return false;
-        }
-        break;
-    case RecordsReadResult::TooLarge:
-    case RecordsReadResult::NotAFile:
-        return false; // a file the game cannot read is never written over
+    if (!ReadRecordsToChange(path, file, why)) {
+        return false;
     }
     why.clear();
     return file.KeepCup(listDigest, points, villages, date) && WriteRecordsFile(path, file, why);
