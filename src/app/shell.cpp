@@ -66,10 +66,29 @@ void StartRace(bool timeTrial = false) {
     }
 }
 
+// A key pressed and let go again before any frame read it (both events waiting in one pass
+// of the loop, as on a busy machine) is held until a frame has run: a tap always reaches
+// the race.
+uint8_t pressUnseen[sizeof(game.keys)] = {};
+uint8_t releaseAfterFrame[sizeof(game.keys)] = {};
+
 void ReleaseHeldKeys() {
     std::memset(game.keys, 0, sizeof(game.keys));
+    std::memset(pressUnseen, 0, sizeof(pressUnseen));
+    std::memset(releaseAfterFrame, 0, sizeof(releaseAfterFrame));
 }
+
 } // namespace
+
+void FramesSawTheKeys() {
+    for (size_t k = 0; k < sizeof(game.keys); ++k) {
+        pressUnseen[k] = 0;
+        if (releaseAfterFrame[k] != 0) {
+            releaseAfterFrame[k] = 0;
+            game.keys[k] = 0;
+        }
+    }
+}
 
 void ApplyDisplayOptions() {
     switch (shell.options.width) {
@@ -184,6 +203,8 @@ void HandleEvent(const plat::Event& event) {
     case plat::EventKind::KeyDown:
         if (event.key < sizeof(game.keys)) {
             game.keys[event.key] = 1;
+            pressUnseen[event.key] = game.active;
+            releaseAfterFrame[event.key] = 0;
         }
         if (event.key == kKeyP || event.key == kKeyR) {
             game.controls.presses.Down(event.key);
@@ -208,7 +229,11 @@ void HandleEvent(const plat::Event& event) {
         break;
     case plat::EventKind::KeyUp:
         if (event.key < sizeof(game.keys)) {
-            game.keys[event.key] = 0;
+            if (pressUnseen[event.key] != 0) {
+                releaseAfterFrame[event.key] = 1;
+            } else {
+                game.keys[event.key] = 0;
+            }
         }
         break;
     case plat::EventKind::FocusLost:
@@ -238,7 +263,9 @@ bool RunEventLoopOnce() {
         return !shell.quitRequested;
     }
     if (game.active) {
-        game.Frame();
+        if (game.Frame() > 0) {
+            FramesSawTheKeys();
+        }
         if (game.endWithCode >= 0) {
             shell.quitRequested = 1;
             return false;

@@ -31,6 +31,9 @@ void MouseToInputs(int x, int y, int windowWidth, int windowHeight, float& steer
 
 bool OpenLauncher();
 // Every event of the launcher and the game window.
+// After a pass of the event loop in which race frames ran: a key let go before any frame
+// saw it pressed is let go now.
+void FramesSawTheKeys();
 void HandleEvent(const plat::Event& event);
 // What a menu item or an accelerator asks for.
 void RunCommand(int command);

@@ -336,9 +336,9 @@ void Game::KeepReplay(const Replay& replay) {
     }
 }
 
-void Game::Frame() {
+int Game::Frame() {
     if (session == nullptr) {
-        return;
+        return 0;
     }
     FrameInputs in;
     int framesRun = 0;
@@ -361,6 +361,7 @@ void Game::Frame() {
     if (shown && simulateOnly == 0) {
         DrawFrame();
     }
+    return framesRun;
 }
 
 void Game::DrawFrame() {

@@ -149,8 +149,9 @@ struct Game {
     // not give a race (the race is then an empty one).
     bool InstallRace(const RgbImage* map, const RaceSetup& setup);
     void StartVoices(); // the engines, the music and the sound device
-    // Asks the session, steps the race, records, shows and draws.
-    void Frame();
+    // Asks the session, steps the race, records, shows and draws; the number of race frames
+    // that ran.
+    int Frame();
     void DrawFrame(); // every view's scene and HUD into the window
     // Milliseconds until the next frame is due (0 when it is due now).
     uint32_t MillisecondsUntilFrame() const;

@@ -357,13 +357,27 @@ TEST(Input, ATapBetweenFramesIsOnePressAndThePointerDrivesOnceItMoves) {
     game.controls.presses = KeyPresses{};
     game.controls.pointer = PointerGate{};
 
-    // Down and up before the frame: the frame still sees P and R once, and Q has quit.
+    // Down and up before the frame: the frame still sees P and R once, a steering key stays
+    // held until a frame has run, and Q has quit.
     for (uint32_t key : {kKeyP, kKeyR}) {
         HandleEvent(Key(EventKind::KeyDown, key));
         HandleEvent(Key(EventKind::KeyUp, key));
-        EXPECT_EQ(game.keys[key], 0);
         EXPECT_TRUE(game.controls.presses.Take(key)) << key;
         EXPECT_FALSE(game.controls.presses.Take(key)) << key;
+        FramesSawTheKeys();
+        EXPECT_EQ(game.keys[key], 0) << key;
+    }
+    for (uint32_t key : {kKeyLeft, kKeyRight, kKeyUp, kKeyDown}) {
+        HandleEvent(Key(EventKind::KeyDown, key));
+        HandleEvent(Key(EventKind::KeyUp, key));
+        EXPECT_EQ(game.keys[key], 1) << key << ": a tap let go before any frame saw it was lost";
+        FramesSawTheKeys();
+        EXPECT_EQ(game.keys[key], 0) << key << ": the tap was held past its frame";
+        // Pressed in one pass, let go in a later one: let go at once.
+        HandleEvent(Key(EventKind::KeyDown, key));
+        FramesSawTheKeys();
+        HandleEvent(Key(EventKind::KeyUp, key));
+        EXPECT_EQ(game.keys[key], 0) << key;
     }
     HandleEvent(Key(EventKind::KeyDown, kKeyQ));
     HandleEvent(Key(EventKind::KeyUp, kKeyQ));
