@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mapcheck::CheckMap(map, check);
     if (check.exitCode != 0 && check.exitCode != 1)
         std::abort();
-    if (check.summary.compare(0, 8, "corners ") != 0)
+    // The lap's figures, or alone the one line of a picture turned or scaled, which fails.
+    const bool turned = check.summary.compare(0, 8, "picture ") == 0;
+    if (check.summary.compare(0, 8, "corners ") != 0 && !(turned && check.exitCode == 1))
         std::abort();
     const RgbImage picture = mapcheck::DrawPicture(check);
     if (picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3)

@@ -46,7 +46,7 @@ struct MapCheck {
 
     int exitCode = 1;
     std::string words;   // the explanation, many lines
-    std::string summary; // "corners N", "lap ...", "checkpoint D"
+    std::string summary; // "corners N", "lap ...", "checkpoint D"; or "picture flipped" ...
 };
 
 void CheckMap(const RgbImage& map, MapCheck& out);
