@@ -51,6 +51,9 @@ for build in $(builds); do
     echo "== $build"
     dir=$(make_sandbox "$build" keyboard)
     le32_file "$dir/media/options.opt" 640 1 1 0 0 1
+    # The scenery's slide is measured across the sky line, where the race information's lap
+    # map stands still: without it, only the scenery is compared.
+    printf 'race_information = off\n' >"$dir/media/settings.txt"
     start_launcher "$build" "$dir" 60 || die "$build: no launcher"
     launcher=$LAUNCHER
     sleep 0.5
