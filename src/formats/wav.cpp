@@ -93,6 +93,12 @@ int32_t ParseFormat(MemorySource& in) {
     return kWavOk;
 }
 
+void AppendTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(tag[i]));
+    }
+}
+
 } // namespace
 
 int32_t ParseWav(const uint8_t* data, size_t size, WavSamples& out) {
@@ -140,9 +146,11 @@ int32_t ParseWav(const uint8_t* data, size_t size, WavSamples& out) {
 std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& samples, uint32_t rate) {
     std::vector<uint8_t> out;
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    out.reserve(44 + static_cast<size_t>(dataBytes));
+    AppendTag(out, "RIFF");
     AppendLe32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    AppendTag(out, "WAVE");
+    AppendTag(out, "fmt ");
     AppendLe32(out, 16);
     AppendLe16(out, 1); // PCM
     AppendLe16(out, 1); // mono
@@ -150,7 +158,7 @@ std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& samples, uint32_t r
     AppendLe32(out, rate * 2);
     AppendLe16(out, 2);
     AppendLe16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    AppendTag(out, "data");
     AppendLe32(out, dataBytes);
     for (int16_t s : samples) {
         AppendLe16(out, static_cast<uint16_t>(s));

@@ -212,8 +212,15 @@ const char* ReadFailureReason(BmpResult result) {
 
 namespace {
 
+// MinGW checks printf formats by Microsoft's rules unless told otherwise; its snprintf takes %zu.
+#if defined(__MINGW32__)
+#define CHECKER_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define CHECKER_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#endif
+
 // A line of at most 399 characters, as the report has always cut its long lines.
-std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printed(const char* format, ...) CHECKER_PRINTF(1, 2);
 std::string Printed(const char* format, ...) {
     char text[400];
     va_list args;
