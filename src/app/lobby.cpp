@@ -7,9 +7,7 @@
 #include <string>
 
 #include "app/player_settings.h"
-#include "app/villages.h"
 #include "core/media.h"
-#include "replay/replay.h"
 #include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
@@ -17,7 +15,10 @@
 #include "net/session.h"
 #include "platform/net.h"
 #include "platform/system.h"
+#include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/village_map.h"
+#include "village/villages.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "app/shell.h"
 #include "app/village_records.h"
-#include "core/villages.h"
 #include "core/media.h"
 #include "game/game.h"
 #include "game/playback.h"
@@ -14,6 +13,8 @@
 #include "platform/system.h"
 #include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 namespace {
 

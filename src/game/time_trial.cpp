@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "platform/system.h"
+#include "village/village_map.h"
 
 // --- the ghost race ----------------------------------------------------------------------
 
