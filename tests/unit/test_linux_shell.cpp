@@ -496,22 +496,22 @@ gboolean AnswerMessageBox(gpointer) {
 TEST(LinuxMessageBox, AnswersWithTheKeysOfWindowsBoxes) {
     REQUIRE_DISPLAY();
     struct Case {
-        uint32_t flags;
+        MessageKind kind;
         guint key;
-        int answer;
+        MessageAnswer answer;
     };
     const Case cases[] = {
-        {kMbYesNo | kMbIconWarning, GDK_KEY_Return, kIdYes}, // Yes is the default button
-        {kMbYesNo | kMbIconWarning, GDK_KEY_Escape, kIdNo},
-        {kMbYesNo | kMbIconWarning, GDK_KEY_n, kIdNo},
-        {kMbOk | kMbIconStop, GDK_KEY_Return, kIdOk},
+        {MessageKind::Question, GDK_KEY_Return, MessageAnswer::Yes}, // Yes is the default button
+        {MessageKind::Question, GDK_KEY_Escape, MessageAnswer::No},
+        {MessageKind::Question, GDK_KEY_n, MessageAnswer::No},
+        {MessageKind::Fatal, GDK_KEY_Return, MessageAnswer::Ok},
     };
     for (const Case& c : cases) {
         answerKey = c.key;
         g_timeout_add(20, AnswerMessageBox, nullptr);
         EXPECT_EQ(ShowMessageBox("The Requested Fullscreen Mode Is Not Supported By\nYour Video "
                                  "Card. Use Windowed Mode Instead?",
-                                 "Vexo GL", c.flags),
+                                 "Vexo GL", c.kind),
                   c.answer);
     }
 }

@@ -23,9 +23,9 @@ void EndFineTimer() {}
 
 // Nobody to ask: the text goes where it can still be read, and the answer is that of a box
 // that could not be shown.
-int ShowMessageBox(const char* text, const char* caption, uint32_t) {
+MessageAnswer ShowMessageBox(const char* text, const char* caption, MessageKind) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-    return 0;
+    return MessageAnswer::NotShown;
 }
 
 } // namespace plat
