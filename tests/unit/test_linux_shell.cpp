@@ -88,6 +88,32 @@ TEST(LinuxKeys, KeyCodes) {
     EXPECT_EQ(lb::KeyCodeFromSdlKey(SDLK_UNKNOWN), 0u);
 }
 
+// Both toolkits send only the game's key codes, the ones the Windows build hears too, and agree
+// on every key they both know.
+TEST(LinuxKeys, EveryCodeSentIsAGameKey) {
+    bool reached[kKeyCount] = {};
+    for (uint32_t keyval = 0x20; keyval < 0x10000; ++keyval) {
+        const uint32_t code = lb::KeyCodeFromKeyval(keyval);
+        if (code != 0) {
+            ASSERT_TRUE(IsGameKey(static_cast<int>(code))) << "keyval " << keyval;
+            reached[code] = true;
+        }
+    }
+    for (int32_t sym = 1; sym < 0x110000; ++sym) {
+        const uint32_t code = lb::KeyCodeFromSdlKey(sym);
+        ASSERT_TRUE(code == 0 || IsGameKey(static_cast<int>(code))) << "SDL key " << sym;
+    }
+    for (int32_t scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        const int32_t sym = SDL_SCANCODE_TO_KEYCODE(scancode);
+        const uint32_t code = lb::KeyCodeFromSdlKey(sym);
+        ASSERT_TRUE(code == 0 || IsGameKey(static_cast<int>(code))) << "SDL key " << sym;
+    }
+    // Every game key comes from some key of the keyboard.
+    for (int code = 1; code < kKeyCount; ++code) {
+        EXPECT_EQ(reached[code], IsGameKey(code)) << "code " << code;
+    }
+}
+
 TEST(LinuxKeys, CharactersOfSdlKeys) {
     struct Case {
         int32_t sym;

@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <string>
 
+#include "input/keys.h"
 #include "resources/resources.h"
 #include "platform/audio.h"
 #include "platform/gl.h"
@@ -208,6 +209,13 @@ TEST(Win32System, MessageTranslationTable) {
         {WM_PAINT, 0, 0, true, EventKind::Paint, 0, 0, 0, 0},
         {WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600), true, EventKind::Size, 0, 0, 800, 600},
         {WM_KILLFOCUS, 0, 0, true, EventKind::FocusLost, 0, 0, 0, 0},
+        {WM_KEYDOWN, VK_LEFT, 1, true, EventKind::KeyDown, kKeyLeft, 0, 0, 0},
+        {WM_KEYDOWN, VK_NUMPAD5, 1, true, EventKind::KeyDown, kKeyPad0 + 5, 0, 0, 0},
+        // Keys the game has no code for (the Linux build hears none of them either).
+        {WM_KEYDOWN, VK_OEM_102, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_KEYDOWN, VK_VOLUME_UP, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_KEYUP, VK_SEPARATOR, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_KEYDOWN, 0x1234, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
         // Alt combinations, characters and the rest are Windows' own.
         {WM_SYSKEYDOWN, 'F', 0x20000001, false, EventKind::KeyUp, 0, 0, 0, 0},
         {WM_SYSKEYUP, VK_MENU, static_cast<LPARAM>(0xC0000001), false, EventKind::KeyUp, 0, 0, 0,
