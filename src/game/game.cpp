@@ -116,7 +116,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     }
     if (options.useJoystick != 0) {
-        joystick.Init(0);
+        joystick.Init();
     }
     controls.Start();
     for (int p = 1; p < players; ++p) {
