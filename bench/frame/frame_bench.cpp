@@ -34,21 +34,24 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Each drawn Model costs a matrix load, a bind and the list call, and two more calls when it
+// A vertex array drawn: four pointers, four client states on and off again, and the draw.
+constexpr long kArrayDrawCalls = 13;
+
+// Each drawn Model costs a matrix load, a bind and its array draw, and two more calls when it
 // blends.
 long DrawCalls(const Model& model, long times) {
     if (!model.loaded) {
         return 0;
     }
-    return times * (2 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
+    return times * (1 + kArrayDrawCalls + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
 }
 
-long GlCallsPerFrame(const Game& g, int listsInView) {
+long GlCallsPerFrame(const Game& g, int batchesInView) {
     long calls = 2 + 4 + 2; // clear, view push/look-at/pop, HUD mode changes
     calls += 2 + DrawCalls(g.skyDomeModel, 1);
     if (g.scenery.built) {
-        // The fixed pieces: per kind a bind and the identity, then the lists in view.
-        calls += 2 * kSceneryKindCount + listsInView;
+        // The fixed pieces: per kind a bind and the identity, then the batches in view.
+        calls += 2 * kSceneryKindCount + kArrayDrawCalls * batchesInView;
     } else {
         calls += DrawCalls(g.straightStreetModel, g.race.straightStreets.count);
         calls += DrawCalls(g.cornerStreetModel, g.race.cornerStreets.count);
@@ -247,9 +250,9 @@ int main(int argc, char** argv) {
         frame();
     }
     const double wallMs = (Now() - wall0) * 1000.0 / frames;
-    game.scenery.listsDrawn = 0;
+    game.scenery.batchesDrawn = 0;
     frame();
-    const int listsInView = game.scenery.listsDrawn;
+    const int batchesInView = game.scenery.batchesDrawn;
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
 
     // The same frames at the game's pace: one every 30 ms, the rest of the step spent waiting as
@@ -320,7 +323,7 @@ int main(int argc, char** argv) {
     std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
     std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
                 "(mean of %d)\n",
-                width, height, wallMs, cpuMs, GlCallsPerFrame(game, listsInView), frames);
+                width, height, wallMs, cpuMs, GlCallsPerFrame(game, batchesInView), frames);
     std::printf("frame at the game's pace (one every 30 ms): %.2f ms processor time\n", pacedCpuMs);
     std::printf("first burst frames: %.2f %.2f %.2f ms wall\n", burstMs[0], burstMs[1], burstMs[2]);
     for (int s = 0; s <= kSceneStageCount; ++s) {

@@ -79,7 +79,7 @@ void GatherStraightPieces(const Game& game) {
                         kStraightStreetHeight, game.race.startPosition[1]);
 }
 
-// A kind of fixed piece drawn from its region lists when they are built: the lists that
+// A kind of fixed piece drawn from its region batches when they are built: the batches that
 // may show, with the model's texture and blending. The texture stays bound and the Model
 // holds its last placement, as drawing every copy would have left them.
 bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4* placements,
@@ -104,12 +104,13 @@ bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4
         if (!clip.showAll && !BoxMayShow(clip, identity, batch.low, batch.high))
             continue;
         if (!started) {
+            glLoadIdentity(); // the batches are in world space already
             if (model.blend)
                 glEnable(GL_BLEND);
             started = true;
         }
-        glCallList(batch.list);
-        ++scenery.listsDrawn;
+        scenery.DrawBatch(b);
+        ++scenery.batchesDrawn;
     }
     if (started && model.blend)
         glDisable(GL_BLEND);
@@ -190,7 +191,7 @@ void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     }
 }
 
-// The street tiles from their lists. Tiles never overlap, so no order among them is needed.
+// The street tiles from their batches. Tiles never overlap, so no order among them is needed.
 // Each Model then holds the last placement of its own list, and the texture left bound is
 // the one the tiles drawn one by one would leave.
 bool DrawStreetLists(Game& game, const ClipVolume& clip) {
