@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
+#include "render/mesh.h"
 #include "render/scenery.h"
 
 namespace {
@@ -257,6 +258,10 @@ bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& lo
 }
 
 void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
+    // The models' arrays stay enabled through a stage; the burst sets arrays of its own.
+    const bool meshes = stage != SceneStage::Particles;
+    if (meshes)
+        BeginMeshPass();
     switch (stage) {
     case SceneStage::Vans:
         // Everything but the sky is lit, whatever state the frame starts in.
@@ -326,6 +331,8 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         break;
     }
     }
+    if (meshes)
+        EndMeshPass();
 }
 
 void BuildScenery(Game& game) {

@@ -51,26 +51,62 @@ MeshVertex PlaceVertex(const Matrix4& placement, const MeshVertex& v) {
     return out;
 }
 
-void BeginMeshArrays(const MeshVertex* vertices) {
+namespace {
+
+bool inPass = false;
+const MeshVertex* pointedAt = nullptr; // the arrays' vertices in this pass
+
+void PointAt(const MeshVertex* vertices) {
     constexpr GLsizei stride = sizeof(MeshVertex);
     glVertexPointer(3, GL_FLOAT, stride, vertices->position);
     glNormalPointer(GL_FLOAT, stride, vertices->normal);
     glTexCoordPointer(2, GL_FLOAT, stride, vertices->texCoord);
     glColorPointer(4, GL_FLOAT, stride, vertices->colour);
+}
+
+void EnableArrays() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
 }
 
-void EndMeshArrays() {
+void DisableArrays() {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawMeshTriangles(int count) {
-    if (count > 0)
+} // namespace
+
+void BeginMeshPass() {
+    if (!inPass)
+        EnableArrays();
+    inPass = true;
+    pointedAt = nullptr;
+}
+
+void EndMeshPass() {
+    if (inPass)
+        DisableArrays();
+    inPass = false;
+    pointedAt = nullptr;
+}
+
+void DrawMesh(const MeshVertex* vertices, int count) {
+    if (vertices == nullptr || count <= 0)
+        return;
+    if (!inPass) {
+        PointAt(vertices);
+        EnableArrays();
         glDrawArrays(GL_TRIANGLES, 0, count);
+        DisableArrays();
+        return;
+    }
+    if (vertices != pointedAt) {
+        PointAt(vertices);
+        pointedAt = vertices;
+    }
+    glDrawArrays(GL_TRIANGLES, 0, count);
 }

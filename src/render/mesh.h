@@ -28,8 +28,10 @@ Mesh MeshOfA3f(const A3fFile& file);
 // position by the matrix, the normal by its inverse transpose and not renormalised.
 MeshVertex PlaceVertex(const Matrix4& placement, const MeshVertex& v);
 
-// Points GL's arrays at the vertices and enables them; EndMeshArrays disables them again.
-void BeginMeshArrays(const MeshVertex* vertices);
-void EndMeshArrays();
-// The triangles of count vertices, with the arrays set up by BeginMeshArrays.
-void DrawMeshTriangles(int count);
+// A pass of mesh draws keeps GL's four arrays enabled from BeginMeshPass to EndMeshPass, and
+// points them anew only when the next mesh is another: the copies of one model then cost a
+// draw each. Nothing else may set the arrays during a pass.
+void BeginMeshPass();
+void EndMeshPass();
+// The triangles of count vertices. Outside a pass the arrays are enabled for this draw alone.
+void DrawMesh(const MeshVertex* vertices, int count);

@@ -61,11 +61,8 @@ void Model::Draw() const {
         glBindTexture(GL_TEXTURE_2D, texture);
     if (blend)
         glEnable(GL_BLEND);
-    if (mesh && !mesh->empty()) {
-        BeginMeshArrays(mesh->data());
-        DrawMeshTriangles(VertexCount());
-        EndMeshArrays();
-    }
+    if (mesh)
+        DrawMesh(mesh->data(), VertexCount());
     if (blend)
         glDisable(GL_BLEND);
 }

@@ -79,11 +79,9 @@ void Scenery::DrawBatch(int b) const {
     const SceneryBatch& batch = batches[b];
     if (batch.count <= 0)
         return;
-    // Each run from its own start: a renderer that copies client arrays then copies this run
-    // alone, not every vertex before it.
-    BeginMeshArrays(&vertices[static_cast<size_t>(batch.first)]);
-    DrawMeshTriangles(batch.count);
-    EndMeshArrays();
+    // Each run from its own start: a renderer that copies client arrays into a buffer of its
+    // own then copies this run alone, not every vertex before it.
+    DrawMesh(&vertices[static_cast<size_t>(batch.first)], batch.count);
 }
 
 void Scenery::Release() {
