@@ -47,7 +47,6 @@ struct Game {
     bool deviceContext = false; // the window's device context was obtained
 
     // setup
-    uint32_t nextDisplayList = 0;
     uint8_t active = 0;
     Options options; // the settings Game::Init was given
 

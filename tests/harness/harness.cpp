@@ -659,8 +659,9 @@ void WriteFacts(std::FILE* out) {
     auto line = [&](const Model& model, const char* file, int copy) {
         char name[64];
         std::snprintf(name, sizeof name, copy > 0 ? "%s#%d" : "%s", file, copy);
-        std::fprintf(out, "model %s loaded %d list %u texture %u %s\n", name, model.loaded,
-                     model.displayList, model.texture, TextureName(model.texture));
+        std::fprintf(out, "model %s loaded %d vertices %u texture %u %s\n", name, model.loaded,
+                     static_cast<unsigned>(model.VertexCount()), model.texture,
+                     TextureName(model.texture));
     };
     for (const ModelFile& entry : kModelFiles) {
         line(game.ModelFor(entry.model), entry.file, 0);
