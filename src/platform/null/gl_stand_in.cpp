@@ -186,6 +186,10 @@ void APIENTRY GL_STAND_IN(glGetIntegerv)(GLenum name, GLint* values) {
     }
 }
 
+void APIENTRY GL_STAND_IN(glGetBooleanv)(GLenum name, GLboolean* values) {
+    *values = name == GL_DEPTH_WRITEMASK ? GL_TRUE : GL_FALSE;
+}
+
 void APIENTRY GL_STAND_IN(glGetFloatv)(GLenum name, GLfloat* values) {
     switch (name) {
     case GL_MODELVIEW_MATRIX:
@@ -452,6 +456,7 @@ GL_EXPORT(glGetError)
 GL_EXPORT(glIsEnabled)
 GL_EXPORT(glGetString)
 GL_EXPORT(glGetIntegerv)
+GL_EXPORT(glGetBooleanv)
 GL_EXPORT(glGetFloatv)
 GL_EXPORT(glMatrixMode)
 GL_EXPORT(glLoadIdentity)
