@@ -205,12 +205,17 @@ TEST_F(VillagesTest, TheNextRaceReadsTheChosenMapOrToday) {
         ASSERT_TRUE(ReadChosenVillageMap(read, path)) << file;
         EXPECT_EQ(fs::path(path), Villages() / file);
         EXPECT_EQ(MapDigest(read), MapDigest(*map)) << file;
+        uint64_t digest = 0;
+        EXPECT_TRUE(VillageMapDigest(path, digest));
+        EXPECT_EQ(digest, MapDigest(*map)) << file;
     }
 
     // Chosen, then gone: no map, not today's in its place.
     ChooseVillageMap((root / "gone.bmp").string().c_str());
     EXPECT_FALSE(ReadChosenVillageMap(read, path));
     EXPECT_EQ(fs::path(path), root / "gone.bmp");
+    uint64_t digest = 0;
+    EXPECT_FALSE(VillageMapDigest(path, digest));
 }
 
 #ifndef _WIN32
