@@ -3,26 +3,7 @@
 #include <cstdio>
 
 #include "core/media.h"
-#include "formats/bmp.h"
-#include "game/assets.h"
 #include "replay/replay.h"
-#include "village/village_map.h"
-
-bool VillageMapDigest(const char* mapPath, uint64_t& digest) {
-    char path[kPathCapacity] = "";
-    if (mapPath == nullptr || mapPath[0] == '\0') {
-        if (!MakeMediaPath(path, kMapFile)) {
-            return false;
-        }
-        mapPath = path;
-    }
-    RgbImage map;
-    if (ReadBmpFile(mapPath, map) != BmpResult::Ok) {
-        return false;
-    }
-    digest = MapDigest(map);
-    return true;
-}
 
 Records ReadPlayerRecords() {
     Records records;

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "core/media.h"
+#include "formats/bmp.h"
 #include "test_file_support.h"
 #include "village/shipped.h"
+#include "village/village_map.h"
 #include "village/villages.h"
 
 #ifndef _WIN32
@@ -180,6 +183,39 @@ TEST_F(VillagesTest, ChoosingByNameOrFileAndAMapThatGoes) {
     CheckVillageMap(v, false);
     EXPECT_FALSE(v.ok);
     EXPECT_NE(v.reason.find("cannot be opened"), std::string::npos) << v.reason;
+}
+
+// The map the next race is built from: the chosen village's, today's map.bmp of the game's own
+// media folder when none is.
+TEST_F(VillagesTest, TheNextRaceReadsTheChosenMapOrToday) {
+    char todays[kPathCapacity], path[kPathCapacity];
+    ASSERT_TRUE(MakeMediaPath(todays, "map.bmp"));
+    ChooseVillageMap("");
+    ASSERT_TRUE(ChosenVillageMapPath(path));
+    EXPECT_STREQ(path, todays);
+
+    RgbImage market, riverside, read;
+    ASSERT_EQ(ReadBmpFile((Villages() / "market.bmp").string().c_str(), market), BmpResult::Ok);
+    ASSERT_EQ(ReadBmpFile((Villages() / "riverside.bmp").string().c_str(), riverside),
+              BmpResult::Ok);
+    ASSERT_NE(MapDigest(market), MapDigest(riverside));
+    for (const RgbImage* map : {&market, &riverside}) {
+        const char* file = map == &market ? "market.bmp" : "riverside.bmp";
+        ChooseVillageMap((Villages() / file).string().c_str());
+        ASSERT_TRUE(ReadChosenVillageMap(read, path)) << file;
+        EXPECT_EQ(fs::path(path), Villages() / file);
+        EXPECT_EQ(MapDigest(read), MapDigest(*map)) << file;
+        uint64_t digest = 0;
+        EXPECT_TRUE(VillageMapDigest(path, digest));
+        EXPECT_EQ(digest, MapDigest(*map)) << file;
+    }
+
+    // Chosen, then gone: no map, not today's in its place.
+    ChooseVillageMap((root / "gone.bmp").string().c_str());
+    EXPECT_FALSE(ReadChosenVillageMap(read, path));
+    EXPECT_EQ(fs::path(path), root / "gone.bmp");
+    uint64_t digest = 0;
+    EXPECT_FALSE(VillageMapDigest(path, digest));
 }
 
 #ifndef _WIN32
