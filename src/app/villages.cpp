@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/player_folders.h"
 #include "core/villages.h"
 #include "platform/system.h"
 
@@ -99,12 +100,7 @@ std::vector<VillageEntry> PlayerFiles(const GameFolders& folders, bool portable)
 } // namespace
 
 bool PlayerVillagesFolder(const GameFolders& folders, char* out) {
-    out[0] = '\0';
-    if (!folders.installed)
-        return folders.media[0] && JoinPath(out, folders.media, "villages");
-    char data[kPathCapacity], game[kPathCapacity];
-    return plat::UserDataFolder(data, sizeof(data)) && JoinPath(game, data, "trolvan-races") &&
-           JoinPath(out, game, "villages");
+    return PlayerFolder(folders, PlayerFolderKind::Villages, out);
 }
 
 std::vector<VillageEntry> ListVillages(const GameFolders& folders, bool withPictures) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/player_folders.h"
 #include "core/villages.h"
 #include "render/bmp.h"
 #include "replay/replay.h"
@@ -39,7 +40,7 @@ bool FindReplayVillage(const GameFolders& folders, uint64_t digest, RgbImage& ma
         }
     }
     char folder[kPathCapacity];
-    if (!PlayerVillagesFolderOf(folders, folder)) {
+    if (!PlayerFolder(folders, PlayerFolderKind::Villages, folder)) {
         return false;
     }
     std::error_code error;
