@@ -15,6 +15,7 @@
 #include "game/net_play.h"
 #include "net/discovery.h"
 #include "net/session.h"
+#include "net/socket.h"
 #include "platform/net.h"
 #include "platform/system.h"
 #include "resources/resources.h"
@@ -247,7 +248,7 @@ void ListRacesFound(plat::Dialog* dialog) {
     }
     NetRaceFound found[3];
     int n = 0;
-    if (plat::UdpSocket* socket = plat::OpenUdpSocket(0, 4)) {
+    if (plat::UdpSocket* socket = OpenSeekSocket()) {
         n = DiscoverNetRaces(socket, targets, count, 300, found, 3);
         plat::CloseUdpSocket(socket);
     }

@@ -9,7 +9,7 @@
 
 #include "core/clock.h"
 #include "net/discovery.h"
-#include "net/session.h"
+#include "net/host.h"
 #include "platform/net.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST(NetSocket, DatagramsGoAndComeBackOnLoopback) {
 TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
     struct Host {
         Socket socket{4};
-        NetSession session;
+        NetHost session;
         struct Sender : NetSender {
             plat::UdpSocket* s = nullptr;
             void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
