@@ -86,12 +86,107 @@ bool ReplayFrameReader::ReadVarint(uint32_t& out) {
     return false;
 }
 
-void ReplayFrameReader::PutPlayers(FrameInputs& out) const {
+bool ReplayFrameReader::Fail() {
+    failed_ = true;
+    return false;
+}
+
+bool ReplayFrameReader::AdvanceClock() {
+    milliseconds_ += deltaMs_;
+    return (milliseconds_ >= -(int64_t{1} << 50) && milliseconds_ <= (int64_t{1} << 50)) || Fail();
+}
+
+void ReplayFrameReader::Put(FrameInputs& out, float now, bool pausePressed) const {
+    out.now = now;
+    out.steer = FloatOf(steerBits_);
+    out.throttle = FloatOf(throttleBits_);
+    out.pausePressed = pausePressed;
+    out.restartHeld = restart_;
     out.playerVans = playerVans_;
     for (int van = 0; van < kVehicleCount; ++van) {
         out.vanSteer[van] = FloatOf(vanSteerBits_[van]);
         out.vanThrottle[van] = FloatOf(vanThrottleBits_[van]);
     }
+}
+
+bool ReplayFrameReader::ReadPlayers() {
+    if (position_ >= size_) {
+        return false;
+    }
+    const uint8_t players = data_[position_++];
+    // Van 0 is always a player's; a van that changed must be a player's.
+    if ((players & 0x11) != 0 || ((players >> 4) & ~players) != 0) {
+        return false;
+    }
+    playerVans_ = players & 0x0F;
+    uint32_t v = 0;
+    for (int van = 1; van < kVehicleCount; ++van) {
+        if (!(players & (0x10 << van))) {
+            continue;
+        }
+        if (!ReadVarint(v)) {
+            return false;
+        }
+        vanSteerBits_[van] ^= v;
+        if (!ReadVarint(v)) {
+            return false;
+        }
+        vanThrottleBits_[van] ^= v;
+        if (!std::isfinite(FloatOf(vanSteerBits_[van])) ||
+            !std::isfinite(FloatOf(vanThrottleBits_[van]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReplayFrameReader::ReadFrame(uint8_t tag, FrameInputs& out) {
+    if ((tag & kTagPlayers) && !players_) {
+        return Fail();
+    }
+    uint32_t v = 0;
+    bool ok = true;
+    const uint8_t stepCode = tag & kTagStepMask;
+    if (stepCode == kTagStepVarint) {
+        ok = ReadVarint(v);
+        deltaMs_ = UnZigZag(v);
+    } else if (stepCode != 0) {
+        deltaMs_ = kTagStepBase + stepCode;
+    }
+    uint8_t flags = restart_ ? kFlagRestart : 0;
+    if (ok && (tag & kTagFlags)) {
+        ok = position_ < size_;
+        flags = ok ? data_[position_++] : 0;
+        ok = ok && (flags & ~kFlagsKnown) == 0 && !((flags & kFlagRawClock) && stepCode);
+    }
+    float now = 0;
+    if (ok && (flags & kFlagRawClock)) {
+        ok = position_ + 4 <= size_;
+        if (ok) {
+            now = FloatOf(ReadLe32(data_ + position_));
+            position_ += 4;
+        }
+    }
+    if (ok && (tag & kTagSteer)) {
+        ok = ReadVarint(v);
+        steerBits_ ^= v;
+    }
+    if (ok && (tag & kTagThrottle)) {
+        ok = ReadVarint(v);
+        throttleBits_ ^= v;
+    }
+    if (!ok || ((tag & kTagPlayers) && !ReadPlayers())) {
+        return Fail();
+    }
+    if (!(flags & kFlagRawClock)) {
+        if (!AdvanceClock()) {
+            return false;
+        }
+        now = SecondsOf(milliseconds_);
+    }
+    restart_ = (flags & kFlagRestart) != 0;
+    Put(out, now, (flags & kFlagPause) != 0);
+    return true;
 }
 
 bool ReplayFrameReader::Next(FrameInputs& out) {
@@ -103,95 +198,17 @@ bool ReplayFrameReader::Next(FrameInputs& out) {
             return false;
         }
         const uint8_t tag = data_[position_++];
-        if (tag & kTagRun) {
-            runLeft_ = (tag & 0x7F) + 1u;
-        } else {
-            if ((tag & kTagPlayers) && !players_) {
-                failed_ = true;
-                return false;
-            }
-            uint32_t v = 0;
-            bool ok = true;
-            const uint8_t stepCode = tag & kTagStepMask;
-            if (stepCode == kTagStepVarint) {
-                ok = ReadVarint(v);
-                deltaMs_ = UnZigZag(v);
-            } else if (stepCode != 0) {
-                deltaMs_ = kTagStepBase + stepCode;
-            }
-            uint8_t flags = restart_ ? kFlagRestart : 0;
-            if (ok && (tag & kTagFlags)) {
-                ok = position_ < size_;
-                flags = ok ? data_[position_++] : 0;
-                ok = ok && (flags & ~kFlagsKnown) == 0 && !((flags & kFlagRawClock) && stepCode);
-            }
-            float now = 0;
-            if (ok && (flags & kFlagRawClock)) {
-                ok = position_ + 4 <= size_;
-                if (ok) {
-                    now = FloatOf(ReadLe32(data_ + position_));
-                    position_ += 4;
-                }
-            }
-            if (ok && (tag & kTagSteer)) {
-                ok = ReadVarint(v);
-                steerBits_ ^= v;
-            }
-            if (ok && (tag & kTagThrottle)) {
-                ok = ReadVarint(v);
-                throttleBits_ ^= v;
-            }
-            if (ok && (tag & kTagPlayers)) {
-                ok = position_ < size_;
-                const uint8_t players = ok ? data_[position_++] : 0;
-                // Van 0 is always a player's; a van that changed must be a player's.
-                ok = ok && (players & 0x11) == 0 && ((players >> 4) & ~players) == 0;
-                playerVans_ = players & 0x0F;
-                for (int van = 1; ok && van < kVehicleCount; ++van) {
-                    if (players & (0x10 << van)) {
-                        ok = ReadVarint(v);
-                        vanSteerBits_[van] ^= v;
-                        ok = ok && ReadVarint(v);
-                        vanThrottleBits_[van] ^= v;
-                        ok = ok && std::isfinite(FloatOf(vanSteerBits_[van])) &&
-                             std::isfinite(FloatOf(vanThrottleBits_[van]));
-                    }
-                }
-            }
-            if (!ok) {
-                failed_ = true;
-                return false;
-            }
-            if (!(flags & kFlagRawClock)) {
-                milliseconds_ += deltaMs_;
-                if (milliseconds_ < -(int64_t{1} << 50) || milliseconds_ > (int64_t{1} << 50)) {
-                    failed_ = true;
-                    return false;
-                }
-                now = SecondsOf(milliseconds_);
-            }
-            restart_ = (flags & kFlagRestart) != 0;
-            out.now = now;
-            out.steer = FloatOf(steerBits_);
-            out.throttle = FloatOf(throttleBits_);
-            out.pausePressed = (flags & kFlagPause) != 0;
-            out.restartHeld = restart_;
-            PutPlayers(out);
-            return true;
+        if (!(tag & kTagRun)) {
+            return ReadFrame(tag, out);
         }
+        runLeft_ = (tag & 0x7F) + 1u;
     }
+    // A frame of a run repeats the one before, a clock step later.
     --runLeft_;
-    milliseconds_ += deltaMs_;
-    if (milliseconds_ < -(int64_t{1} << 50) || milliseconds_ > (int64_t{1} << 50)) {
-        failed_ = true;
+    if (!AdvanceClock()) {
         return false;
     }
-    out.now = SecondsOf(milliseconds_);
-    out.steer = FloatOf(steerBits_);
-    out.throttle = FloatOf(throttleBits_);
-    out.pausePressed = false;
-    out.restartHeld = restart_;
-    PutPlayers(out);
+    Put(out, SecondsOf(milliseconds_), false);
     return true;
 }
 
@@ -292,6 +309,31 @@ void ReplayRecorder::FlushRun() {
     }
 }
 
+uint8_t ReplayRecorder::PlayersByte(const FrameInputs& in, uint8_t playerVans) const {
+    uint8_t players = playerVans != playerVans_ ? playerVans : 0;
+    for (int van = 1; van < kVehicleCount; ++van) {
+        if ((playerVans & (1u << van)) && (Bits(in.vanSteer[van]) != vanSteerBits_[van] ||
+                                           Bits(in.vanThrottle[van]) != vanThrottleBits_[van])) {
+            players = static_cast<uint8_t>(players | playerVans | (0x10 << van));
+        }
+    }
+    return players;
+}
+
+void ReplayRecorder::PutPlayers(const FrameInputs& in, uint8_t players, uint8_t playerVans) {
+    Put(static_cast<uint8_t>((players & 0xF0) | playerVans));
+    for (int van = 1; van < kVehicleCount; ++van) {
+        if (players & (0x10 << van)) {
+            const uint32_t s = Bits(in.vanSteer[van]), t = Bits(in.vanThrottle[van]);
+            PutVarint(s ^ vanSteerBits_[van]);
+            PutVarint(t ^ vanThrottleBits_[van]);
+            vanSteerBits_[van] = s;
+            vanThrottleBits_[van] = t;
+        }
+    }
+    playerVans_ = playerVans;
+}
+
 void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     if (!recording_ || full_) {
         return;
@@ -311,13 +353,7 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
     ++frameCount_;
     head_.endDigest = RaceDigest(after);
     const uint8_t playerVans = in.playerVans & 0x0E;
-    uint8_t players = playerVans != playerVans_ ? playerVans : 0;
-    for (int van = 1; van < kVehicleCount; ++van) {
-        if ((playerVans & (1u << van)) && (Bits(in.vanSteer[van]) != vanSteerBits_[van] ||
-                                           Bits(in.vanThrottle[van]) != vanThrottleBits_[van])) {
-            players = static_cast<uint8_t>(players | playerVans | (0x10 << van));
-        }
-    }
+    const uint8_t players = PlayersByte(in, playerVans);
     if (counted && step == deltaMs_ && steer == steerBits_ && throttle == throttleBits_ &&
         !in.pausePressed && in.restartHeld == restart_ && players == 0 &&
         playerVans == playerVans_) {
@@ -368,17 +404,7 @@ void ReplayRecorder::Record(const FrameInputs& in, const Race& after) {
         throttleBits_ = throttle;
     }
     if (tag & kTagPlayers) {
-        Put(static_cast<uint8_t>((players & 0xF0) | playerVans));
-        for (int van = 1; van < kVehicleCount; ++van) {
-            if (players & (0x10 << van)) {
-                const uint32_t s = Bits(in.vanSteer[van]), t = Bits(in.vanThrottle[van]);
-                PutVarint(s ^ vanSteerBits_[van]);
-                PutVarint(t ^ vanThrottleBits_[van]);
-                vanSteerBits_[van] = s;
-                vanThrottleBits_[van] = t;
-            }
-        }
-        playerVans_ = playerVans;
+        PutPlayers(in, players, playerVans);
     }
     restart_ = in.restartHeld;
 }

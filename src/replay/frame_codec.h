@@ -33,7 +33,13 @@ public:
 
 private:
     bool ReadVarint(uint32_t& out);
-    void PutPlayers(FrameInputs& out) const;
+    // A frame that is not a run's, after its tag.
+    bool ReadFrame(uint8_t tag, FrameInputs& out);
+    bool ReadPlayers();
+    // The clock a step on; false, failed, when it runs beyond any race.
+    bool AdvanceClock();
+    void Put(FrameInputs& out, float now, bool pausePressed) const;
+    bool Fail();
     const uint8_t* data_;
     size_t size_;
     size_t position_ = 0;
@@ -82,6 +88,10 @@ public:
 private:
     void Put(uint8_t byte) { buffer_[used_++] = byte; }
     void PutVarint(uint32_t value);
+    // The other players' byte: the vans they drive when those changed, and the vans whose
+    // controls changed; 0 when nothing did.
+    uint8_t PlayersByte(const FrameInputs& in, uint8_t playerVans) const;
+    void PutPlayers(const FrameInputs& in, uint8_t players, uint8_t playerVans);
     void FlushRun();
     // Everything of the race being recorded but its frames, into out.
     void CopyHeadTo(Replay& out) const;

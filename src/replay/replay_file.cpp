@@ -73,7 +73,11 @@ bool WriteReplay(std::FILE* file, const Replay& replay) {
            (frames == 0 || std::fwrite(replay.frames.data(), 1, frames, file) == frames);
 }
 
-ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why) {
+namespace {
+
+// The file's mark and format; format gets the latter.
+ReplayReadResult DecodeFormat(const uint8_t* data, size_t size, uint16_t& format,
+                              std::string& why) {
     char line[160];
     if (size == 0) {
         why = "an empty file";
@@ -87,7 +91,7 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         why = "cut short: it ends inside its header";
         return ReplayReadResult::Cut;
     }
-    const uint16_t format = ReadLe16(data + 4);
+    format = ReadLe16(data + 4);
     if (format > kReplayFormatVersion) {
         std::snprintf(line, sizeof line,
                       "written by a newer game: replay format %u, this game reads up to %u", format,
@@ -99,6 +103,13 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         why = "damaged: replay format 0";
         return ReplayReadResult::Damaged;
     }
+    return ReplayReadResult::Ok;
+}
+
+// The header's fields, and whether the file is as long as they say.
+ReplayReadResult DecodeHeader(const uint8_t* data, size_t size, uint16_t format, Replay& out,
+                              uint32_t& frameBytes, std::string& why) {
+    char line[160];
     if (size < kReplayHeaderBytes) {
         why = "cut short: it ends inside its header";
         return ReplayReadResult::Cut;
@@ -111,7 +122,7 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
     out.header.raceOptions = ReadLe32(data + 20) & ~kReplayCutShort;
     out.cut = (ReadLe32(data + 20) & kReplayCutShort) != 0;
     out.frameCount = ReadLe32(data + 24);
-    const uint32_t frameBytes = ReadLe32(data + 28);
+    frameBytes = ReadLe32(data + 28);
     out.startDigest = ReadLe64(data + 32);
     out.endDigest = ReadLe64(data + 40);
     if (out.frameCount > kReplayMaxFrames || frameBytes > kReplayMaxBytes - kReplayHeaderBytes) {
@@ -132,6 +143,10 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         why = "damaged: race options this game does not have";
         return ReplayReadResult::Damaged;
     }
+    return ReplayReadResult::Ok;
+}
+
+ReplayReadResult DecodeStart(const uint8_t* data, Replay& out, std::string& why) {
     const uint8_t* p = data + 48;
     for (uint32_t& w : out.start.words) {
         w = ReadLe32(p);
@@ -149,7 +164,12 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         why = "damaged: its start has values no race has";
         return ReplayReadResult::Damaged;
     }
-    out.frames.assign(data + kReplayHeaderBytes, data + kReplayHeaderBytes + frameBytes);
+    return ReplayReadResult::Ok;
+}
+
+// Every frame decodes, and there are as many as the header says.
+ReplayReadResult CheckFrames(const Replay& out, uint16_t format, std::string& why) {
+    char line[160];
     ReplayFrameReader reader(out.frames.data(), out.frames.size(), StartStateTime(out.start),
                              format);
     FrameInputs in;
@@ -164,6 +184,25 @@ ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std
         return ReplayReadResult::Damaged;
     }
     return ReplayReadResult::Ok;
+}
+
+} // namespace
+
+ReplayReadResult DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& why) {
+    uint16_t format = 0;
+    uint32_t frameBytes = 0;
+    ReplayReadResult result = DecodeFormat(data, size, format, why);
+    if (result == ReplayReadResult::Ok) {
+        result = DecodeHeader(data, size, format, out, frameBytes, why);
+    }
+    if (result == ReplayReadResult::Ok) {
+        result = DecodeStart(data, out, why);
+    }
+    if (result != ReplayReadResult::Ok) {
+        return result;
+    }
+    out.frames.assign(data + kReplayHeaderBytes, data + kReplayHeaderBytes + frameBytes);
+    return CheckFrames(out, format, why);
 }
 
 ReplayReadResult ReadReplayFile(const char* path, Replay& out, std::string& why) {
