@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/cup_play.h"
 #include "app/lobby.h"
 #include "app/player_settings.h"
-#include "app/cup_play.h"
 #include "app/shell.h"
-#include "app/villages.h"
 #include "app/watch_replay.h"
 #include "core/settings.h"
-#include "core/villages.h"
 #include "net/protocol.h"
 #include "platform/system.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 

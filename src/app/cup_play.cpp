@@ -4,13 +4,13 @@
 #include <new>
 
 #include "app/shell.h"
-#include "app/villages.h"
 #include "core/media.h"
-#include "core/villages.h"
 #include "game/game.h"
 #include "platform/system.h"
 #include "replay/records.h"
 #include "resources/resources.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 

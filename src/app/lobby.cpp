@@ -7,9 +7,8 @@
 #include <string>
 
 #include "app/player_settings.h"
-#include "app/villages.h"
 #include "core/media.h"
-#include "replay/replay.h"
+#include "core/player_folders.h"
 #include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
@@ -18,7 +17,10 @@
 #include "net/socket.h"
 #include "platform/net.h"
 #include "platform/system.h"
+#include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/village_map.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -92,8 +94,9 @@ static bool KeepHostsVillage(const uint8_t* data, size_t size, uint64_t digest) 
     GameFolders folders;
     char folder[kPathCapacity], path[kPathCapacity], name[32];
     std::snprintf(name, sizeof name, "host-%016llx.bmp", static_cast<unsigned long long>(digest));
-    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
-        !CreateFolders(folder) || !JoinPath(path, folder, name)) {
+    if (!CurrentGameFolders(folders) ||
+        !PlayerFolder(folders, PlayerFolderKind::Villages, folder) || !CreateFolders(folder) ||
+        !JoinPath(path, folder, name)) {
         std::fprintf(stderr, "trolvan: there is no folder for the player's villages\n");
         return false;
     }

@@ -4,9 +4,10 @@
 
 #include "core/media.h"
 #include "core/player_folders.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
+#include "village/village_map.h"
 
 bool VillageMapDigest(const char* mapPath, uint64_t& digest) {
     char path[kPathCapacity] = "";

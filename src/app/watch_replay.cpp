@@ -6,7 +6,6 @@
 
 #include "app/shell.h"
 #include "app/village_records.h"
-#include "core/villages.h"
 #include "core/media.h"
 #include "core/player_folders.h"
 #include "game/game.h"
@@ -15,6 +14,8 @@
 #include "platform/system.h"
 #include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "audio/crash_contacts.h"
 #include "core/types.h"
+#include "formats/wav.h"
 #include "platform/audio.h"
 
 constexpr int kSoundTableSize = 16;
@@ -23,8 +24,8 @@ constexpr int kBlockBytes = 4096;
 constexpr int kSoundLead = 16; // the most samples an ear reads ahead
 
 // SoundLoadWav's codes besides those of the file's own checks (-1 .. -6).
-constexpr int32_t kSoundFileEndsEarly = -7; // the file ended before its data chunk
-constexpr int32_t kSoundNoRoom = -8;        // table full or the samples could not be allocated
+constexpr int32_t kSoundFileEndsEarly = kWavEndsEarly; // the file ended before its data chunk
+constexpr int32_t kSoundNoRoom = -8; // table full or the samples could not be allocated
 
 // Fixed-point scales of the mixer's inner loop: integer arithmetic, so that every build mixes
 // the same bytes.

@@ -12,7 +12,7 @@
 #include "core/media.h"
 #include "core/player_folders.h"
 #include "core/random.h"
-#include "core/villages.h"
+#include "formats/bmp.h"
 #include "game/net_play.h"
 #include "game/playback.h"
 #include "game/scene.h"
@@ -20,10 +20,11 @@
 #include "hud/lap_map.h"
 #include "platform/gl.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/texture.h"
 #include "replay/replay_seek.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 Game game;
 
@@ -205,13 +206,8 @@ void Game::LoadAssets() {
         return;
     }
     // The village chosen in the launcher or on the command line; map.bmp unless one was.
-    char path[kPathCapacity] = "";
-    const char* mapPath = ChosenVillageMap();
-    if (mapPath[0] == '\0' && MakeMediaPath(path, kMapFile)) {
-        mapPath = path;
-    }
     RgbImage map;
-    const bool mapRead = mapPath[0] != '\0' && ReadBmpFile(mapPath, map) == BmpResult::Ok;
+    const bool mapRead = ReadChosenVillageMap(map);
     race.computerVansAbsent = timeTrial;
     RaceSetup setup;
     setup.seed = replayHeader.seed;

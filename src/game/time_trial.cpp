@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "platform/system.h"
+#include "village/village_map.h"
 
 // --- the ghost race ----------------------------------------------------------------------
 

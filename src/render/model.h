@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/a3f.h"
 #include "core/types.h"
+#include "formats/a3f.h"
 
 struct Model {
     Matrix4 matrix;

@@ -1,12 +1,11 @@
 // A replay played on a race: the race set up from the replay's start, then its frames run,
-// checked against the digests it recorded. Finding a replay's village is here too.
+// checked against the digests it recorded.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/image.h"
-#include "core/media.h"
 #include "race/race.h"
 #include "replay/frame_codec.h"
 #include "replay/replay_file.h"
@@ -44,16 +43,3 @@ const char* PlaybackVerdictLine(bool asRecorded);
 // SetUpReplayRace, then every frame.
 bool RunReplay(const Replay& replay, const RgbImage& map, Race& race, FrameResult& frame,
                ReplayOutcome& out);
-
-// The village a replay was raced on, by its map digest: the shipped villages, then the
-// player's maps by name. path gets the map's file.
-bool FindReplayVillage(const GameFolders& folders, uint64_t digest, RgbImage& map, char* path);
-
-enum class ReplayLoad {
-    Ready,
-    OtherRace,  // another simulation version or a village nobody here has
-    Unreadable, // not a replay, or a damaged one
-};
-// Reads a replay file and finds its village; why gets one line when it is not Ready.
-ReplayLoad LoadReplayToRace(const char* file, const GameFolders& folders, Replay& replay,
-                            RgbImage& map, char* mapPath, std::string& why);

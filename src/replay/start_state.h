@@ -4,14 +4,10 @@
 
 #include <cstdint>
 
-#include "core/image.h"
 #include "race/race.h"
 
 // 2: a frame may carry the vans other players drive and their controls (network races).
 constexpr uint16_t kReplayFormatVersion = 2;
-
-// 64 bits over a map's size and pixels: the village a replay was raced on.
-uint64_t MapDigest(const RgbImage& map);
 
 struct ReplayHeader {
     uint16_t formatVersion = kReplayFormatVersion;

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/file.h"
 #include "core/random.h"
+#include "formats/a3f.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
 #include "game/time_trial.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
+#include "village/village_map.h"
 
 namespace {
 

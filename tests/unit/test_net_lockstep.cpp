@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
 #include "net/guest.h"
 #include "net/host.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
 
 namespace {

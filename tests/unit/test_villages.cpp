@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "app/villages.h"
-#include "core/villages.h"
+#include "core/player_folders.h"
 #include "test_file_support.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -191,10 +192,11 @@ TEST(VillagesInstalled, PlayersFolderIsInTheDataFolder) {
     std::snprintf(folders.media, sizeof(folders.media), "/usr/share/games/trolvan-races/media");
     folders.installed = true;
     char folder[kPathCapacity];
-    ASSERT_TRUE(PlayerVillagesFolder(folders, folder));
+    ASSERT_TRUE(PlayerFolder(folders, PlayerFolderKind::Villages, folder));
     EXPECT_STREQ(folder, "/tmp/trolvan-data-test/trolvan-races/villages");
     setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-    ASSERT_TRUE(PlayerVillagesFolder(folders, folder) || std::getenv("HOME") == nullptr);
+    ASSERT_TRUE(PlayerFolder(folders, PlayerFolderKind::Villages, folder) ||
+                std::getenv("HOME") == nullptr);
     EXPECT_EQ(std::string(folder).find("relative"), std::string::npos);
     if (old)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/villages.h"
 #include "core/file.h"
-#include "core/villages.h"
-#include "mapcheck.h"
+#include "core/player_folders.h"
+#include "game/assets.h"
 #include "platform/system.h"
+#include "village/map_check.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ int AddVillage(const char* mapPath, const char* name) {
     mapcheck::CheckMap(map, check);
     std::printf("Map: %s\n%s\n", mapPath, check.words.c_str());
     std::fflush(stdout);
-    const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, 1);
+    const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, 1, LoadRaceShapes);
     std::printf("%s\n", outcome.words.c_str());
     if (check.exitCode != 0 || !outcome.Raceable()) {
         std::printf("Not added: the game cannot race this map (the problems above).\n");
@@ -84,7 +86,8 @@ int AddVillage(const char* mapPath, const char* name) {
     GameFolders folders;
     char folder[kPathCapacity], path[kPathCapacity], temporary[kPathCapacity];
     const std::string hidden = "." + file + ".part"; // the villages' list skips hidden files
-    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
+    if (!CurrentGameFolders(folders) ||
+        !PlayerFolder(folders, PlayerFolderKind::Villages, folder) ||
         !JoinPath(path, folder, file.c_str()) || !JoinPath(temporary, folder, hidden.c_str())) {
         std::fprintf(stderr, "trolvan-mapcheck: there is no villages folder to add to\n");
         return 2;
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
     if (race) {
         std::printf("\n");
         std::fflush(stdout); // the race takes a moment: what is known so far goes out first
-        const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, seed);
+        const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, seed, LoadRaceShapes);
         std::printf("%s", outcome.words.c_str());
         summary += outcome.summary;
         if (!outcome.Raceable()) {

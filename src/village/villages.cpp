@@ -1,5 +1,5 @@
 // The villages' list: the shipped ones, then whatever the player's villages folder holds.
-#include "app/villages.h"
+#include "village/villages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,7 @@
 #include <system_error>
 
 #include "core/player_folders.h"
-#include "core/villages.h"
-#include "platform/system.h"
+#include "village/shipped.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ VillageEntry Shipped(const GameFolders& folders, const ShippedVillage& village) 
 std::vector<VillageEntry> PlayerFiles(const GameFolders& folders, bool portable) {
     std::vector<VillageEntry> found;
     char folder[kPathCapacity];
-    if (!PlayerVillagesFolder(folders, folder))
+    if (!PlayerFolder(folders, PlayerFolderKind::Villages, folder))
         return found;
     std::error_code error;
     fs::directory_iterator it(PathOf(folder), fs::directory_options::skip_permission_denied, error);
@@ -98,10 +97,6 @@ std::vector<VillageEntry> PlayerFiles(const GameFolders& folders, bool portable)
 }
 
 } // namespace
-
-bool PlayerVillagesFolder(const GameFolders& folders, char* out) {
-    return PlayerFolder(folders, PlayerFolderKind::Villages, out);
-}
 
 std::vector<VillageEntry> ListVillages(const GameFolders& folders, bool withPictures) {
     std::vector<VillageEntry> list;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/media.h"
-#include "render/bmp.h"
+#include "formats/bmp.h"
 
 // A folder may hold anything; only this many of its files are looked at, and a file longer
 // than this is not read (a 128 x 128 map is 48 kB).
@@ -27,11 +27,6 @@ struct VillageEntry {
     std::string reason;  // one line, when it cannot be raced
     RgbImage picture;    // kVillagePictureSize square, when asked for and readable
 };
-
-// The player's villages folder: media/villages/ for a portable copy (the shipped ones live
-// there too and are listed once, under their own names), $XDG_DATA_HOME/trolvan-races/villages/
-// for the installed game. False when there is none.
-bool PlayerVillagesFolder(const GameFolders& folders, char* out);
 
 // Shipped first, in their own order, then the player's by file name.
 std::vector<VillageEntry> ListVillages(const GameFolders& folders, bool withPictures);
