@@ -25,6 +25,10 @@
 
 namespace {
 
+// The most frames one pass of the game's loop steps: a machine that fell behind catches up
+// over a few passes, drawing between.
+constexpr int kFramesPerPass = 8;
+
 float Clamp1(float v) {
     return v > 1 ? 1 : (v < -1 ? -1 : (v == v ? v : 0));
 }
@@ -289,7 +293,7 @@ bool NetPlay::NextFrame(Game& g, int n, FrameInputs& in) {
     if (n == 0) {
         BeginPass(g);
     }
-    return !ended && n < 8 && session->NextFrame(passNow, in);
+    return !ended && n < kFramesPerPass && session->NextFrame(passNow, in);
 }
 
 void NetPlay::Stepped(Game& g, const FrameInputs&, int32_t) {

@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
         }
         if (session->state() == NetState::Ended) {
             std::fprintf(stderr, "trolvan_netrace: %s\n", session->message());
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kNetClosingFlushes; ++i) {
                 session->Flush(now, sender);
             }
             return 3;

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "net/discovery.h"
 #include "net/host.h"
+#include "net/socket.h"
 #include "platform/net.h"
 
 namespace {
@@ -90,12 +91,7 @@ TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
     struct Host {
         Socket socket{4};
         NetHost session;
-        struct Sender : NetSender {
-            plat::UdpSocket* s = nullptr;
-            void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
-                plat::SendDatagram(s, to, data, size);
-            }
-        } sender;
+        SocketSender sender;
     };
     Host hosts[2];
     NetSecret secret;
@@ -104,7 +100,7 @@ TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
     plat::NetAddress targets[3];
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(hosts[i].socket.s, nullptr);
-        hosts[i].sender.s = hosts[i].socket.s;
+        hosts[i].sender.socket = hosts[i].socket.s;
         ASSERT_TRUE(
             plat::ResolveAddress("127.0.0.1", plat::LocalPort(hosts[i].socket.s), targets[i]));
     }
