@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/media.h"
+#include "core/player_folders.h"
 #include "replay/replay.h"
 
 Records ReadPlayerRecords() {
@@ -31,7 +32,7 @@ bool BestRaceReplay(const Records& records, uint64_t mapDigest, char* out, std::
     }
     GameFolders folders;
     char folder[kPathCapacity];
-    if (!CurrentGameFolders(folders) || !PlayerReplaysFolder(folders, folder) ||
+    if (!CurrentGameFolders(folders) || !PlayerFolder(folders, PlayerFolderKind::Replays, folder) ||
         !JoinPath(out, folder, village->race.replay)) {
         why = "there is no replays folder";
         return false;

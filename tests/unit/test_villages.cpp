@@ -10,6 +10,7 @@
 
 #include "app/shell.h"
 #include "core/media.h"
+#include "core/player_folders.h"
 #include "formats/bmp.h"
 #include "test_file_support.h"
 #include "village/shipped.h"
@@ -227,10 +228,11 @@ TEST(VillagesInstalled, PlayersFolderIsInTheDataFolder) {
     std::snprintf(folders.media, sizeof(folders.media), "/usr/share/games/trolvan-races/media");
     folders.installed = true;
     char folder[kPathCapacity];
-    ASSERT_TRUE(PlayerVillagesFolder(folders, folder));
+    ASSERT_TRUE(PlayerFolder(folders, PlayerFolderKind::Villages, folder));
     EXPECT_STREQ(folder, "/tmp/trolvan-data-test/trolvan-races/villages");
     setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-    ASSERT_TRUE(PlayerVillagesFolder(folders, folder) || std::getenv("HOME") == nullptr);
+    ASSERT_TRUE(PlayerFolder(folders, PlayerFolderKind::Villages, folder) ||
+                std::getenv("HOME") == nullptr);
     EXPECT_EQ(std::string(folder).find("relative"), std::string::npos);
     if (old)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
