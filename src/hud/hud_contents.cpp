@@ -24,7 +24,9 @@ const char* const kResultFormats[kVehicleCount] = {
     "PURPLE WINS! TIME:%.2f",
 };
 
-// With the result on its board the panel names the winner alone, still.
+// With the result on its board the panel names the winner alone, still, a size down from the
+// result line so that "PURPLE WINS!" and "YELLOW WINS!" end inside the panel.
+constexpr int kWinnerFontHeight = 20;
 const char* const kWinnerLines[kVehicleCount] = {"BLUE WINS!", "GREEN WINS!", "YELLOW WINS!",
                                                  "PURPLE WINS!"};
 
@@ -37,7 +39,9 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     }
     // The result line is written large and bold, everything before it small.
     const bool resultLine = race.raceState == kRaceFinished;
-    const int fontHeight = resultLine ? 24 : 10;
+    const bool noticed = race.notice != nullptr && race.notice[0] != '\0';
+    const bool winnerAlone = resultLine && race.resultOnBoard && !race.paused && !noticed;
+    const int fontHeight = winnerAlone ? kWinnerFontHeight : resultLine ? 24 : 10;
     if (hud.fontHeight != fontHeight) {
         hud.ReplaceFont(fontHeight, resultLine ? 700 : 400);
     }
@@ -71,7 +75,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
             plat::Ellipse(dc, box[0], box[1], box[2], box[3]);
         }
         hud.SetColor(kRed);
-    } else if (race.notice != nullptr && race.notice[0] != '\0') {
+    } else if (noticed) {
         // Two lines, broken after the "; " that parts who left from who drives now.
         const char* rest = std::strstr(race.notice, "; ");
         const size_t first = rest ? static_cast<size_t>(rest - race.notice) + 1 : sizeof text - 1;

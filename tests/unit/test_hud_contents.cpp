@@ -270,3 +270,38 @@ TEST_F(HudContents, ANoticeSaysWhoLeftOnTwoLines) {
     EXPECT_NEAR(inkRight[0] - inkLeft[0], inkRight[1] - inkLeft[1], 2)
         << "an accented letter drawn as its bytes";
 }
+
+// With the result on its board the panel names the winner alone, still, in the result line's
+// face: every colour's line must end inside the panel, since the race information sits right
+// beside it. Drawn on a canvas twice as wide, whatever spills over shows.
+TEST(HudContentsWinnerLine, EveryWinnerFitsThePanel) {
+    HudCanvas wide;
+    ASSERT_TRUE(wide.Create(0, 450, 2 * kPanelWidth, 480, 640, 480));
+    ASSERT_NE(wide.pixels, nullptr);
+    const int rowBytes = (2 * kPanelWidth * 3 + 3) & ~3;
+    for (int winner = 0; winner < kVehicleCount; ++winner) {
+        HudReadings readings;
+        readings.raceState = kRaceFinished;
+        readings.winner = winner;
+        readings.finishTime = 187.45f;
+        readings.resultOnBoard = true;
+        float scroll = 0;
+        wide.SetColor(0xFF);
+        DrawHudPanel(wide, readings, scroll);
+        int inkLeft = 2 * kPanelWidth, inkRight = -1;
+        for (int y = 0; y < kPanelHeight; ++y) {
+            const uint8_t* row = wide.pixels + y * rowBytes;
+            for (int x = 0; x < 2 * kPanelWidth; ++x) {
+                if (row[3 * x] != 0 || row[3 * x + 1] != 0 || row[3 * x + 2] != 0) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        EXPECT_GE(inkLeft, 0) << "winner " << winner << ": nothing drawn";
+        EXPECT_LT(inkRight, kPanelWidth) << "winner " << winner << "'s line runs past the panel";
+        // Not squeezed into a corner either: the line is the panel's headline.
+        EXPECT_GT(inkRight - inkLeft, kPanelWidth / 2) << "winner " << winner;
+    }
+    wide.Destroy();
+}
