@@ -118,6 +118,8 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         joystick.Init(0);
     }
     controls.Start();
+    firstPadSeen = false;
+    firstStandIn = StandInDriver{};
     for (int p = 1; p < players; ++p) {
         PlayerControls& partner = partnerControls[p - 1];
         partner.arbiter.tunables = controls.arbiter.tunables;

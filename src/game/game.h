@@ -112,6 +112,9 @@ struct Game {
     float partnerThrottle[kMostLocalPlayers - 1] = {};
     Joystick partnerJoystick;                        // never opened: the joystick is player 1's
     bool partnerPadSeen[kMostLocalPlayers - 1] = {}; // its pad was plugged in this race
+    // Player 1's pad was plugged in this race; pulled out, the computer drives the blue van.
+    bool firstPadSeen = false;
+    StandInDriver firstStandIn;
 
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;
