@@ -66,6 +66,28 @@ Vec3 HeardAt(const Game& g, const Vec3& p) {
     return g.views[nearest].HeardFromFirst(g.views[0], p);
 }
 
+// With players on one screen, each player's view has the race information beside its own
+// panel, at the panel's zoom, and the result board in its middle: everyone sees their place.
+void ShowInformationInEveryView(Game& g) {
+    for (int v = 1; v < kMostViews; ++v) {
+        g.views[v].info = nullptr; // whatever an earlier race window had
+        g.views[v].result = nullptr;
+    }
+    if (g.players <= 1 || g.views[0].info == nullptr) {
+        return;
+    }
+    for (int v = 0; v < g.players && v < g.viewCount; ++v) {
+        View& view = g.views[v];
+        if (view.panel == nullptr) {
+            continue;
+        }
+        view.info = v == 0 ? &g.info : &g.partnerInfos[v - 1];
+        view.result = g.views[0].result;
+        // Beside the panel in the view's own part of the window.
+        view.info->PlaceBeside(*view.panel, view.viewport[2]);
+    }
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& g) {
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -131,6 +153,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
     info.PlaceBeside(hud, width);
+    ShowInformationInEveryView(*this);
     active = 1;
 }
 
@@ -197,6 +220,7 @@ void Game::LoadAssets() {
     // Each panel sits in its view's lower left corner, as the one panel does in the window.
     for (int p = 1; p < players; ++p) {
         partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480);
+        partnerInfos[p - 1].Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
     }
 
     if (playback.loaded() && playback.Begin(*this)) {
@@ -501,7 +525,8 @@ void Game::DrawHud() {
         if (view.info != nullptr) {
             DrawRaceInformation(*view.info, InformationFor(view.followedVan, readings.paused));
         }
-        if (view.result != nullptr) {
+        // One board, whichever views show it.
+        if (view.result != nullptr && (v == 0 || view.result != views[0].result)) {
             ResultReadings result;
             result.raceState = race.raceState;
             result.paused = readings.paused;
@@ -553,6 +578,9 @@ void Game::Shutdown() {
     resultBoard.Destroy();
     for (HudCanvas& partnerHud : partnerHuds) {
         partnerHud.Destroy();
+    }
+    for (HudCanvas& partnerInfo : partnerInfos) {
+        partnerInfo.Destroy();
     }
     particles.Free();
 }

@@ -107,6 +107,7 @@ struct Game {
     // has WASD (then no longer player 1's); players 2 to 4 each have their own pad's reading.
     uint8_t players = 1;
     HudCanvas partnerHuds[kMostLocalPlayers - 1];          // the panels of players 2 to 4
+    HudCanvas partnerInfos[kMostLocalPlayers - 1];         // and their race information
     PlayerControls partnerControls[kMostLocalPlayers - 1]; // their driving
     float partnerSteer[kMostLocalPlayers - 1] = {};
     float partnerThrottle[kMostLocalPlayers - 1] = {};

@@ -22,7 +22,7 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
     if (shown) {
         char text[64];
         char lap[16];
-        const int width = info.Width();
+        constexpr int width = kHudPanelWidth; // the layout is the panel's, whatever the canvas
         if (race.place > 0 && race.vanCount > 1) {
             if (race.gapAhead >= 0) {
                 std::snprintf(text, sizeof text, "%s of %d  +%.2f", PlaceName(race.place),
@@ -60,8 +60,8 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
                               PlaceName(race.playerPlace[p]));
                 const int column = row <= 2 ? 0 : 1;
                 const int y = (row <= 2 ? row : row - 2) * kLineHeight;
-                const int x = width / 2 + 22 + column * 34;
-                plat::DrawCanvasText(dc, text, x, y, x + 34, y + kLineHeight,
+                const int x = width / 2 + 14 + column * 32;
+                plat::DrawCanvasText(dc, text, x, y, x + 32, y + kLineHeight,
                                      plat::kTextLeft | plat::kTextNoClip);
                 ++row;
             }
