@@ -420,7 +420,9 @@ void Game::DrawFrame() {
             if (viewCount > 1) {
                 views[v].Project(); // the map in this view's own corner
             }
-            DrawLapMap(race, views[v].info->zoom);
+            // Every view of a split window is half its height: its map is half the size, so
+            // that it does not hide the vans ahead.
+            DrawLapMap(race, views[v].info->zoom * (viewCount > 1 ? 0.5f : 1.0f));
         }
         if (views[v].result != nullptr && race.raceState == kRaceFinished) {
             views[v].result->DrawToFrame();
