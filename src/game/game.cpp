@@ -116,6 +116,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     for (int v = 0; players > 1 && v < viewCount; ++v) {
         if (views[v].panel != nullptr) {
             views[v].panel->zoom = ViewPanelZoom(windowZoom, views[v], width, height);
+            (v == 0 ? info : partnerInfos[v - 1]).zoom = views[v].panel->zoom;
         }
     }
     glEnable(GL_CULL_FACE);
@@ -213,14 +214,17 @@ void Game::LoadAssets() {
     }
     crashSound = SoundLoadWav(kCrashSoundFile);
 
-    hud.Create(0, 450, 160, 480, 640, 480);
-    info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
+    // Drawn at the size they show, or magnified from their own.
+    auto drawScale = [this](const HudCanvas& canvas) { return hudDrawnAtSize ? canvas.zoom : 1; };
+    hud.Create(0, 450, 160, 480, 640, 480, drawScale(hud));
+    info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480, drawScale(info));
     resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
                        (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
     // Each panel sits in its view's lower left corner, as the one panel does in the window.
     for (int p = 1; p < players; ++p) {
-        partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480);
-        partnerInfos[p - 1].Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
+        partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480, drawScale(partnerHuds[p - 1]));
+        partnerInfos[p - 1].Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480,
+                                   drawScale(partnerInfos[p - 1]));
     }
 
     if (playback.loaded() && playback.Begin(*this)) {

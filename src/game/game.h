@@ -97,6 +97,9 @@ struct Game {
     Joystick joystick;
     PlayerControls controls; // the mouse, the keys, the joystick and a pad: the player's van
 
+    // HUD size "Window width": the panels are drawn at the size they show (the result board
+    // is magnified still); set before Init.
+    bool hudDrawnAtSize = false;
     HudCanvas hud;  // the first view's panel
     HudCanvas info; // its race information, shown when the setting is on
     HudCanvas resultBoard;

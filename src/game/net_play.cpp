@@ -201,7 +201,7 @@ static void DrawLobby(Game& g, NetPlay& play) {
     } else {
         std::snprintf(line, sizeof line, "Lobby: %d of 4, the host starts", players);
     }
-    plat::DrawCanvasText(hud.dc, line, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
+    hud.Text(line, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
     char names[96] = "";
     for (int v = 0; v < kVehicleCount; ++v) {
         if (play.session.vansTaken() & (1u << v)) {
@@ -211,8 +211,7 @@ static void DrawLobby(Game& g, NetPlay& play) {
     }
     // Who joined or left last, for a few seconds; the names otherwise.
     const char* notice = NetPlayNotice(play);
-    plat::DrawCanvasText(hud.dc, notice ? notice : names, 0, 15, 160, 15,
-                         plat::kTextCenter | plat::kTextNoClip);
+    hud.Text(notice ? notice : names, 0, 15, 160, 15, plat::kTextCenter | plat::kTextNoClip);
 }
 
 void NetPlay::BeginPass(Game& g) {
