@@ -35,8 +35,9 @@ whole_split_race() { # whole_split_race BUILD
     [ "${places[$winner]}" = 1 ] || die "$build: the winner, van $winner, is placed ${places[$winner]}"
     for a in 0 1 2 3; do
         for b in 0 1 2 3; do
-            [ "${laps[$a]}" -gt "${laps[$b]}" ] && [ "${places[$a]}" -gt "${places[$b]}" ] &&
+            if [ "${laps[$a]}" -gt "${laps[$b]}" ] && [ "${places[$a]}" -gt "${places[$b]}" ]; then
                 die "$build: van $a has ${laps[$a]} laps but is placed behind van $b with ${laps[$b]}"
+            fi
         done
     done
     for v in 0 1 2 3; do
@@ -58,7 +59,9 @@ whole_split_race() { # whole_split_race BUILD
     done
     for name in panel-0 info-0 info-1 info-2 info-3; do
         ref="$SCENE_REFERENCE/split-result-$name.png"
-        [ "${UPDATE_REFERENCE:-0}" = 1 ] && [ "$build" = linux ] && cp "$dir/$name.png" "$ref"
+        if [ "${UPDATE_REFERENCE:-0}" = 1 ] && [ "$build" = linux ]; then
+            cp "$dir/$name.png" "$ref"
+        fi
         [ -f "$ref" ] || die "no reference $ref (UPDATE_REFERENCE=1 writes it)"
         shot="$dir/$name.png"
         figures=$(scene_compare "$ref" "$shot" "${shot%.png}-diff.png") || {
