@@ -22,7 +22,7 @@ void DrawLobbyPanel(HudCanvas& hud, const LobbyPanel& lobby) {
         std::snprintf(line, sizeof line, "Lobby: %d of 4, the host starts", lobby.players);
         break;
     }
-    plat::DrawCanvasText(hud.dc, line, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
+    hud.Text(line, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
     char names[96] = "";
     for (const char* name : lobby.names) {
         if (name != nullptr) {
@@ -30,6 +30,6 @@ void DrawLobbyPanel(HudCanvas& hud, const LobbyPanel& lobby) {
             std::strncat(names, " ", sizeof names - std::strlen(names) - 1);
         }
     }
-    plat::DrawCanvasText(hud.dc, lobby.notice ? lobby.notice : names, 0, 15, 160, 15,
-                         plat::kTextCenter | plat::kTextNoClip);
+    hud.Text(lobby.notice ? lobby.notice : names, 0, 15, 160, 15,
+             plat::kTextCenter | plat::kTextNoClip);
 }

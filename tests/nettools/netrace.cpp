@@ -1,6 +1,7 @@
 // trolvan_netrace: one player of a network race without a window, for the end-to-end tests
 // of both builds. It runs the game's own session and race, drives its van with a scripted
-// driver, and prints what the race came to.
+// driver, and prints what the race came to: the result, and each van's place (as every
+// player's race information shows it) with its laps.
 //
 //   trolvan_netrace --host PORT [--start-when N] [OPTIONS]
 //   trolvan_netrace --join ADDRESS:PORT [OPTIONS]
@@ -36,6 +37,7 @@
 #include "core/random.h"
 #include "formats/bmp.h"
 #include "game/assets.h"
+#include "hud/standings.h"
 #include "net/autopilot.h"
 #include "net/guest.h"
 #include "net/host.h"
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
     session->SetFramePeriod(static_cast<uint32_t>(frameMs));
     const auto race = std::make_unique<Race>();
     const auto result = std::make_unique<FrameResult>();
+    const auto standings = std::make_unique<RaceStandings>();
     ReplayRecorder recorder;
     recorder.Open();
     ReplayHeader header;
@@ -250,6 +253,7 @@ int main(int argc, char** argv) {
                 race->BuildTrackFromImage(&map);
                 ApplyRaceOptions(session->setup().options, *race);
                 race->Reset(NetStartNow());
+                standings->Reset(*race);
                 header.mapDigest = MapDigest(map);
                 header.seed = session->setup().seed;
                 recorder.Begin(header, *race);
@@ -280,6 +284,7 @@ int main(int argc, char** argv) {
         FrameInputs in;
         for (int k = 0; !finished && k < 32 && session->NextFrame(now, in); ++k) {
             race->Step(in, *result);
+            standings->Update(*race, *result);
             session->Stepped(RaceDigest(*race));
             recorder.Record(in, *race);
             players |= in.playerVans;
@@ -321,6 +326,9 @@ int main(int argc, char** argv) {
     std::printf("result %s %.2f frame %u digest %016" PRIx64 "\n",
                 winner >= 0 ? kColours[winner] : "none", finishTime, session->nextFrame(),
                 RaceDigest(*race));
+    std::printf("places %d %d %d %d laps %d %d %d %d\n", standings->place[0], standings->place[1],
+                standings->place[2], standings->place[3], race->lapCount[0], race->lapCount[1],
+                race->lapCount[2], race->lapCount[3]);
     std::printf("players %u delay %u frames round-trip %u ms\n", players | 1u,
                 session->inputDelay(), guestSide ? guestSide->roundTripMs() : 0u);
     const NetStats& stats = session->stats();
