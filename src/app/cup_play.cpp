@@ -115,8 +115,7 @@ bool StartCup() {
     if (!CupVillageList(commandLineNames.c_str(), villages, why) ||
         !cup.Begin(std::move(villages))) {
         const std::string text = "The cup cannot be raced: " + why + ".";
-        plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup",
-                             plat::kMbOk | plat::kMbIconExclamation);
+        plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup", plat::MessageKind::Problem);
         return false;
     }
     chosenBefore = VillageEntry{};

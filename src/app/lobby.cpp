@@ -135,7 +135,7 @@ constexpr const char* kJoinCaption = "Trolvan Races - join a network race";
 // Says a wrong field in its box and on standard error, as every network failure is said.
 void Complain(const std::string& line, const char* caption) {
     std::fprintf(stderr, "trolvan: %s\n", line.c_str());
-    plat::ShowMessageBox(line.c_str(), caption, plat::kMbOk | plat::kMbIconExclamation);
+    plat::ShowMessageBox(line.c_str(), caption, plat::MessageKind::Problem);
 }
 
 bool ReadCode(plat::Dialog* dialog, int control, const char* caption) {
@@ -318,8 +318,7 @@ bool OpenAskedNetworkRace() {
     game.netPlay = OpenNetPlay(asked, why, sizeof why);
     if (!game.netPlay) {
         std::fprintf(stderr, "trolvan: %s\n", why);
-        plat::ShowMessageBox(why, "Trolvan Races - network race",
-                             plat::kMbOk | plat::kMbIconExclamation);
+        plat::ShowMessageBox(why, "Trolvan Races - network race", plat::MessageKind::Problem);
         return false;
     }
     return true;

@@ -27,8 +27,7 @@ void Refuse(const char* file, const std::string& why) {
     std::fprintf(stderr, "trolvan: %s: %s\n", file, why.c_str());
     std::fflush(stderr);
     const std::string text = "This replay cannot be watched: " + why + ".";
-    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay",
-                         plat::kMbOk | plat::kMbIconExclamation);
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay", plat::MessageKind::Problem);
 }
 
 bool LoadToWatch(const char* file) {
@@ -87,8 +86,7 @@ void WatchBestRace() {
     }
     const std::string text =
         std::string("There is no best race of ") + ChosenVillageName() + " to watch: " + why + ".";
-    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay",
-                         plat::kMbOk | plat::kMbIconInformation);
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay", plat::MessageKind::Information);
 }
 
 void EndWatching() {

@@ -34,8 +34,6 @@ struct GameTeardown {
     ~GameTeardown() { game.Shutdown(); }
 } gameTeardown;
 
-constexpr int kDisplayListCount = 32;
-
 CrashContact CrashContactOf(const RaceEvent& e) {
     CrashContact c;
     c.van = e.van;
@@ -117,7 +115,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     }
     if (options.useJoystick != 0) {
-        joystick.Init(0);
+        joystick.Init();
     }
     controls.Start();
     for (int p = 1; p < players; ++p) {
@@ -127,7 +125,6 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         partnerSteer[p - 1] = partnerThrottle[p - 1] = 0;
         partnerPadSeen[p - 1] = false;
     }
-    nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
     info.PlaceBeside(hud, width);
@@ -172,7 +169,7 @@ Model& Game::ModelFor(ModelAsset asset) {
 
 void Game::LoadAssets() {
     for (const ModelFile& entry : kModelFiles) {
-        ModelFor(entry.model).Load(entry.file, nextDisplayList++);
+        ModelFor(entry.model).Load(entry.file);
         if (entry.model == ModelAsset::Van) {
             for (int i = 1; i < kVehicleCount; ++i) {
                 vehicleModels[i].CopyFrom(vehicleModels[0], kVanTextures[i]);

@@ -276,7 +276,7 @@ void NetPlay::BeginPass(Game& g) {
         std::fprintf(stderr, "trolvan: %s\n", session.message());
         if (!g.simulateOnly) {
             plat::ShowMessageBox(session.message(), "Trolvan Races - network race",
-                                 plat::kMbOk | plat::kMbIconExclamation);
+                                 plat::MessageKind::Problem);
         }
         g.FinishReplay();
         g.replayRecorder.Stop();
