@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "platform/gl.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/model.h"
 #include "render/texture.h"
 

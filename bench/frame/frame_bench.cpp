@@ -12,12 +12,12 @@
 
 #include "core/clock.h"
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "game/game.h"
 #include "game/scene.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/scenery.h"
 

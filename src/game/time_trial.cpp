@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "platform/system.h"
+#include "village/village_map.h"
 
 // --- the ghost race ----------------------------------------------------------------------
 
@@ -121,7 +122,7 @@ void StartRecordsAndTrial(Game& game, const RgbImage* map) {
         std::fprintf(stderr, "trolvan: %s\n", notice.c_str());
         if (!game.simulateOnly) {
             plat::ShowMessageBox(notice.c_str(), "Trolvan Races - records",
-                                 plat::kMbOk | plat::kMbIconExclamation);
+                                 plat::MessageKind::Problem);
         }
     } else if (read != RecordsReadResult::Ok && read != RecordsReadResult::Missing) {
         std::fprintf(stderr, "trolvan: the records were not all read: %s\n", why.c_str());

@@ -1,7 +1,7 @@
 // Interleaved vertex arrays for the models and the scenery.
 #include "render/mesh.h"
 
-#include "core/a3f.h"
+#include "formats/a3f.h"
 #include "platform/gl.h"
 
 Mesh MeshOfA3f(const A3fFile& file) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/a3f.h"
 #include "core/types.h"
+#include "formats/a3f.h"
 #include "render/mesh.h"
 
 struct Model {

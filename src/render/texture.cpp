@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 
 TextureCache textureCache;
 

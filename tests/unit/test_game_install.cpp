@@ -6,12 +6,13 @@
 #include <memory>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/game.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 #include "test_render_feedback.h"
 #include "test_render_support.h"
+#include "village/village_map.h"
 
 namespace {
 

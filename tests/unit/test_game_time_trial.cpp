@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/file.h"
 #include "core/random.h"
+#include "formats/a3f.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
 #include "game/game.h"
 #include "game/time_trial.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
 #include "test_render_support.h"
+#include "village/village_map.h"
 
 namespace {
 

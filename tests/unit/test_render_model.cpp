@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/media.h"
+#include "formats/bmp.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "render/model.h"
 #include "render/texture.h"
-#include "core/media.h"
 #include "test_render_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/matrix.h"
+#include "formats/a3f.h"
 #include "platform/gl.h"
 #include "render/model.h"
 #include "render/scenery.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/bmp.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "render/texture.h"
 #include "test_render_support.h"
 
