@@ -250,7 +250,7 @@ void HudFrameCopy::Draw(const uint8_t* bgrRows, float x0, float y0, float zoom) 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    // From the panel's bottom-left corner, up and right, zoom screen pixels to a canvas pixel.
+    // From the rows' bottom-left corner, up and right, zoom screen pixels to a row's pixel.
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float x1 = x0 + 2.0f * static_cast<float>(width) * zoom /
@@ -293,13 +293,13 @@ void HudFrameCopy::Draw(const uint8_t* bgrRows, float x0, float y0, float zoom) 
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
-bool HudFrameCopy::Create(int panelWidth, int panelHeight) {
+bool HudFrameCopy::Create(int pixelWidth, int pixelHeight) {
     Destroy();
-    if (panelWidth <= 0 || panelHeight <= 0) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
         return false;
     }
-    width = panelWidth;
-    height = panelHeight;
+    width = pixelWidth;
+    height = pixelHeight;
     rgba = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4];
     // With a context the texture is made now, not in the middle of the first frame; the
     // panel tools draw without one.
@@ -319,7 +319,7 @@ void HudFrameCopy::Destroy() {
 }
 
 void HudCanvas::DrawToFrame() {
-    // Drawn at its size already, a canvas pixel is magnified only by what is left of the zoom.
+    // Drawn at its scale already, a canvas pixel is magnified only by what is left of the zoom.
     frameCopy.Draw(pixels, rasterX, rasterY, zoom / scale);
 }
 

@@ -16,17 +16,17 @@ constexpr int kHudPanelHeight = 30;
 float HudZoom(HudSize size, int panelWidth, int windowWidth);
 
 // A panel's copy into the frame: its bottom-up BGR rows go to a texture, which a quad lays
-// over the frame from a corner at (x, y) in clip coordinates, zoom screen pixels to a panel
+// over the frame from a corner at (x, y) in clip coordinates, zoom screen pixels to a row's
 // pixel. The state it changes is put back after each copy.
 struct HudFrameCopy {
     uint8_t* rgba = nullptr; // the rows as the texture takes them
     uint32_t texture = 0;
-    int width = 0, height = 0;               // the panel's
-    int textureWidth = 0, textureHeight = 0; // powers of two that hold it
+    int width = 0, height = 0;               // the rows'
+    int textureWidth = 0, textureHeight = 0; // powers of two that hold them
 
-    // Room for a panel of this size; the texture is made now when a GL context is current,
-    // else by the first copy.
-    bool Create(int panelWidth, int panelHeight);
+    // Room for rows of this size; the texture is made now when a GL context is current, else
+    // by the first copy.
+    bool Create(int pixelWidth, int pixelHeight);
     bool MakeTexture();
     void Draw(const uint8_t* bgrRows, float x, float y, float zoom);
     void Destroy();
