@@ -190,8 +190,9 @@ void Game::LoadAssets() {
 
     hud.Create(0, 450, 160, 480, 640, 480);
     info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
-    resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
-                       (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
+    const int boardHeight = cupRace.active() ? kCupResultBoardHeight : kResultBoardHeight;
+    resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - boardHeight) / 2,
+                       (640 + kResultBoardWidth) / 2, (480 + boardHeight) / 2, 640, 480);
     // Each panel sits in its view's lower left corner, as the one panel does in the window.
     for (int p = 1; p < players; ++p) {
         partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480);
@@ -205,7 +206,7 @@ void Game::LoadAssets() {
     }
     // The village chosen in the launcher or on the command line; map.bmp unless one was.
     char path[kPathCapacity] = "";
-    const char* mapPath = ChosenVillageMap();
+    const char* mapPath = cupRace.active() ? cupRace.villageMap() : ChosenVillageMap();
     if (mapPath[0] == '\0' && MakeMediaPath(path, kMapFile)) {
         mapPath = path;
     }
@@ -229,6 +230,10 @@ void Game::LoadAssets() {
         trial.keepRecords = 0; // records are one player's against the computer
     }
     session = timeTrial != 0 ? static_cast<RaceSession*>(&timeTrialRace) : &localRace;
+    if (cupRace.active()) {
+        cupRace.Start(*this);
+        session = &cupRace;
+    }
 }
 
 void Game::StartVoices() {
@@ -488,11 +493,9 @@ void Game::DrawHud() {
         readings.winner = race.winner;
         readings.finishTime = race.finishTime;
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
-        // A replay watched says at its end whether it played back as recorded; a cup shows
-        // its table.
-        readings.recordLine = session == &playback ? playback.seeker().verdictLine()
-                              : cupLine != nullptr ? cupLine
-                                                   : trial.watch.line();
+        // A replay watched says at its end whether it played back as recorded.
+        readings.recordLine =
+            session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
         readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
         readings.resultOnBoard = view.result != nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
@@ -512,6 +515,7 @@ void Game::DrawHud() {
                 result.laps[i] = race.lapCount[i];
             }
             result.recordLine = readings.recordLine;
+            result.cup = session == &cupRace ? cupRace.table() : nullptr;
             DrawResultBoard(*view.result, result);
         }
     }
