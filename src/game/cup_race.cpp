@@ -24,6 +24,11 @@ const char* CupRace::villageMap() const {
 
 void CupRace::Start(Game& game) {
     game.views[0].result = &game.resultBoard;
+    std::string names;
+    for (int i = 0; i < cup_.raceCount(); ++i) {
+        names += (i == 0 ? "" : ", ") + cup_.Village(i)->name;
+    }
+    std::fprintf(stderr, "trolvan: the cup: %s\n", names.c_str());
 }
 
 void CupRace::Stepped(Game& game, const FrameInputs& in, int32_t stateBefore) {
