@@ -5,11 +5,11 @@
 
 #include "app/player_settings.h"
 #include "app/shell.h"
-#include "app/villages.h"
 #include "core/media.h"
-#include "core/villages.h"
 #include "game/game.h"
 #include "platform/system.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -147,8 +147,7 @@ bool BeginCup() {
     }
     if (!listed || !game.cupRace.Begin(std::move(villages))) {
         const std::string text = "The cup cannot be raced: " + why + ".";
-        plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup",
-                             plat::kMbOk | plat::kMbIconExclamation);
+        plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup", plat::MessageKind::Problem);
         return false;
     }
     return true;

@@ -8,7 +8,7 @@
 
 #include "core/clock.h"
 #include "game/game.h"
-#include "render/bmp.h"
+#include "formats/bmp.h"
 #include "replay/records.h"
 
 bool CupRace::Begin(std::vector<CupVillage> villages) {

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "game/game.h"
-#include "render/bmp.h"
+#include "formats/bmp.h"
+#include "village/village_map.h"
 #include "replay/records.h"
 #include "test_render_support.h"
 
