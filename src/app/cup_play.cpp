@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/player_settings.h"
 #include "app/shell.h"
@@ -126,7 +127,8 @@ bool BeginCup() {
     std::vector<CupVillage> villages;
     std::string why;
     bool listed = false;
-    if (fromCommandLine) {
+    // The command line's list is the first cup's; File > Cup after it races the ticked ones.
+    if (std::exchange(fromCommandLine, false)) {
         listed = CupVillageList(commandLineNames.c_str(), villages, why);
     } else {
         // A ticked village that has gone or broken since is left out, and said so.

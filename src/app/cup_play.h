@@ -21,7 +21,7 @@ std::vector<std::string> SplitCupNames(const std::string& text);
 std::vector<std::string> ChosenCupNames();
 bool SaveCupNames(const std::vector<std::string>& names);
 
-// --cup [NAME,NAME...], before any window system starts.
+// --cup [NAME,NAME...], before any window system starts: the list of the cup it starts.
 void SetCommandLineCup(const char* names);
 bool CupFromCommandLine();
 // The cup begun in the game, ready for the race window to open on its first village; says

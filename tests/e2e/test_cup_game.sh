@@ -5,7 +5,8 @@
 # On Linux trolvan --cup Short,Short races a cup of two short laps in real time with the
 # player parked on the grid: after each race the result board shows the table, the second
 # race follows in the same window, and after it the launcher opens again, each race kept as
-# one replay (no replay of a restart) and the player's points in the records.
+# one replay (no replay of a restart) and the player's points in the records; File > Cup then
+# races the ticked villages again.
 #   SHOTS=DIR  keeps the boards' pictures there as well.
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$E2E_OUT"
@@ -111,6 +112,13 @@ for build in $(builds); do
         die "$build: the records keep no cup of $blue points: $(cat "$d/media/records.txt" 2>&1)"
     kept=$(ls "$d/media/replays" | grep -c '^replay-')
     [ "$kept" = 2 ] || die "$build: the cup kept $kept replays: $(ls "$d/media/replays")"
+    # The command line's list was that cup's: File > Cup now races the ticked villages.
+    menu "$launcher" f u
+    gamewin=$(wait_window "$TITLE" 60 "$launcher") || die "$build: File > Cup opened no race after --cup"
+    wait_racing "$gamewin" 60
+    tr -d '\r' <"$d/stdout.log" | grep -qx "trolvan: the cup: Riverside, Market" ||
+        die "$build: File > Cup after --cup raced: $(grep 'the cup:' "$d/stdout.log" | tail -1)"
+    launcher=$(key_to_next_window "$gamewin" q 30) || die "$build: Q did not leave the second cup"
     menu "$launcher" f x
     expect_exit 30 "File > Exit after the cup"
     [ -n "${SHOTS:-}" ] && cp "$d/board-1.png" "$SHOTS/cup-board-1-$build.png" &&

@@ -198,7 +198,7 @@ Every race of a cup is kept as a replay like any other, and your points are kept
 records as the best of that list of villages.</p>
 <p><code>trolvan --cup</code> starts a cup from the command line, and
 <code>trolvan --cup Market,Lowland</code> races your own list of villages, by the names the
-Village dialog shows, for that run only.</p>
+Village dialog shows, for that cup only.</p>
 
 <h2>Replays</h2>
 <p>Every race you start is recorded and kept as a replay in the <code>replays</code> folder
