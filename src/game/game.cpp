@@ -10,6 +10,7 @@
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/media.h"
+#include "core/player_folders.h"
 #include "core/random.h"
 #include "formats/bmp.h"
 #include "game/net_play.h"
@@ -353,7 +354,8 @@ void Game::KeepReplay(const Replay& replay) {
     GameFolders folders;
     char folder[kPathCapacity];
     std::string why;
-    if (keepReplays != 0 && CurrentGameFolders(folders) && PlayerReplaysFolder(folders, folder) &&
+    if (keepReplays != 0 && CurrentGameFolders(folders) &&
+        PlayerFolder(folders, PlayerFolderKind::Replays, folder) &&
         SaveReplayInFolder(folder, replay, why).empty()) {
         std::fprintf(stderr, "trolvan: the replay was not kept: %s\n", why.c_str());
     }

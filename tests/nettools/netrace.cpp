@@ -39,7 +39,9 @@
 #include "game/assets.h"
 #include "hud/standings.h"
 #include "net/autopilot.h"
-#include "net/session.h"
+#include "net/guest.h"
+#include "net/host.h"
+#include "net/socket.h"
 #include "platform/net.h"
 #include "replay/replay.h"
 #include "village/shipped.h"
@@ -48,13 +50,6 @@
 namespace {
 
 constexpr const char* kColours[kVehicleCount] = {"blue", "green", "yellow", "purple"};
-
-struct SocketSender : NetSender {
-    plat::UdpSocket* socket = nullptr;
-    void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
-        plat::SendDatagram(socket, to, data, size);
-    }
-};
 
 bool FindMap(uint64_t digest, RgbImage& map) {
     GameFolders folders;
@@ -141,7 +136,15 @@ int main(int argc, char** argv) {
     }
     SocketSender sender;
     sender.socket = socket;
-    auto session = std::make_unique<NetSession>();
+    // One of the two, and the session it is.
+    std::unique_ptr<NetHost> hostSide;
+    std::unique_ptr<NetGuest> guestSide;
+    if (hostPort >= 0) {
+        hostSide = std::make_unique<NetHost>();
+    } else {
+        guestSide = std::make_unique<NetGuest>();
+    }
+    NetSession* session = hostSide ? static_cast<NetSession*>(hostSide.get()) : guestSide.get();
     session->SetFramePeriod(static_cast<uint32_t>(frameMs));
     const auto race = std::make_unique<Race>();
     const auto result = std::make_unique<FrameResult>();
@@ -171,8 +174,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trolvan_netrace: no secure random source\n");
             return 2;
         }
-        session->Host(setup, name ? name : "host", began, secret, code);
-        session->OfferVillage(mapBytes.data(), mapBytes.size());
+        hostSide->Host(setup, name ? name : "host", began, secret, code);
+        hostSide->OfferVillage(mapBytes.data(), mapBytes.size());
         plat::NetAddress mine[8];
         const int count = plat::ListLocalAddresses(mine, 8);
         std::printf("addresses");
@@ -190,7 +193,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trolvan_netrace: cannot resolve %s\n", joinAddress);
             return 2;
         }
-        session->Join(host, name ? name : "guest", began, code);
+        guestSide->Join(host, name ? name : "guest", began, code);
     }
 
     NetAutopilot pilot;
@@ -208,41 +211,37 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trolvan_netrace: no finish within %ld s\n", limit);
             return 3;
         }
-        plat::NetAddress from;
-        size_t size = 0;
-        while (plat::ReceiveDatagram(socket, from, buffer, sizeof buffer, &size)) {
-            session->Receive(from, buffer, size, now);
-        }
+        ReceiveWaiting(socket, *session, now, buffer, sizeof buffer);
         if (session->noticeCount() != noticesSeen) {
             noticesSeen = session->noticeCount();
             std::printf("notice %s\n", session->notice());
             std::fflush(stdout);
         }
         // A guest without the host's village asks for it, and races it once its digest agrees.
-        if (!session->hosting() && session->state() == NetState::Lobby) {
+        if (guestSide && session->state() == NetState::Lobby) {
             size_t got = 0;
-            const uint8_t* received = session->ReceivedVillage(&got);
+            const uint8_t* received = guestSide->ReceivedVillage(&got);
             if (!villageLooked) {
                 villageLooked = true;
                 if (FindMap(session->setup().mapDigest, map)) {
-                    session->HaveVillage();
+                    guestSide->HaveVillage();
                 } else {
-                    session->AskForVillage();
+                    guestSide->AskForVillage();
                 }
             } else if (received && MapDigest(map) != session->setup().mapDigest) {
                 if (ReadBmp(received, got, map) == BmpResult::Ok &&
                     MapDigest(map) == session->setup().mapDigest) {
                     std::printf("village received %zu bytes\n", got);
                     std::fflush(stdout);
-                    session->HaveVillage();
+                    guestSide->HaveVillage();
                 } else {
                     session->End("The host's village did not come whole.");
                 }
             }
         }
-        if (session->hosting() && session->state() == NetState::Lobby &&
-            __builtin_popcount(session->vansTaken()) >= startWhen && session->GuestsHaveVillage()) {
-            session->Start(now);
+        if (hostSide && session->state() == NetState::Lobby && session->players() >= startWhen &&
+            hostSide->GuestsHaveVillage()) {
+            hostSide->Start(now);
         }
         if (session->state() == NetState::Racing && !setUp) {
             if (!session->hosting() && MapDigest(map) != session->setup().mapDigest) {
@@ -267,7 +266,7 @@ int main(int argc, char** argv) {
         }
         if (session->state() == NetState::Ended) {
             std::fprintf(stderr, "trolvan_netrace: %s\n", session->message());
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kNetClosingFlushes; ++i) {
                 session->Flush(now, sender);
             }
             return 3;
@@ -315,8 +314,8 @@ int main(int argc, char** argv) {
         recorder.MakeRoom(); // between frames, as the game does
         if (finished) {
             // The host waits until every guest has the last frame; a guest acknowledges it.
-            const bool done = session->hosting() ? session->PeersHaveFrames(session->nextFrame())
-                                                 : now - finishedAt > 300;
+            const bool done =
+                hostSide ? hostSide->PeersHaveFrames(session->nextFrame()) : now - finishedAt > 300;
             if (done || now - finishedAt > 3000) {
                 break;
             }
@@ -331,7 +330,7 @@ int main(int argc, char** argv) {
                 standings->place[2], standings->place[3], race->lapCount[0], race->lapCount[1],
                 race->lapCount[2], race->lapCount[3]);
     std::printf("players %u delay %u frames round-trip %u ms\n", players | 1u,
-                session->inputDelay(), session->roundTripMs());
+                session->inputDelay(), guestSide ? guestSide->roundTripMs() : 0u);
     const NetStats& stats = session->stats();
     const double seconds = (ended - raceBegan) / 1000.0;
     std::printf("sent %u packets %u bytes in %.1f s received %u dropped %u\n", stats.packetsSent,
