@@ -49,40 +49,42 @@ long DrawCalls(const Model& model, long times, long meshChanges) {
            kPointerCalls * meshChanges;
 }
 
-long GlCallsPerFrame(const Game& g, int batchesInView) {
+long GlCallsPerFrame(const Game& game, int batchesInView) {
     long calls = 2 + 4 + 2; // clear, view push/look-at/pop, HUD mode changes
     calls += kMeshPassCalls;
-    calls += 2 + DrawCalls(g.skyDomeModel, 1, 1);
-    if (g.scenery.built) {
+    calls += 2 + DrawCalls(game.skyDomeModel, 1, 1);
+    if (game.scenery.built) {
         // The fixed pieces: per kind a bind and the identity, then the batches in view, each
         // a run of its own.
         calls += 2 * kSceneryKindCount + (kPointerCalls + 1) * batchesInView;
     } else {
-        const long straights = g.race.straightStreets.count, corners = g.race.cornerStreets.count;
-        calls += DrawCalls(g.straightStreetModel, straights, straights);
-        calls += DrawCalls(g.cornerStreetModel, corners, corners);
+        const long straights = game.race.straightStreets.count,
+                   corners = game.race.cornerStreets.count;
+        calls += DrawCalls(game.straightStreetModel, straights, straights);
+        calls += DrawCalls(game.cornerStreetModel, corners, corners);
         if (straights + corners > 0) {
-            calls += DrawCalls(g.straightStreetModel, 1, 1); // the start cell's tile
+            calls += DrawCalls(game.straightStreetModel, 1, 1); // the start cell's tile
         }
     }
-    calls += DrawCalls(g.wheelModel, 16, 1);
-    calls += DrawCalls(g.storeModel, 1, 1) + DrawCalls(g.houseModel, 1, 1) +
-             DrawCalls(g.carabaoModel, 1, 1) + DrawCalls(g.waterTowerModel, 1, 1);
-    if (!g.scenery.built) {
-        const long fences = g.race.fences.count + 3L * g.race.roofs.count;
-        calls += DrawCalls(g.fenceModel, fences, 1);
-        calls += DrawCalls(g.wallModel, g.race.walls.count, 1) +
-                 DrawCalls(g.kuboModel, g.race.kubos.count, 1) +
-                 DrawCalls(g.roofModel, g.race.roofs.count, 1);
+    calls += DrawCalls(game.wheelModel, 16, 1);
+    calls += DrawCalls(game.storeModel, 1, 1) + DrawCalls(game.houseModel, 1, 1) +
+             DrawCalls(game.carabaoModel, 1, 1) + DrawCalls(game.waterTowerModel, 1, 1);
+    if (!game.scenery.built) {
+        const long fences = game.race.fences.count + 3L * game.race.roofs.count;
+        calls += DrawCalls(game.fenceModel, fences, 1);
+        calls += DrawCalls(game.wallModel, game.race.walls.count, 1) +
+                 DrawCalls(game.kuboModel, game.race.kubos.count, 1) +
+                 DrawCalls(game.roofModel, game.race.roofs.count, 1);
     }
     // The vans share one mesh.
     for (int i = 0; i < kVehicleCount; ++i) {
-        calls += DrawCalls(g.vehicleModels[i], 1, i == 0 ? 1 : 0);
+        calls += DrawCalls(game.vehicleModels[i], 1, i == 0 ? 1 : 0);
     }
     calls += 2;
     // Each palm's four leaves, then its trunk: two meshes in turn.
-    const long palms = g.race.palmTrunks.count;
-    calls += DrawCalls(g.palmLeafModel, 4 * palms, palms) + DrawCalls(g.palmModel, palms, palms);
+    const long palms = game.race.palmTrunks.count;
+    calls +=
+        DrawCalls(game.palmLeafModel, 4 * palms, palms) + DrawCalls(game.palmModel, palms, palms);
     // The HUD transfer: the panel's upload, four capabilities saved, set and put back, the
     // matrices, the viewport read, the quad's three arrays and the binding put back. The
     // particle pass draws nothing while idle.

@@ -88,7 +88,7 @@ bool StartCup() {
         return false;
     }
     StartRace();
-    return game.active != 0;
+    return game.active;
 }
 
 } // namespace

@@ -45,7 +45,7 @@ void FinishingOrderOf(const Race& race, int (&order)[kVehicleCount]) {
     for (int i = 0; i < kVehicleCount; ++i) {
         VanProgress& p = progress[i];
         p.laps = race.lapCount[i];
-        p.pastCheckpoint = race.checkpointPending[i] == 0;
+        p.pastCheckpoint = !race.checkpointPending[i];
         const float gx = p.pastCheckpoint ? race.startPosition[0] : carabao.position.x;
         const float gz = p.pastCheckpoint ? race.startPosition[1] : carabao.position.z;
         const float dx = race.vehiclePosition[i].x - gx, dz = race.vehiclePosition[i].z - gz;

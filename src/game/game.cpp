@@ -48,14 +48,14 @@ CrashContact CrashContactOf(const RaceEvent& e) {
 
 // Where a sound at p is heard: the voices listen at the first view's camera; with players on
 // one screen, each sound is heard as the camera of the player whose van is nearest hears it.
-Vec3 HeardAt(const Game& g, const Vec3& p) {
-    if (g.players <= 1) {
+Vec3 HeardAt(const Game& game, const Vec3& p) {
+    if (game.players <= 1) {
         return p;
     }
     int nearest = 0;
     float best = 0;
-    for (int v = 0; v < g.players && v < g.viewCount; ++v) {
-        const Vec3& van = g.race.vehiclePosition[g.views[v].followedVan];
+    for (int v = 0; v < game.players && v < game.viewCount; ++v) {
+        const Vec3& van = game.race.vehiclePosition[game.views[v].followedVan];
         const float dx = van.x - p.x, dz = van.z - p.z;
         const float d = dx * dx + dz * dz;
         if (v == 0 || d < best) {
@@ -63,35 +63,35 @@ Vec3 HeardAt(const Game& g, const Vec3& p) {
             best = d;
         }
     }
-    return g.views[nearest].HeardFromFirst(g.views[0], p);
+    return game.views[nearest].HeardFromFirst(game.views[0], p);
 }
 
 // With players on one screen, each player's view has the race information beside its own
 // panel, at the panel's zoom, and the result board in its middle: everyone sees their place.
-void ShowInformationInEveryView(Game& g) {
+void ShowInformationInEveryView(Game& game) {
     for (int v = 1; v < kMostViews; ++v) {
-        g.views[v].info = nullptr; // whatever an earlier race window had
-        g.views[v].result = nullptr;
+        game.views[v].info = nullptr; // whatever an earlier race window had
+        game.views[v].result = nullptr;
     }
-    if (g.players <= 1 || g.views[0].info == nullptr) {
+    if (game.players <= 1 || game.views[0].info == nullptr) {
         return;
     }
-    for (int v = 0; v < g.players && v < g.viewCount; ++v) {
-        View& view = g.views[v];
+    for (int v = 0; v < game.players && v < game.viewCount; ++v) {
+        View& view = game.views[v];
         if (view.panel == nullptr) {
             continue;
         }
-        view.info = v == 0 ? &g.info : &g.partnerInfos[v - 1];
-        view.result = g.views[0].result;
+        view.info = v == 0 ? &game.info : &game.partnerInfos[v - 1];
+        view.result = game.views[0].result;
         // Beside the panel in the view's own part of the window.
         view.info->PlaceBeside(*view.panel, view.viewport[2]);
     }
 }
 
 // Where the voices hear the vans: one published copy per frame.
-void PublishVanSounds(Game& g) {
+void PublishVanSounds(Game& game) {
     for (int i = 0; i < kVehicleCount; ++i) {
-        SoundPublishPosition(&g.vanSounds[i], HeardAt(g, g.race.vehiclePosition[i]));
+        SoundPublishPosition(&game.vanSounds[i], HeardAt(game, game.race.vehiclePosition[i]));
     }
 }
 } // namespace
@@ -154,7 +154,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     LoadAssets();
     info.PlaceBeside(hud, width);
     ShowInformationInEveryView(*this);
-    active = 1;
+    active = true;
 }
 
 Model& Game::ModelFor(ModelAsset asset) {
@@ -388,7 +388,7 @@ int Game::Frame() {
         }
     }
     // A watched replay's pause is heard as the race's.
-    SoundSetPaused(race.paused != 0 || (session == &playback && playback.paused()));
+    SoundSetPaused(race.paused || (session == &playback && playback.paused()));
     const bool shown = session->ShowsUnmoved(*this, framesRun) || moved;
     if (shown && simulateOnly == 0) {
         DrawFrame();
@@ -521,7 +521,7 @@ void Game::DrawHud() {
         readings.playerLaps = race.lapCount[view.followedVan];
         readings.winner = race.winner;
         readings.finishTime = race.finishTime;
-        readings.paused = race.paused != 0 || (session == &playback && playback.paused());
+        readings.paused = race.paused || (session == &playback && playback.paused());
         // A replay watched says at its end whether it played back as recorded.
         readings.recordLine =
             session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
@@ -564,7 +564,7 @@ void Game::Shutdown() {
         replayRecorder.Stop();
     }
     bool hadContext = active != 0;
-    active = 0;
+    active = false;
     if (hadContext) {
         ReleaseTextures();
     }

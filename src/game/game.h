@@ -48,7 +48,7 @@ struct Game {
     bool deviceContext = false; // the window's device context was obtained
 
     // setup
-    uint8_t active = 0;
+    bool active = false;
     Options options; // the settings Game::Init was given
 
     // What the window shows, in order; the first view's camera is where the voices are heard.

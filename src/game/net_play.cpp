@@ -161,7 +161,7 @@ void CloseNetPlay(NetPlay* play) {
 }
 
 // The race as every player's machine sets it up from the host's seed and village.
-static bool SetUpNetworkRace(Game& g, NetPlay& play) {
+static bool SetUpNetworkRace(Game& game, NetPlay& play) {
     RgbImage map;
     if (!FindMap(play.session->setup().mapDigest, map)) {
         return false;
@@ -171,18 +171,18 @@ static bool SetUpNetworkRace(Game& g, NetPlay& play) {
     setup.options = play.session->setup().options;
     setup.startNow = NetStartNow();
     setup.followedVan = play.session->localVan();
-    if (!g.InstallRace(&map, setup)) {
+    if (!game.InstallRace(&map, setup)) {
         return false;
     }
-    if (g.replayRecorder.Open()) {
-        g.replayRecorder.Begin(g.replayHeader, g.race);
+    if (game.replayRecorder.Open()) {
+        game.replayRecorder.Begin(game.replayHeader, game.race);
     }
     return true;
 }
 
 // The lobby on the HUD's panel: who has joined, and what starts the race.
-static void DrawLobby(Game& g, NetPlay& play) {
-    if (g.views[0].panel == nullptr || !g.views[0].panel->dc) {
+static void DrawLobby(Game& game, NetPlay& play) {
+    if (game.views[0].panel == nullptr || !game.views[0].panel->dc) {
         return;
     }
     const NetSession& session = *play.session;
@@ -196,7 +196,7 @@ static void DrawLobby(Game& g, NetPlay& play) {
         lobby.names[v] = session.vansTaken() & (1u << v) ? session.nameOf(v).text : nullptr;
     }
     lobby.notice = NetPlayNotice(play);
-    DrawLobbyPanel(*g.views[0].panel, lobby);
+    DrawLobbyPanel(*game.views[0].panel, lobby);
 }
 
 // A guest without the host's village asks for it and keeps it.
@@ -237,7 +237,7 @@ void NetPlay::PrintLobby() {
     std::fprintf(stderr, "\n");
 }
 
-void NetPlay::BeginPass(Game& g) {
+void NetPlay::BeginPass(Game& game) {
     const uint32_t now = ClockMilliseconds();
     passNow = now;
     NetSession& session = *this->session;
@@ -252,8 +252,8 @@ void NetPlay::BeginPass(Game& g) {
     }
     if (host && session.state() == NetState::Lobby) {
         const bool enough = options.startWhen > 1 && session.players() >= options.startWhen;
-        if ((g.keys[kKeyEnter] || enough) && host->GuestsHaveVillage()) {
-            g.keys[kKeyEnter] = 0;
+        if ((game.keys[kKeyEnter] || enough) && host->GuestsHaveVillage()) {
+            game.keys[kKeyEnter] = 0;
             host->Start(now);
         }
     }
@@ -261,7 +261,7 @@ void NetPlay::BeginPass(Game& g) {
         PrintLobby();
     }
     if (session.state() == NetState::Racing && !setUp) {
-        setUp = SetUpNetworkRace(g, *this);
+        setUp = SetUpNetworkRace(game, *this);
         if (!setUp) {
             session.End("This machine does not have the host's village.");
         } else {
@@ -274,55 +274,56 @@ void NetPlay::BeginPass(Game& g) {
             session.Flush(now, sender);
         }
         std::fprintf(stderr, "trolvan: %s\n", session.message());
-        if (!g.simulateOnly) {
+        if (!game.simulateOnly) {
             plat::ShowMessageBox(session.message(), "Trolvan Races - network race",
                                  plat::MessageKind::Problem);
         }
-        g.FinishReplay();
-        g.replayRecorder.Stop();
+        game.FinishReplay();
+        game.replayRecorder.Stop();
         if (setUp) {
-            g.endWithCode = session.desyncFrame() != 0 ? 3 : 0;
+            game.endWithCode = session.desyncFrame() != 0 ? 3 : 0;
         } else {
-            g.backToLauncher = true;
+            game.backToLauncher = true;
         }
         ended = true;
         return;
     }
     NetControls own;
     if (setUp) {
-        const int van = g.views[0].followedVan;
+        const int van = game.views[0].followedVan;
         if (options.autopilot) {
-            own = pilot.Drive(g.race, van);
+            own = pilot.Drive(game.race, van);
         } else {
-            g.controls.Drive(g.keys, sizeof(g.keys), g.joystick, g.race.vehicleSpeed[van],
-                             kNetFrameMs * 0.001f, g.playerSteer, g.playerThrottle);
-            own = {Clamp1(g.playerSteer), Clamp1(g.playerThrottle)};
+            game.controls.Drive(game.keys, sizeof(game.keys), game.joystick,
+                                game.race.vehicleSpeed[van], kNetFrameMs * 0.001f, game.playerSteer,
+                                game.playerThrottle);
+            own = {Clamp1(game.playerSteer), Clamp1(game.playerThrottle)};
         }
     }
     session.Update(now, own);
 }
 
-bool NetPlay::NextFrame(Game& g, int n, FrameInputs& in) {
+bool NetPlay::NextFrame(Game& game, int n, FrameInputs& in) {
     if (n == 0) {
-        BeginPass(g);
+        BeginPass(game);
     }
     return !ended && n < kFramesPerPass && session->NextFrame(passNow, in);
 }
 
-void NetPlay::Stepped(Game& g, const FrameInputs&, int32_t) {
-    session->Stepped(RaceDigest(g.race));
+void NetPlay::Stepped(Game& game, const FrameInputs&, int32_t) {
+    session->Stepped(RaceDigest(game.race));
 }
 
-bool NetPlay::ShowsUnmoved(Game& g, int framesRun) {
+bool NetPlay::ShowsUnmoved(Game& game, int framesRun) {
     if (ended) {
         // The race is over: the game ends after this frame, with no session.
-        g.session = nullptr;
-        g.netPlay = nullptr;
+        game.session = nullptr;
+        game.netPlay = nullptr;
         CloseNetPlay(this);
         return false;
     }
     session->Flush(passNow, sender);
-    if (g.simulateOnly) {
+    if (game.simulateOnly) {
         return false;
     }
     if (framesRun > 0) {
@@ -330,7 +331,7 @@ bool NetPlay::ShowsUnmoved(Game& g, int framesRun) {
     }
     if (!setUp && passNow - lastDrawn > 100) {
         lastDrawn = passNow;
-        DrawLobby(g, *this);
+        DrawLobby(game, *this);
         return true;
     }
     return false;

@@ -123,7 +123,7 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
     game.keys[kKeyP] = 0;
     // The devices are read only in frames that run: the joystick as before, then whichever of
     // the mouse, the keys and the pad was used last drives.
-    const bool runs = (game.race.paused != 0) == in.pausePressed;
+    const bool runs = game.race.paused == in.pausePressed;
     if (runs && game.players <= 1) {
         game.controls.Drive(game.keys, sizeof(game.keys), game.joystick, game.race.vehicleSpeed[0],
                             now - game.race.frameTime, game.playerSteer, game.playerThrottle);
@@ -153,7 +153,7 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
 }
 
 void LocalRace::Stepped(Game& game, const FrameInputs&, int32_t stateBefore) {
-    SoundSetPaused(game.race.paused != 0);
+    SoundSetPaused(game.race.paused);
     WatchRaceForRecords(game, stateBefore);
 }
 

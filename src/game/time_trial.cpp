@@ -130,7 +130,7 @@ void StartRecordsAndTrial(Game& game, const RgbImage* map) {
         std::fprintf(stderr, "trolvan: the records were not all read: %s\n", why.c_str());
     }
     t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
-    if (game.race.computerVansAbsent != 0) {
+    if (game.race.computerVansAbsent) {
         t.map = *map;
         LoadGhost(game);
     }
@@ -176,7 +176,7 @@ void KeepRecordsOf(Game& game, const Replay& replay) {
     const bool raceFell = (kept & kKeptRace) != 0;
     t.watch.Begin(t.records.Find(game.replayHeader.mapDigest));
     // The next race of a time trial meets the ghost it has just become.
-    if (raceFell && !replay.cut && game.race.computerVansAbsent != 0) {
+    if (raceFell && !replay.cut && game.race.computerVansAbsent) {
         t.ghost.Load(replay, t.map);
     }
 }

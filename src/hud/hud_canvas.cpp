@@ -96,14 +96,14 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
             new (std::nothrow) uint8_t[static_cast<size_t>(RowBytes(pixelWidth)) * pixelHeight];
         frameCopy.Create(pixelWidth, pixelHeight);
     }
-    color = kWhite;
-    faceColor = kBlack;
+    colour = kWhite;
+    faceColour = kBlack;
     if (dc) {
-        plat::SetTextColour(dc, color);
+        plat::SetTextColour(dc, colour);
         plat::SetBackgroundColour(dc, kBlack);
-        pen = plat::CreateSolidPen(1, color);
+        pen = plat::CreateSolidPen(1, colour);
         previousPen = plat::SelectObject(dc, pen);
-        brush = plat::CreateSolidBrush(color);
+        brush = plat::CreateSolidBrush(colour);
         previousBrush = plat::SelectObject(dc, brush);
         plat::SelectObject(dc, plat::StockSystemFont());
         // Both of the panel's faces are made now: the first result line then renders no font
@@ -117,21 +117,21 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
     return dc != nullptr;
 }
 
-void HudCanvas::SetColor(Colour newColor) {
-    color = newColor;
+void HudCanvas::SetColour(Colour newColour) {
+    colour = newColour;
     if (!dc) {
         return;
     }
     // Selecting the originals back before deleting keeps exactly one pen and one brush alive.
     plat::SelectObject(dc, previousPen);
     plat::DeleteObject(pen);
-    pen = plat::CreateSolidPen(1, newColor);
+    pen = plat::CreateSolidPen(1, newColour);
     plat::SelectObject(dc, pen);
     plat::SelectObject(dc, previousBrush);
     plat::DeleteObject(brush);
-    brush = plat::CreateSolidBrush(newColor);
+    brush = plat::CreateSolidBrush(newColour);
     plat::SelectObject(dc, brush);
-    plat::SetTextColour(dc, newColor);
+    plat::SetTextColour(dc, newColour);
 }
 
 void HudCanvas::Text(const char* text, int l, int t, int r, int b, uint32_t format) {
@@ -154,11 +154,11 @@ void HudCanvas::DrawDial(int panelLeft, int panelTop, int panelRight, int panelB
     const int l = Scaled(panelLeft), t = Scaled(panelTop);
     const int r = Scaled(panelRight), b = Scaled(panelBottom);
     const int inset = Scaled(2);
-    const Colour saved = color;
-    SetColor((~saved & 0x00FFFFFFu) | (saved & 0xFF000000u));
+    const Colour saved = colour;
+    SetColour((~saved & 0x00FFFFFFu) | (saved & 0xFF000000u));
     plat::Rectangle(dc, l, t, r, b);
 
-    SetColor(faceColor);
+    SetColour(faceColour);
     const int faceLeft = l + inset;
     const int faceTop = t + inset;
     const int faceRight = r - inset;
@@ -166,7 +166,7 @@ void HudCanvas::DrawDial(int panelLeft, int panelTop, int panelRight, int panelB
     plat::RoundRect(dc, faceLeft, faceTop, faceRight, faceBottom, (faceRight - faceLeft) / 2,
                     (faceBottom - faceTop) / 2);
 
-    SetColor(saved);
+    SetColour(saved);
     const int fanTop = t + 2 * inset;
     int x = static_cast<int>(static_cast<float>(faceLeft) +
                              static_cast<float>(faceRight - faceLeft) * fraction);

@@ -40,8 +40,8 @@ struct HudCanvas {
     float rasterX = 0, rasterY = 0;
     uint8_t* pixels = nullptr;
     uint8_t* background = nullptr;
-    Colour color = 0;
-    Colour faceColor = 0;
+    Colour colour = 0;
+    Colour faceColour = 0;
     plat::CanvasObject* pen = nullptr;
     plat::CanvasObject* previousPen = nullptr;
     plat::CanvasObject* brush = nullptr;
@@ -71,7 +71,7 @@ struct HudCanvas {
     // The platform's drawing at the panel's scale: rectangles in the panel's units.
     void Text(const char* text, int left, int top, int right, int bottom, uint32_t format);
     void Ellipse(int left, int top, int right, int bottom);
-    void SetColor(Colour color);
+    void SetColour(Colour colour);
     void DrawDial(int left, int top, int right, int bottom, float fraction);
     void RestoreBackground();
     void DrawToFrame();

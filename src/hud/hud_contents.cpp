@@ -47,7 +47,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     }
     // A countdown starts from the red lamp, whatever colour the last race left in force.
     if (race.raceState == kRaceCountdown && hud.drawnState != kRaceCountdown) {
-        hud.SetColor(kRed);
+        hud.SetColour(kRed);
     }
     hud.drawnState = race.raceState;
     hud.RestoreBackground();
@@ -60,7 +60,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
         const bool firstPhase = race.raceTimer > 2;
         LampColours lamps;
         if (firstPhase) {
-            lamps = {hud.color, 0x2020, 0x4000};
+            lamps = {hud.colour, 0x2020, 0x4000};
         } else if (race.raceTimer > 1) {
             lamps = {0x20, 0xFFFF, 0x2000};
         } else {
@@ -69,12 +69,12 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
         const Colour colours[3] = {lamps.left, lamps.middle, lamps.right};
         for (int i = 0; i < 3; ++i) {
             if (!(firstPhase && i == 0)) {
-                hud.SetColor(colours[i]);
+                hud.SetColour(colours[i]);
             }
             const int* box = kLampBoxes[i];
             hud.Ellipse(box[0], box[1], box[2], box[3]);
         }
-        hud.SetColor(kRed);
+        hud.SetColour(kRed);
     } else if (noticed) {
         // Two lines, broken after the "; " that parts who left from who drives now.
         const char* rest = std::strstr(race.notice, "; ");

@@ -52,9 +52,9 @@ float LapProgress(const Race& race, int van) {
     // The start counts a lap a little before its point and the check point waits halfway:
     // a van that has just counted a lap but stands short of the line is at its lap's start,
     // and one past the line that has not counted it yet is at its lap's end.
-    if (race.checkpointPending[van] != 0 && fraction > 0.75f) {
+    if (race.checkpointPending[van] && fraction > 0.75f) {
         fraction -= 1;
-    } else if (race.checkpointPending[van] == 0 && fraction < 0.25f) {
+    } else if (!race.checkpointPending[van] && fraction < 0.25f) {
         fraction += 1;
     }
     return static_cast<float>(race.lapCount[van]) + fraction;

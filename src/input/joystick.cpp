@@ -32,7 +32,7 @@ bool Joystick::Poll() {
 bool Joystick::Init(const JoystickDevice& device) {
     if (!device.describe(&layout) || !HasAxis(layout, plat::kJoystickX) ||
         !HasAxis(layout, plat::kJoystickY)) {
-        enabled = 0;
+        enabled = false;
         return false;
     }
     hasExtraAxes = HasAxis(layout, plat::kJoystickR) && HasAxis(layout, plat::kJoystickU);
@@ -49,13 +49,13 @@ bool Joystick::Init(const JoystickDevice& device) {
 
 bool Joystick::Poll(const JoystickDevice& device) {
     if (!enabled) {
-        lastPollOk = 0;
+        lastPollOk = false;
         return false;
     }
     // Unplugged reads fail until the device is back; enabled stays set so reading resumes. A
     // read that failed otherwise leaves the last reading, converted again.
     if (device.read(&reading) == plat::JoystickRead::Unplugged) {
-        lastPollOk = 0;
+        lastPollOk = false;
         return false;
     }
     buttons = reading.buttons;
@@ -65,6 +65,6 @@ bool Joystick::Poll(const JoystickDevice& device) {
         r = Axis(*this, plat::kJoystickR);
         u = Axis(*this, plat::kJoystickU);
     }
-    lastPollOk = 1;
+    lastPollOk = true;
     return true;
 }

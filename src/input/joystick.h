@@ -14,9 +14,9 @@ struct JoystickDevice {
 struct Joystick {
     plat::JoystickReading reading;
     plat::JoystickLayout layout;
-    uint8_t enabled = 0;
-    uint8_t hasExtraAxes = 0;
-    uint8_t lastPollOk = 0;
+    bool enabled = false;
+    bool hasExtraAxes = false;
+    bool lastPollOk = false;
     float x = 0, y = 0, r = 0, u = 0;
     uint32_t buttons = 0;
 

@@ -124,7 +124,7 @@ uint64_t RaceDigest(const Race& r) {
     d.Int(r.raceState);
     d.Int(r.winner);
     // Folded in only when set, so that every race with the computer vans keeps its digest.
-    if (r.computerVansAbsent != 0) {
+    if (r.computerVansAbsent) {
         d.Int(0x414C4E45);
     }
     return d.h;

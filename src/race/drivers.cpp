@@ -75,11 +75,11 @@ constexpr float kBeyondStuck = 15; // how far past where it stuck a second putti
 enum RescuePhase : int32_t { kDriving = 0, kBackingOut = 1, kGoingRound = 2 };
 
 // Whether the van touched another in the last frame (the contact record's van pairs).
-bool TouchesVan(const Race& g, int van) {
+bool TouchesVan(const Race& race, int van) {
     int pair = 0;
     for (int a = 0; a < kVehicleCount - 1; ++a) {
         for (int b = a + 1; b < kVehicleCount; ++b, ++pair) {
-            if ((a == van || b == van) && g.touching[pair] != 0) {
+            if ((a == van || b == van) && race.touching[pair] != 0) {
                 return true;
             }
         }
@@ -88,12 +88,12 @@ bool TouchesVan(const Race& g, int van) {
 }
 
 // Whether the van touched an object in the last frame: only the first van meets them.
-bool TouchesObject(const Race& g, int van) {
+bool TouchesObject(const Race& race, int van) {
     if (van != 0) {
         return false;
     }
     for (int k = kVanPairCount; k < kVanPairCount + kObjectContactCount; ++k) {
-        if (g.touching[k] != 0) {
+        if (race.touching[k] != 0) {
             return true;
         }
     }
@@ -103,11 +103,11 @@ bool TouchesObject(const Race& g, int van) {
 // Whether the stretch from a (unit direction u) has no other van on it from along -
 // kClearBehind to kClearAhead past along or past where the van stuck, whichever is further:
 // one put back there starts neither against one nor behind what held it.
-bool StretchClear(const Race& g, int van, float ax, float az, float ux, float uz, float along,
+bool StretchClear(const Race& race, int van, float ax, float az, float ux, float uz, float along,
                   float stuckAlong) {
     const float until = std::max(along, stuckAlong) + kClearAhead;
-    for (int j = 0; j < g.VanCount(); ++j) {
-        const float rx = g.vehiclePosition[j].x - ax, rz = g.vehiclePosition[j].z - az;
+    for (int j = 0; j < race.VanCount(); ++j) {
+        const float rx = race.vehiclePosition[j].x - ax, rz = race.vehiclePosition[j].z - az;
         const float at = rx * ux + rz * uz, off = rx * uz - rz * ux;
         if (j != van && at > along - kClearBehind && at < until &&
             off * off < kClearAside * kClearAside) {
@@ -118,11 +118,11 @@ bool StretchClear(const Race& g, int van, float ax, float az, float ux, float uz
 }
 
 // Whether another van close by is backing out or going round.
-bool ManoeuvreNear(const Race& g, int van) {
-    const Vec3& p = g.vehiclePosition[van];
-    for (int j = 1; j < g.VanCount(); ++j) {
-        const float dx = g.vehiclePosition[j].x - p.x, dz = g.vehiclePosition[j].z - p.z;
-        if (j != van && g.rescue[j].phase != kDriving &&
+bool ManoeuvreNear(const Race& race, int van) {
+    const Vec3& p = race.vehiclePosition[van];
+    for (int j = 1; j < race.VanCount(); ++j) {
+        const float dx = race.vehiclePosition[j].x - p.x, dz = race.vehiclePosition[j].z - p.z;
+        if (j != van && race.rescue[j].phase != kDriving &&
             dx * dx + dz * dz < kGiveWayDistance * kGiveWayDistance) {
             return true;
         }
@@ -131,17 +131,17 @@ bool ManoeuvreNear(const Race& g, int van) {
 }
 
 // Which way to go round: away from the nearest other van close by, else toward the target.
-float SideAwayFrom(const Race& g, int van, float targetDiff) {
-    const Vec3& p = g.vehiclePosition[van];
+float SideAwayFrom(const Race& race, int van, float targetDiff) {
+    const Vec3& p = race.vehiclePosition[van];
     float nearestSq = 20 * 20;
     float side = targetDiff >= 0 ? 1.0f : -1.0f;
-    for (int j = 0; j < g.VanCount(); ++j) {
-        const float dx = g.vehiclePosition[j].x - p.x, dz = g.vehiclePosition[j].z - p.z;
+    for (int j = 0; j < race.VanCount(); ++j) {
+        const float dx = race.vehiclePosition[j].x - p.x, dz = race.vehiclePosition[j].z - p.z;
         const float sq = dx * dx + dz * dz;
         if (j != van && sq < nearestSq) {
             nearestSq = sq;
-            side =
-                WrapOnce(Atan2F(dx, dz) - WrapOnce(g.vehicleRotation[van].y)) >= 0 ? -1.0f : 1.0f;
+            side = WrapOnce(Atan2F(dx, dz) - WrapOnce(race.vehicleRotation[van].y)) >= 0 ? -1.0f
+                                                                                         : 1.0f;
         }
     }
     return side;

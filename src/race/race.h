@@ -148,7 +148,7 @@ struct Race {
     float frameDelta = 0;
     float raceTimer = 0;
     float finishTime = 0;
-    uint8_t paused = 0;
+    bool paused = false;
 
     // footprints
     CollisionShape shapes[kRaceShapeCount];
@@ -166,7 +166,7 @@ struct Race {
     uint32_t mapLegend[16] = {};
     float waypoints[kWaypointCapacity][2] = {};
     float startPosition[2] = {};
-    uint8_t startFound = 0; // the map has a start pixel: the vans stood there after the build
+    bool startFound = false; // the map has a start pixel: the vans stood there after the build
     uint8_t trackGrid[kGridSize * kGridSize] = {}; // [column * 128 + row]
 
     // vehicles
@@ -191,12 +191,12 @@ struct Race {
     DriverSkill driverSkill = DriverSkill::Normal; // kept over restarts: a setting, not state
     // A race of the player alone: the computer vans stand nowhere in it. They do not drive,
     // collide or count laps, and nothing draws them. A setting as the skill is.
-    uint8_t computerVansAbsent = 0;
+    bool computerVansAbsent = false;
 
     // race
     int32_t raceState = 0;
     int32_t lapCount[kVehicleCount] = {};
-    uint8_t checkpointPending[kVehicleCount] = {};
+    bool checkpointPending[kVehicleCount] = {};
     int32_t winner = 0;
 
     // input

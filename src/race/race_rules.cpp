@@ -15,17 +15,17 @@ void Add(FrameResult* result, RaceEvent event) {
 // The point of the route the computer vans drive (the start, the corners they head for in turn,
 // back to the first) nearest to (x, z), the square of its distance and the way the lap runs
 // there (not of unit length); false with no corners.
-bool NearestOnRoute(const Race& g, float x, float z, float& outX, float& outZ, float& outSq,
+bool NearestOnRoute(const Race& race, float x, float z, float& outX, float& outZ, float& outSq,
                     float& wayX, float& wayZ) {
-    const int slots = g.cornerStreets.count > 2 ? g.cornerStreets.count - 1 : 1;
-    if (g.cornerStreets.count == 0) {
+    const int slots = race.cornerStreets.count > 2 ? race.cornerStreets.count - 1 : 1;
+    if (race.cornerStreets.count == 0) {
         return false;
     }
     outSq = 1e30f;
-    float ax = g.startPosition[0], az = g.startPosition[1];
+    float ax = race.startPosition[0], az = race.startPosition[1];
     for (int k = 0; k <= slots; ++k) {
         const int to = k < slots ? k : 0;
-        const float bx = g.waypoints[to][0], bz = g.waypoints[to][1];
+        const float bx = race.waypoints[to][0], bz = race.waypoints[to][1];
         const float dx = bx - ax, dz = bz - az;
         const float lengthSq = dx * dx + dz * dz;
         float t = lengthSq > 0 ? ((x - ax) * dx + (z - az) * dz) / lengthSq : 0;
@@ -43,10 +43,10 @@ bool NearestOnRoute(const Race& g, float x, float z, float& outX, float& outZ, f
 
 // Whether the van drives the way (wayX, wayZ): forward along it, or backing the other way
 // round. A van standing still counts by where it faces.
-bool DrivesAlong(const Race& g, int van, float wayX, float wayZ) {
-    const float h = g.vehicleRotation[van].y;
+bool DrivesAlong(const Race& race, int van, float wayX, float wayZ) {
+    const float h = race.vehicleRotation[van].y;
     const float along = SinF(h) * wayX + CosF(h) * wayZ;
-    return g.vehicleSpeed[van] < 0 ? along < 0 : along > 0;
+    return race.vehicleSpeed[van] < 0 ? along < 0 : along > 0;
 }
 
 RaceEvent PhaseEvent(int32_t state) {
@@ -70,7 +70,7 @@ void Race::ResetRace(int32_t mode, FrameResult* result) {
         raceTimer = kCountdownSeconds;
         for (int i = 0; i < kVehicleCount; ++i) {
             lapCount[i] = 0;
-            checkpointPending[i] = 1;
+            checkpointPending[i] = true;
             vehicleSpeed[i] = 0;
             knockVelocity[i] = Vec3{};
             knockSpin[i] = 0;
@@ -130,7 +130,7 @@ void Race::CountLaps(FrameResult& result) {
                 float px = 0, pz = 0, sq = 0, vanWayX = 0, vanWayZ = 1;
                 NearestOnRoute(*this, x, z, px, pz, sq, vanWayX, vanWayZ);
                 if (DrivesAlong(*this, i, vanWayX, vanWayZ)) {
-                    checkpointPending[i] = 0;
+                    checkpointPending[i] = false;
                 }
             }
             continue;
@@ -142,7 +142,7 @@ void Race::CountLaps(FrameResult& result) {
         const bool across = was.z < sz && z >= sz && std::fabs(x - sx) < kStartRowReach;
         if (((x - sx) * (x - sx) + (z - sz) * (z - sz) < kStartRadiusSq || across) &&
             DrivesAlong(*this, i, 0, 1)) {
-            checkpointPending[i] = 1;
+            checkpointPending[i] = true;
             lapCount[i] += 1;
             RaceEvent lap;
             lap.kind = RaceEventKind::Lap;

@@ -46,12 +46,12 @@ bool IsClearCell(const uint8_t* grid, int column, int row) {
     return InGrid(column, row) && grid[column * kGridSize + row] == kCellClear;
 }
 
-void AddPalm(Race& g, float x, float z) {
-    const int n = g.palmTrunks.count;
+void AddPalm(Race& race, float x, float z) {
+    const int n = race.palmTrunks.count;
     const float s = (RandomUnit() + 0.5f) * 0.5f;
     float yaw = RandomUnit() * 6.28f;
     const Vec3 base{x, 23 * s, z};
-    MakeScaledEulerTransform(g.palmTrunks.items[n], Vec3{0.5f * s, s, 0.5f * s}, Vec3{0, yaw, 0},
+    MakeScaledEulerTransform(race.palmTrunks.items[n], Vec3{0.5f * s, s, 0.5f * s}, Vec3{0, yaw, 0},
                              base);
     float k = 1.5f * s;
     for (int i = 0; i < 4; ++i) {
@@ -59,35 +59,35 @@ void AddPalm(Race& g, float x, float z) {
         yaw = yaw + RandomUnit() + 0.7f;
         const float tilt = -RandomUnit();
         const float lean = RandomUnit() - 0.5f;
-        MakeScaledEulerTransform(g.palmLeaves[n + 32 * i], Vec3{k, k, k}, Vec3{tilt, yaw, lean},
+        MakeScaledEulerTransform(race.palmLeaves[n + 32 * i], Vec3{k, k, k}, Vec3{tilt, yaw, lean},
                                  base);
     }
-    g.palmTrunks.count = n + 1;
+    race.palmTrunks.count = n + 1;
 }
 
-void AddFence(Race& g, float x, float z) {
-    const int m = g.fences.count;
-    MakeTranslation(g.fences.items[m], x + 0.1f, 0, z);
-    MakeTranslation(g.fences.items[m + 1], x, -0.125f * RandomUnit(), z + 3.75f);
-    MakeTranslation(g.fences.items[m + 2], x, -0.125f * RandomUnit(), z - 3.75f);
-    g.fences.count = m + 3;
+void AddFence(Race& race, float x, float z) {
+    const int m = race.fences.count;
+    MakeTranslation(race.fences.items[m], x + 0.1f, 0, z);
+    MakeTranslation(race.fences.items[m + 1], x, -0.125f * RandomUnit(), z + 3.75f);
+    MakeTranslation(race.fences.items[m + 2], x, -0.125f * RandomUnit(), z - 3.75f);
+    race.fences.count = m + 3;
 }
 
-void AddShelter(Race& g, float x, float z) {
-    const int n = g.roofs.count;
-    MakeScaledEulerTransform(g.shelterWalls[3 * n], Vec3{1, 1.15f, 0.7f}, Vec3{0, kQuarterTurn, 0},
-                             Vec3{x, 0, z + 1});
+void AddShelter(Race& race, float x, float z) {
+    const int n = race.roofs.count;
+    MakeScaledEulerTransform(race.shelterWalls[3 * n], Vec3{1, 1.15f, 0.7f},
+                             Vec3{0, kQuarterTurn, 0}, Vec3{x, 0, z + 1});
     const Vec3 sideScale{1, 0.9f, 0.45f};
-    MakeScaledEulerTransform(g.shelterWalls[3 * n + 1], sideScale, Vec3{}, Vec3{x - 1.5f, 0, z});
-    MakeScaledEulerTransform(g.shelterWalls[3 * n + 2], sideScale, Vec3{}, Vec3{x + 1.5f, 0, z});
-    MakeTranslation(g.roofs.items[n], x, 3, z);
-    g.roofs.count = n + 1;
+    MakeScaledEulerTransform(race.shelterWalls[3 * n + 1], sideScale, Vec3{}, Vec3{x - 1.5f, 0, z});
+    MakeScaledEulerTransform(race.shelterWalls[3 * n + 2], sideScale, Vec3{}, Vec3{x + 1.5f, 0, z});
+    MakeTranslation(race.roofs.items[n], x, 3, z);
+    race.roofs.count = n + 1;
 }
 
 // Follows the road from the start and records the corner cells in the order a vehicle meets
 // them. Each corner is cleared as it is visited, so the walk turns at most once per corner
 // and always ends: at a corner with no way on, or at the edge of the grid.
-void WalkWaypoints(Race& g, int column, int row, TrackBuildReport* report) {
+void WalkWaypoints(Race& race, int column, int row, TrackBuildReport* report) {
     const int startColumn = column, startRow = row;
     int stepColumn = 0, stepRow = 1;
     int i = 0;
@@ -104,20 +104,20 @@ void WalkWaypoints(Race& g, int column, int row, TrackBuildReport* report) {
         if (report != nullptr) {
             report->sideColumn[side] = c, report->sideRow[side] = r;
             report->sideClass[side] =
-                InGrid(c, r) ? g.trackGrid[c * kGridSize + r] : TrackBuildReport::kOutsideGrid;
+                InGrid(c, r) ? race.trackGrid[c * kGridSize + r] : TrackBuildReport::kOutsideGrid;
         }
     };
-    while (i < g.cornerStreets.count) {
-        uint8_t& cell = g.trackGrid[column * kGridSize + row];
+    while (i < race.cornerStreets.count) {
+        uint8_t& cell = race.trackGrid[column * kGridSize + row];
         if (cell == kCellWaypoint) {
             cell = kCellClear;
-            g.waypoints[i][0] = CellWorld(column);
-            g.waypoints[i][1] = CellWorld(row);
+            race.waypoints[i][0] = CellWorld(column);
+            race.waypoints[i][1] = CellWorld(row);
             ++i;
             if (stepColumn == 0) {
-                if (IsClearCell(g.trackGrid, column + 2, row)) {
+                if (IsClearCell(race.trackGrid, column + 2, row)) {
                     stepColumn = 1, stepRow = 0;
-                } else if (IsClearCell(g.trackGrid, column - 2, row)) {
+                } else if (IsClearCell(race.trackGrid, column - 2, row)) {
                     stepColumn = -1, stepRow = 0;
                 } else {
                     looked(0, column + 2, row);
@@ -126,9 +126,9 @@ void WalkWaypoints(Race& g, int column, int row, TrackBuildReport* report) {
                     return;
                 }
             } else {
-                if (IsClearCell(g.trackGrid, column, row + 2)) {
+                if (IsClearCell(race.trackGrid, column, row + 2)) {
                     stepColumn = 0, stepRow = 1;
-                } else if (IsClearCell(g.trackGrid, column, row - 2)) {
+                } else if (IsClearCell(race.trackGrid, column, row - 2)) {
                     stepColumn = 0, stepRow = -1;
                 } else {
                     looked(0, column, row + 2);
@@ -153,14 +153,14 @@ void WalkWaypoints(Race& g, int column, int row, TrackBuildReport* report) {
 }
 
 // Turns each corner piece to join the two nearest straight pieces.
-void OrientCorners(Race& g) {
-    for (int j = 0; j < g.cornerStreets.count; ++j) {
-        Matrix4& corner = g.cornerStreets.items[j];
+void OrientCorners(Race& race) {
+    for (int j = 0; j < race.cornerStreets.count; ++j) {
+        Matrix4& corner = race.cornerStreets.items[j];
         const float bx = corner[12], bz = corner[14];
         float nearestDistance = kCornerSearchRadius, secondDistance = kCornerSearchRadius;
         int nearest = -1, second = -1;
-        for (int k = 0; k < g.straightStreets.count; ++k) {
-            const Matrix4& piece = g.straightStreets.items[k];
+        for (int k = 0; k < race.straightStreets.count; ++k) {
+            const Matrix4& piece = race.straightStreets.items[k];
             const float d = std::hypot(piece[12] - bx, piece[14] - bz);
             if (d <= nearestDistance) {
                 second = nearest, secondDistance = nearestDistance;
@@ -172,8 +172,8 @@ void OrientCorners(Race& g) {
         if (nearest < 0 || second < 0) {
             continue;
         }
-        const Matrix4& a = g.straightStreets.items[nearest];
-        const Matrix4& s = g.straightStreets.items[second];
+        const Matrix4& a = race.straightStreets.items[nearest];
+        const Matrix4& s = race.straightStreets.items[second];
         float t, u;
         if (bz - a[14] != 0) {
             t = bz - a[14];
@@ -326,7 +326,7 @@ void Race::BuildTrackFromImage(const RgbImage* map, TrackBuildReport* report) {
                 PlaceVehiclesAtStart(x, z);
                 startPosition[0] = x;
                 startPosition[1] = z;
-                startFound = 1;
+                startFound = true;
                 haveStart = true;
                 startColumn = c;
                 startRow = r;

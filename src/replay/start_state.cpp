@@ -30,6 +30,14 @@ struct StateWords {
         }
         ++n;
     }
+    void B(bool& b, bool write) {
+        if (write) {
+            w[n] = b ? 1 : 0;
+        } else {
+            b = w[n] != 0;
+        }
+        ++n;
+    }
     void B(uint8_t& b, bool write) {
         if (write) {
             w[n] = b;
@@ -155,7 +163,7 @@ uint32_t RaceOptionsOf(const Race& race) {
     default:
         break;
     }
-    return race.computerVansAbsent != 0 ? options | kRaceOptionTimeTrial : options;
+    return race.computerVansAbsent ? options | kRaceOptionTimeTrial : options;
 }
 
 bool ApplyRaceOptions(uint32_t options, Race& race) {
@@ -165,6 +173,6 @@ bool ApplyRaceOptions(uint32_t options, Race& race) {
         return false;
     }
     race.driverSkill = skills[skill];
-    race.computerVansAbsent = (options & kRaceOptionTimeTrial) != 0 ? 1 : 0;
+    race.computerVansAbsent = (options & kRaceOptionTimeTrial) != 0;
     return true;
 }

@@ -234,9 +234,9 @@ std::string Printed(const char* format, ...) {
 // writes its own section of the explanation; the warnings and problems go to the end.
 struct Checking {
     Checking(const RgbImage& map, MapCheck& out)
-        : map(map), g(*out.track), rep(*out.report), out(out), w(out.words) {}
+        : map(map), race(*out.track), rep(*out.report), out(out), w(out.words) {}
     const RgbImage& map;
-    Race& g;
+    Race& race;
     const TrackBuildReport& rep;
     MapCheck& out;
     std::string& w;
@@ -302,7 +302,7 @@ bool TurnedLegend(Checking& c) {
 }
 
 void ListLegend(Checking& c) {
-    const uint32_t* legend = c.g.mapLegend;
+    const uint32_t* legend = c.race.mapLegend;
     std::string& w = c.w;
     Line(w);
     w += "Legend (the first 16 pixels of the top row):\n";
@@ -332,30 +332,30 @@ bool IsStreetRole(int role) {
 
 // How many of a role's placements the game keeps in its list, and the list's room; -1 kept for
 // a role with no list.
-void KeptOfRole(const Race& g, int role, int& kept, int& capacity) {
+void KeptOfRole(const Race& race, int role, int& kept, int& capacity) {
     kept = -1, capacity = 0;
     switch (role) {
     case kRoleStreet:
     case kRoleStreetTurned:
-        kept = g.straightStreets.count, capacity = g.straightStreets.capacity;
+        kept = race.straightStreets.count, capacity = race.straightStreets.capacity;
         break;
     case kRoleCorner:
-        kept = g.cornerStreets.count, capacity = g.cornerStreets.capacity;
+        kept = race.cornerStreets.count, capacity = race.cornerStreets.capacity;
         break;
     case 8:
-        kept = g.walls.count, capacity = g.walls.capacity;
+        kept = race.walls.count, capacity = race.walls.capacity;
         break;
     case 9:
-        kept = g.palmTrunks.count, capacity = kPalmCapacity;
+        kept = race.palmTrunks.count, capacity = kPalmCapacity;
         break;
     case 12:
-        kept = g.kubos.count, capacity = g.kubos.capacity;
+        kept = race.kubos.count, capacity = race.kubos.capacity;
         break;
     case 14:
-        kept = g.fences.count / 3, capacity = g.fences.capacity / 3;
+        kept = race.fences.count / 3, capacity = race.fences.capacity / 3;
         break;
     case 15:
-        kept = g.roofs.count, capacity = kShelterCapacity;
+        kept = race.roofs.count, capacity = kShelterCapacity;
         break;
     default:
         break;
@@ -432,7 +432,7 @@ void DescribeRoles(Checking& c) {
         const int count = c.rep.roleCount[role];
         AppendF(w, "  %2d %-26s %5d pixel%s", role, info.name, count, count == 1 ? "" : "s");
         int kept = -1, capacity = 0;
-        KeptOfRole(c.g, role, kept, capacity);
+        KeptOfRole(c.race, role, kept, capacity);
         if (kept >= 0)
             DescribeKept(c, role, kept, capacity);
         else if (info.single && count >= 1)
@@ -470,7 +470,7 @@ std::vector<Unlisted> UnlistedColours(const Checking& c, int& pixels) {
 void DescribeUnlisted(Checking& c, const std::vector<Unlisted>& unlisted, int pixels) {
     if (pixels == 0)
         return;
-    const uint32_t* legend = c.g.mapLegend;
+    const uint32_t* legend = c.race.mapLegend;
     std::string& w = c.w;
     Line(w);
     AppendF(w,
@@ -502,7 +502,7 @@ void DescribeUnlisted(Checking& c, const std::vector<Unlisted>& unlisted, int pi
 // A role with no pixel but the legend's, where a colour a few steps off is common: the legend
 // and the painting disagree. And a lap with no street tile on it.
 void WarnLegendOff(Checking& c, const std::vector<Unlisted>& unlisted) {
-    const uint32_t* legend = c.g.mapLegend;
+    const uint32_t* legend = c.race.mapLegend;
     for (int role = 0; role < kLegendSize; ++role) {
         if (c.rep.roleCount[role] > 1)
             continue;
@@ -519,7 +519,7 @@ void WarnLegendOff(Checking& c, const std::vector<Unlisted>& unlisted) {
             break;
         }
     }
-    if (c.streetPixels <= 2 && c.g.cornerStreets.count > 1)
+    if (c.streetPixels <= 2 && c.race.cornerStreets.count > 1)
         c.warnings.push_back("no street pixel besides the legend's two: the game draws no street "
                              "tile on the lap, only bare ground");
 }
@@ -537,7 +537,7 @@ void DescribeStart(Checking& c) {
         AppendF(w,
                 "Start: cell (%d, %d), world (%.0f, %.0f); the vans line up there facing "
                 "down the picture (+z).\n",
-                rep.startColumn, rep.startRow, c.g.startPosition[0], c.g.startPosition[1]);
+                rep.startColumn, rep.startRow, c.race.startPosition[0], c.race.startPosition[1]);
     } else {
         if (c.map.width <= kRoleStart)
             w += "Start: none (the picture is too narrow to hold the legend's start pixel); the "
@@ -555,14 +555,14 @@ void DescribeStart(Checking& c) {
 // The lap as the walk finds it: the route the vans drive, and the corners in driving order.
 void TraceLap(Checking& c) {
     const TrackBuildReport& rep = c.rep;
-    const Race& g = c.g;
+    const Race& race = c.race;
     MapCheck& out = c.out;
-    const int n = c.n = g.cornerStreets.count;
+    const int n = c.n = race.cornerStreets.count;
     const int found = c.found = rep.waypointsFound;
     out.routeSlots = n == 0 ? 0 : std::max(n - 1, 1);
-    out.route.push_back(Point{g.startPosition[0], g.startPosition[1]});
+    out.route.push_back(Point{race.startPosition[0], race.startPosition[1]});
     for (int i = 0; i < out.routeSlots; ++i)
-        out.route.push_back(Point{g.waypoints[i][0], g.waypoints[i][1]});
+        out.route.push_back(Point{race.waypoints[i][0], race.waypoints[i][1]});
     if (out.routeSlots >= 2)
         out.route.push_back(out.route[1]);
     out.closed = rep.walkEnd != TrackBuildReport::kWalkNotRun && n - 1 >= 2 &&
@@ -577,7 +577,7 @@ void TraceLap(Checking& c) {
             n, n == 1 ? "" : "s", out.routeSlots, out.routeSlots == 1 ? "" : "s");
     c.previous = out.route[0];
     for (int i = 0; i < found && i < kWaypointCapacity; ++i) {
-        const Point p{g.waypoints[i][0], g.waypoints[i][1]};
+        const Point p{race.waypoints[i][0], race.waypoints[i][1]};
         const float d = Distance(c.previous, p);
         c.walked += d;
         AppendF(c.w, "  corner %2d  cell (%3d, %3d)  world (%5.0f, %5.0f)  %5.0f units on%s\n",
@@ -589,13 +589,13 @@ void TraceLap(Checking& c) {
         AppendF(c.w,
                 "  corner %2d  not found by the walk: the vans head for what the slot holds, "
                 "world (%.0f, %.0f)\n",
-                i + 1, g.waypoints[i][0], g.waypoints[i][1]);
+                i + 1, race.waypoints[i][0], race.waypoints[i][1]);
     }
     // Corner pieces the walk never reached: the vans would head for their empty slots.
     for (int j = 0; j < n; ++j) {
-        const int col = WorldCell(g.cornerStreets.items[j][12]);
-        const int r = WorldCell(g.cornerStreets.items[j][14]);
-        if (InGrid(col, r) && g.trackGrid[col * kGridSize + r] == kCellWaypoint &&
+        const int col = WorldCell(race.cornerStreets.items[j][12]);
+        const int r = WorldCell(race.cornerStreets.items[j][14]);
+        if (InGrid(col, r) && race.trackGrid[col * kGridSize + r] == kCellWaypoint &&
             !(r == 0 && col == kRoleCorner))
             out.cornersOffLap.push_back(Cell{col, r});
     }
@@ -657,8 +657,8 @@ void ExplainNoTurn(Checking& c) {
 void MendRoadEnd(Checking& c) {
     const TrackBuildReport& rep = c.rep;
     const int found = c.found;
-    int col = found > 0 ? WorldCell(c.g.waypoints[found - 1][0]) : rep.startColumn;
-    int r = found > 0 ? WorldCell(c.g.waypoints[found - 1][1]) : rep.startRow;
+    int col = found > 0 ? WorldCell(c.race.waypoints[found - 1][0]) : rep.startColumn;
+    int r = found > 0 ? WorldCell(c.race.waypoints[found - 1][1]) : rep.startRow;
     const int fromC = col, fromR = r;
     do {
         col += rep.stepColumn, r += rep.stepRow;
@@ -791,14 +791,15 @@ void ExplainLap(Checking& c) {
                     out.cornersOffLap.size() == 1 ? "" : "s", CellList(out.cornersOffLap).c_str()));
 }
 
-Point CarabaoAt(const Race& g) {
-    return Point{g.Shape(RaceShape::Carabao).position.x, g.Shape(RaceShape::Carabao).position.z};
+Point CarabaoAt(const Race& race) {
+    return Point{race.Shape(RaceShape::Carabao).position.x,
+                 race.Shape(RaceShape::Carabao).position.z};
 }
 
 // The checkpoint: how near the route the vans drive passes the carabao.
 void CheckCheckpoint(Checking& c) {
     MapCheck& out = c.out;
-    const Point carabao = CarabaoAt(c.g);
+    const Point carabao = CarabaoAt(c.race);
     float best = 1e30f;
     for (size_t i = 0; i + 1 < out.route.size(); ++i) {
         const float d = DistanceToSegment(carabao, out.route[i], out.route[i + 1]);
@@ -844,7 +845,7 @@ void CheckCheckpointRound(Checking& c) {
     MapCheck& out = c.out;
     if (!out.closed || !out.checkpointPassable)
         return;
-    const Point carabao = CarabaoAt(c.g);
+    const Point carabao = CarabaoAt(c.race);
     std::vector<Point> lap(out.route.begin(), out.route.end() - 1);
     lap.push_back(out.route[0]);
     float along = 0, at = 0, nearest = 1e30f;
@@ -883,12 +884,12 @@ void CheckCheckpointRound(Checking& c) {
 // moving, since it stands within 20 units of the start too. And how near an open round comes
 // back to the start.
 void CheckGrid(Checking& c) {
-    Race& g = c.g;
-    const Point carabao = CarabaoAt(g);
-    g.PlaceVehiclesAtStart(g.startPosition[0], g.startPosition[1]);
+    Race& race = c.race;
+    const Point carabao = CarabaoAt(race);
+    race.PlaceVehiclesAtStart(race.startPosition[0], race.startPosition[1]);
     for (int v = 0; v < kVehicleCount; ++v) {
-        const float dx = g.vehiclePosition[v].x - carabao.x,
-                    dz = g.vehiclePosition[v].z - carabao.z;
+        const float dx = race.vehiclePosition[v].x - carabao.x,
+                    dz = race.vehiclePosition[v].z - carabao.z;
         if (dx * dx + dz * dz < kCheckpointRadiusSq) {
             c.problems.push_back("the checkpoint is within 56.6 units of where the vans line "
                                  "up: a van standing at the start counts its laps without "

@@ -82,12 +82,12 @@ struct Canvas {
     void Label(int x, int y, const int* glyphs, int count, uint32_t colour) {
         const int width = count * 8;
         Rect(x - 1, y - 1, x + width, y + 11, kOutline);
-        for (int g = 0; g < count; ++g)
+        for (int race = 0; race < count; ++race)
             for (int row = 0; row < 5; ++row)
                 for (int col = 0; col < 3; ++col)
-                    if (kGlyphs[glyphs[g]][row] & (4 >> col))
-                        Rect(x + g * 8 + col * 2 + 1, y + row * 2 + 1, x + g * 8 + col * 2 + 2,
-                             y + row * 2 + 2, colour);
+                    if (kGlyphs[glyphs[race]][row] & (4 >> col))
+                        Rect(x + race * 8 + col * 2 + 1, y + row * 2 + 1,
+                             x + race * 8 + col * 2 + 2, y + row * 2 + 2, colour);
     }
     void Number(int x, int y, int value, uint32_t colour) {
         int digits[4];
@@ -172,9 +172,9 @@ void DrawStop(Canvas& canvas, const MapCheck& check) {
 }
 
 // The corners in driving order, numbered from 1.
-void DrawCorners(Canvas& canvas, const Race& g, int found) {
+void DrawCorners(Canvas& canvas, const Race& race, int found) {
     for (int i = 0; i < found && i < kWaypointCapacity; ++i) {
-        const float x = PictureX(g.waypoints[i][0]), y = PictureX(g.waypoints[i][1]);
+        const float x = PictureX(race.waypoints[i][0]), y = PictureX(race.waypoints[i][1]);
         canvas.Rect(static_cast<int>(x) - 3, static_cast<int>(y) - 3, static_cast<int>(x) + 3,
                     static_cast<int>(y) + 3, kOutline);
         canvas.Rect(static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2,
@@ -188,13 +188,13 @@ void DrawCorners(Canvas& canvas, const Race& g, int found) {
 RgbImage DrawPicture(const MapCheck& check) {
     Canvas canvas;
     const TrackBuildReport& rep = *check.report;
-    const Race& g = *check.track;
+    const Race& race = *check.track;
     DrawMap(canvas, *check.map);
     DrawRoute(canvas, check.route);
 
     // The checkpoint's circle: a van must come inside it for its lap to count.
-    const float cx = PictureX(g.Shape(RaceShape::Carabao).position.x),
-                cy = PictureX(g.Shape(RaceShape::Carabao).position.z);
+    const float cx = PictureX(race.Shape(RaceShape::Carabao).position.x),
+                cy = PictureX(race.Shape(RaceShape::Carabao).position.z);
     const float radius = std::sqrt(kCheckpointRadiusSq) / 12 * kScale;
     canvas.Ring(cx, cy, radius, 4, kOutline);
     canvas.Ring(cx, cy, radius, 2, kCheckpointColour);
@@ -217,7 +217,7 @@ RgbImage DrawPicture(const MapCheck& check) {
     if (!check.closed && check.stop.first >= 0)
         DrawStop(canvas, check);
     // The corner numbers go on top.
-    DrawCorners(canvas, g, rep.waypointsFound);
+    DrawCorners(canvas, race, rep.waypointsFound);
     return canvas.image;
 }
 

@@ -40,12 +40,12 @@ struct JamWatch {
     int putBacks[kVehicleCount] = {};
 
     // What holds van v: the nearest other van close by, else the ground under or before it.
-    std::string Against(const Race& g, int v, bool blueParked) const {
-        const Vec3& p = g.vehiclePosition[v];
+    std::string Against(const Race& race, int v, bool blueParked) const {
+        const Vec3& p = race.vehiclePosition[v];
         int nearest = -1;
         float nearestSq = 14 * 14;
-        for (int j = 0; j < g.VanCount(); ++j) {
-            const float dx = g.vehiclePosition[j].x - p.x, dz = g.vehiclePosition[j].z - p.z;
+        for (int j = 0; j < race.VanCount(); ++j) {
+            const float dx = race.vehiclePosition[j].x - p.x, dz = race.vehiclePosition[j].z - p.z;
             if (j != v && dx * dx + dz * dz < nearestSq) {
                 nearestSq = dx * dx + dz * dz;
                 nearest = j;
@@ -57,12 +57,12 @@ struct JamWatch {
                     VanName(nearest));
             return words;
         }
-        const float h = g.vehicleRotation[v].y;
+        const float h = race.vehicleRotation[v].y;
         for (float ahead : {0.0f, 8.0f}) {
             const int c = WorldCell(p.x + ahead * std::sin(h));
             const int r = WorldCell(p.z + ahead * std::cos(h));
             const uint8_t cell =
-                g.CellClassAt(p.x + ahead * std::sin(h), p.z + ahead * std::cos(h));
+                race.CellClassAt(p.x + ahead * std::sin(h), p.z + ahead * std::cos(h));
             if (cell != kCellHeavy) {
                 continue; // rough ground slows a van, it does not hold it
             }
@@ -75,16 +75,16 @@ struct JamWatch {
         return "on open road: going round and round its corner without reaching it";
     }
 
-    void Update(const Race& g, float raceTime, bool blueParked) {
-        for (int v = blueParked ? 1 : 0; v < g.VanCount(); ++v) {
-            if (g.raceState != kRaceRunning) {
+    void Update(const Race& race, float raceTime, bool blueParked) {
+        for (int v = blueParked ? 1 : 0; v < race.VanCount(); ++v) {
+            if (race.raceState != kRaceRunning) {
                 continue;
             }
-            const int k = g.targetWaypoint[v];
-            const float d = std::hypot(g.waypoints[k][0] - g.vehiclePosition[v].x,
-                                       g.waypoints[k][1] - g.vehiclePosition[v].z);
+            const int k = race.targetWaypoint[v];
+            const float d = std::hypot(race.waypoints[k][0] - race.vehiclePosition[v].x,
+                                       race.waypoints[k][1] - race.vehiclePosition[v].z);
             // Put back on the route, it starts afresh from there; the game's remedy, counted.
-            const int rescued = g.rescue[v].putBack;
+            const int rescued = race.rescue[v].putBack;
             const bool putBackNow = rescued > putBacks[v];
             if (putBackNow && current[v].putBack + 1 > putBack[v].putBack) {
                 putBack[v] = current[v];
@@ -110,9 +110,9 @@ struct JamWatch {
             j.since = since[v];
             // Where and against what, once it is long enough to tell.
             if (j.seconds > 2 && (j.against.empty() || j.putBack > 0) && j.seconds < 2.1f) {
-                j.column = WorldCell(g.vehiclePosition[v].x);
-                j.row = WorldCell(g.vehiclePosition[v].z);
-                j.against = Against(g, v, blueParked);
+                j.column = WorldCell(race.vehiclePosition[v].x);
+                j.row = WorldCell(race.vehiclePosition[v].z);
+                j.against = Against(race, v, blueParked);
             }
             if (j.seconds > lap[v].seconds)
                 lap[v] = j;
@@ -144,37 +144,37 @@ struct PassWatch {
     int laps[kVehicleCount] = {};
     std::vector<LostLap> lost;
 
-    void Begin(const Race& g) {
-        start = Point{g.startPosition[0], g.startPosition[1]};
-        carabao =
-            Point{g.Shape(RaceShape::Carabao).position.x, g.Shape(RaceShape::Carabao).position.z};
+    void Begin(const Race& race) {
+        start = Point{race.startPosition[0], race.startPosition[1]};
+        carabao = Point{race.Shape(RaceShape::Carabao).position.x,
+                        race.Shape(RaceShape::Carabao).position.z};
         for (int v = 0; v < kVehicleCount; ++v) {
             nearCarabao[v] = 1e30f;
-            last[v] = g.vehiclePosition[v];
+            last[v] = race.vehiclePosition[v];
         }
     }
 
-    void Update(const Race& g, float raceTime) {
+    void Update(const Race& race, float raceTime) {
         for (int v = 0; v < kVehicleCount; ++v) {
-            const Vec3& p = g.vehiclePosition[v];
+            const Vec3& p = race.vehiclePosition[v];
             const Vec3 q = last[v];
             last[v] = p;
-            if (g.lapCount[v] > laps[v]) {
-                laps[v] = g.lapCount[v];
+            if (race.lapCount[v] > laps[v]) {
+                laps[v] = race.lapCount[v];
                 counted[v] = true;
                 nearCarabao[v] = 1e30f;
                 jump[v] = 0;
             }
             const float moved = std::hypot(p.x - q.x, p.z - q.z);
-            if (moved > jump[v] && g.raceState == kRaceRunning) {
+            if (moved > jump[v] && race.raceState == kRaceRunning) {
                 jump[v] = moved;
                 jumpFrom[v] = q;
             }
-            if (g.raceState != kRaceRunning)
+            if (race.raceState != kRaceRunning)
                 continue;
             if (std::hypot(p.x - start.x, p.z - start.z) > kAwayFromStart)
                 away[v] = true;
-            if (g.checkpointPending[v])
+            if (race.checkpointPending[v])
                 nearCarabao[v] = std::min(nearCarabao[v], Nearest(q, p, carabao));
             if (!(q.z < start.z && p.z >= start.z) || std::fabs(p.x - start.x) > kPassWidth)
                 continue;
@@ -185,9 +185,9 @@ struct PassWatch {
                 LostLap miss;
                 miss.van = v;
                 miss.seconds = raceTime;
-                miss.lap = g.lapCount[v] + 1;
+                miss.lap = race.lapCount[v] + 1;
                 miss.startDistance = std::hypot(p.x - start.x, p.z - start.z);
-                miss.checkpointPending = g.checkpointPending[v] != 0;
+                miss.checkpointPending = race.checkpointPending[v];
                 miss.carabaoDistance = nearCarabao[v];
                 miss.jump = jump[v];
                 miss.jumpColumn = WorldCell(jumpFrom[v].x), miss.jumpRow = WorldCell(jumpFrom[v].z);
@@ -205,21 +205,21 @@ struct PassWatch {
 struct Autopilot {
     int target = 0;
 
-    void Drive(const Race& g, FrameInputs& in) {
-        const int n = g.cornerStreets.count;
+    void Drive(const Race& race, FrameInputs& in) {
+        const int n = race.cornerStreets.count;
         if (n < 2) {
             return;
         }
-        if (g.raceState == kRaceCountdown) {
+        if (race.raceState == kRaceCountdown) {
             target = 0;
         }
-        const float dx = g.waypoints[target][0] - g.vehiclePosition[0].x;
-        const float dz = g.waypoints[target][1] - g.vehiclePosition[0].z;
+        const float dx = race.waypoints[target][0] - race.vehiclePosition[0].x;
+        const float dz = race.waypoints[target][1] - race.vehiclePosition[0].z;
         const float d = std::sqrt(dx * dx + dz * dz);
         if (d < 16.0f) {
             target = target + 1 >= n - 1 ? 0 : target + 1;
         }
-        float diff = std::atan2(dx, dz) - g.vehicleRotation[0].y;
+        float diff = std::atan2(dx, dz) - race.vehicleRotation[0].y;
         while (diff > 3.14159f)
             diff -= 6.28318f;
         while (diff < -3.14159f)
@@ -252,38 +252,39 @@ struct RaceRun {
 
 // The order of the game's own setup, so that a seed draws the same numbers.
 void SetUpRace(const RgbImage& map, bool (*loadShapes)(Race&), RaceRun& run) {
-    Race& g = *run.built;
+    Race& race = *run.built;
     SeedRandom(ClockMilliseconds());
-    run.shapes = loadShapes(g);
+    run.shapes = loadShapes(race);
     if (!run.shapes) {
         // Without the van's own footprint nothing collides: the race keeps none of them.
         for (int k = 0; k < kRaceShapeCount; ++k)
-            g.Shape(static_cast<RaceShape>(k)) = CollisionShape{};
+            race.Shape(static_cast<RaceShape>(k)) = CollisionShape{};
     }
-    g.DrawDriverRanges();
-    g.BuildTrackFromImage(&map, run.report.get());
-    g.Reset(ClockSeconds());
+    race.DrawDriverRanges();
+    race.BuildTrackFromImage(&map, run.report.get());
+    race.Reset(ClockSeconds());
     run.jams.report = run.report.get();
-    run.passes.Begin(g);
+    run.passes.Begin(race);
 }
 
 // Frame by frame until a van wins or the game time runs out, each van's laps kept as they count.
 void DriveRace(ScriptedClock& clock, RaceRun& run, RaceOutcome& out) {
-    Race& g = *run.built;
+    Race& race = *run.built;
     Autopilot autopilot;
-    while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
+    while (race.frameTime - race.raceStartTime < kRaceGameSeconds &&
+           race.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
         FrameInputs in; // the parked van: no steering, no throttle, no keys
         in.now = ClockSeconds();
         if (!run.parked)
-            autopilot.Drive(g, in);
-        g.Step(in, *run.frame);
-        const float raceTime = g.frameTime - g.raceStartTime - kCountdownSeconds;
-        run.jams.Update(g, raceTime, run.parked);
-        run.passes.Update(g, raceTime);
+            autopilot.Drive(race, in);
+        race.Step(in, *run.frame);
+        const float raceTime = race.frameTime - race.raceStartTime - kCountdownSeconds;
+        run.jams.Update(race, raceTime, run.parked);
+        run.passes.Update(race, raceTime);
 
         for (int v = 0; v < kVehicleCount; ++v) {
-            while (run.laps[v] < g.lapCount[v]) {
+            while (run.laps[v] < race.lapCount[v]) {
                 if (run.laps[v] < kMaxLaps) {
                     out.laps[v].push_back(raceTime - run.lapStartedAt[v]);
                     out.lapJams[v].push_back(run.jams.lap[v]);
@@ -298,7 +299,7 @@ void DriveRace(ScriptedClock& clock, RaceRun& run, RaceOutcome& out) {
 
 // The race's first line, then a line for each van: its laps, where it ended, its worst hold-up.
 void DescribeVans(uint32_t seed, const RaceRun& run, RaceOutcome& out) {
-    const Race& g = *run.built;
+    const Race& race = *run.built;
     std::string& w = out.words;
     AppendF(w,
             "Race, seed %u: the game's own frames, physics and computer drivers, the blue van "
@@ -307,9 +308,9 @@ void DescribeVans(uint32_t seed, const RaceRun& run, RaceOutcome& out) {
             run.shapes ? ", the vans bumping as in the game"
                        : " (no van model in the media folder: the vans pass through each other)",
             kRaceGameSeconds / 60);
-    const bool won = g.raceState == kRaceFinished;
-    out.winner = won ? g.winner : -1;
-    out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - kCountdownSeconds;
+    const bool won = race.raceState == kRaceFinished;
+    out.winner = won ? race.winner : -1;
+    out.seconds = won ? race.finishTime : race.frameTime - race.raceStartTime - kCountdownSeconds;
     for (int v = 0; v < kVehicleCount; ++v) {
         out.jam[v] = run.jams.worst[v];
         out.putBack[v] = run.jams.putBack[v];
@@ -325,13 +326,14 @@ void DescribeVans(uint32_t seed, const RaceRun& run, RaceOutcome& out) {
                 AppendF(w, " %.2f", lap);
             w += " s";
         }
-        if (won && v == g.winner) {
-            AppendF(w, "; won after %.2f s", g.finishTime);
+        if (won && v == race.winner) {
+            AppendF(w, "; won after %.2f s", race.finishTime);
         } else {
-            const Vec3& p = g.vehiclePosition[v];
+            const Vec3& p = race.vehiclePosition[v];
             AppendF(w, "; %s at cell (%d, %d) heading for corner %d, %s the checkpoint",
                     won ? "when the race was won," : "at the end", WorldCell(p.x), WorldCell(p.z),
-                    g.targetWaypoint[v] + 1, g.checkpointPending[v] ? "not yet past" : "past");
+                    race.targetWaypoint[v] + 1,
+                    race.checkpointPending[v] ? "not yet past" : "past");
         }
         const Jam& jam = run.jams.worst[v];
         if (jam.seconds >= 3 && !jam.against.empty())
@@ -433,9 +435,9 @@ void FindSlowLaps(const RaceRun& run, RaceOutcome& out) {
 
 // The race's end: a winner, or none and the van held up longest; the problems; the summary.
 void WriteRaceVerdict(const RaceRun& run, RaceOutcome& out) {
-    const Race& g = *run.built;
+    const Race& race = *run.built;
     const JamWatch& jams = run.jams;
-    const bool won = g.raceState == kRaceFinished;
+    const bool won = race.raceState == kRaceFinished;
     if (!won) {
         std::string text;
         AppendF(text, "no winner: no van finished three laps in %.2f s of racing", out.seconds);
@@ -453,8 +455,8 @@ void WriteRaceVerdict(const RaceRun& run, RaceOutcome& out) {
     for (const std::string& problem : out.problems)
         AppendF(w, "  Problem: %s.\n", problem.c_str());
     if (won) {
-        AppendF(w, "  Winner: %s, %.2f s.\n", VanName(g.winner), g.finishTime);
-        AppendF(out.summary, "race %s %.2f\n", VanName(g.winner), g.finishTime);
+        AppendF(w, "  Winner: %s, %.2f s.\n", VanName(race.winner), race.finishTime);
+        AppendF(out.summary, "race %s %.2f\n", VanName(race.winner), race.finishTime);
     } else {
         AppendF(w, "  No van finished three laps in %.2f s of racing.\n", out.seconds);
         AppendF(out.summary, "race none %.2f\n", out.seconds);

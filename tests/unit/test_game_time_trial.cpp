@@ -53,7 +53,7 @@ void SetUpTrial(Race& race, const RgbImage& map, float startNow) {
     EXPECT_TRUE(LoadTestShapes(race)); // without the van's footprint nothing collides
     race.DrawDriverRanges();
     race.BuildTrackFromImage(&map);
-    race.computerVansAbsent = 1;
+    race.computerVansAbsent = true;
     race.Reset(startNow);
 }
 
@@ -185,7 +185,7 @@ TEST(TimeTrial, TheVansOfANormalRaceStillDrive) {
     const auto race = std::make_unique<Race>();
     const auto frame = std::make_unique<FrameResult>();
     SetUpTrial(*race, map, 1.0f);
-    race->computerVansAbsent = 0;
+    race->computerVansAbsent = false;
     const Vec3 before = race->vehiclePosition[1];
     FrameInputs in;
     for (int n = 1; n < 400; ++n) {

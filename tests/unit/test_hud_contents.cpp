@@ -48,9 +48,9 @@ protected:
         ASSERT_NE(g->hud.pixels, nullptr);
         ASSERT_TRUE(reference.Create(0, 450, 160, 480, 640, 480));
         g->race.frameDelta = 0.03f;
-        g->hud.SetColor(0xFF);
+        g->hud.SetColour(0xFF);
         g->hud.ReplaceFont(10, 400);
-        reference.SetColor(0xFF);
+        reference.SetColour(0xFF);
         reference.ReplaceFont(10, 400);
     }
     void TearDown() override {
@@ -89,7 +89,7 @@ TEST_F(HudContents, StartingLamps) {
         EXPECT_EQ(PixelAt(g->hud, 130, 15), c.right) << c.timer;
         EXPECT_EQ(PixelAt(g->hud, 55, 15), 0u) << "between the lamps";
         EXPECT_EQ(PixelAt(g->hud, 5, 15), 0u);
-        EXPECT_EQ(g->hud.color, 0xFFu) << "red again after the lamps";
+        EXPECT_EQ(g->hud.colour, 0xFFu) << "red again after the lamps";
     }
 }
 
@@ -97,13 +97,13 @@ TEST_F(HudContents, StartingLamps) {
 TEST_F(HudContents, ACountdownAfterARaceStartsRed) {
     g->race.raceState = 2;
     g->DrawHud();
-    g->hud.SetColor(0xFF00);
+    g->hud.SetColour(0xFF00);
     g->race.raceState = 0; // restarted
     g->race.raceTimer = 5;
     g->DrawHud();
     EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFFu);
     // Within the countdown the lamp shows the colour in force, as on the first frame.
-    g->hud.SetColor(0xFF00);
+    g->hud.SetColour(0xFF00);
     g->DrawHud();
     EXPECT_EQ(PixelAt(g->hud, 30, 15), 0xFF00u);
 }
@@ -127,7 +127,7 @@ TEST_F(HudContents, SpeedGauge) {
         EXPECT_EQ(PixelAt(g->hud, 30, 18), c.leftFilled ? 0xFFu : 0u) << c.speed;
         EXPECT_EQ(PixelAt(g->hud, 50, 18), c.rightFilled ? 0xFFu : 0u) << c.speed;
         EXPECT_EQ(PixelAt(g->hud, 1, 29), 0xFFFF00u) << "the dial's cyan frame";
-        EXPECT_EQ(g->hud.color, 0xFFu);
+        EXPECT_EQ(g->hud.colour, 0xFFu);
     }
 }
 
@@ -307,7 +307,7 @@ TEST(HudContentsFit, EveryWinnerAndEveryPlacesListFitsItsPanel) {
         readings.finishTime = 187.45f;
         readings.resultOnBoard = true;
         float scroll = 0;
-        wide.SetColor(0xFF);
+        wide.SetColour(0xFF);
         DrawHudPanel(wide, readings, scroll);
         InkColumns(wide, inkLeft, inkRight);
         EXPECT_GE(inkRight, 0) << "winner " << winner << ": nothing drawn";
@@ -329,7 +329,7 @@ TEST(HudContentsFit, EveryWinnerAndEveryPlacesListFitsItsPanel) {
         info.playerPlace[p] = 4 - p;
     }
     wide.ReplaceFont(10, 400);
-    wide.SetColor(0xFFFFFF);
+    wide.SetColour(0xFFFFFF);
     DrawRaceInformation(wide, info);
     InkColumns(wide, inkLeft, inkRight);
     EXPECT_GT(inkRight, kPanelWidth / 2) << "no places list drawn";

@@ -50,7 +50,7 @@ TEST(HudDial, GrowsWithTheReadingAndIsNeverAWholeEllipse) {
     HudCanvas hud;
     ASSERT_TRUE(hud.Create(0, 450, 160, 480, 640, 480));
     ASSERT_NE(hud.pixels, nullptr);
-    hud.SetColor(kFan);
+    hud.SetColour(kFan);
     constexpr int kSteps = 2000; // 0.05 % a step: every column the fan's end passes, many times
     FanPixels previous;
     int previousStep = 0;

@@ -27,7 +27,7 @@ std::unique_ptr<Race> SquareRace() {
     race->raceState = kRaceRunning;
     race->raceStartTime = -kCountdownSeconds; // race seconds are the clock's
     for (int v = 0; v < kVehicleCount; ++v) {
-        race->checkpointPending[v] = 1;
+        race->checkpointPending[v] = true;
     }
     return race;
 }
@@ -94,11 +94,11 @@ TEST(HudStandings, PlacesGapsAndLapTimesOfVansDrivingTheLap) {
             PlaceAlong(*race, v, driven[v]);
             // The check point halfway, the lap at the line, as the race counts them.
             if (std::fmod(before, kLap) < kLap / 2 && std::fmod(driven[v], kLap) >= kLap / 2) {
-                race->checkpointPending[v] = 0;
+                race->checkpointPending[v] = false;
             }
             if (std::floor(driven[v] / kLap) > std::floor(before / kLap)) {
                 race->lapCount[v] += 1;
-                race->checkpointPending[v] = 1;
+                race->checkpointPending[v] = true;
                 RaceEvent& lap = frame.events[frame.eventCount++];
                 lap.kind = RaceEventKind::Lap;
                 lap.van = static_cast<int8_t>(v);
@@ -160,7 +160,7 @@ TEST(HudStandings, PlacesGapsAndLapTimesOfVansDrivingTheLap) {
     frame.events[0].kind = RaceEventKind::Restarted;
     for (int v = 0; v < kVehicleCount; ++v) {
         race->lapCount[v] = 0;
-        race->checkpointPending[v] = 1;
+        race->checkpointPending[v] = true;
         PlaceAlong(*race, v, kLap - 1);
     }
     standings.Update(*race, frame);
@@ -177,7 +177,7 @@ TEST(HudStandings, TheGhostsGapBehindAndAhead) {
         SCOPED_TRACE(lead);
         auto race = SquareRace();
         auto ghost = SquareRace();
-        race->computerVansAbsent = ghost->computerVansAbsent = 1;
+        race->computerVansAbsent = ghost->computerVansAbsent = true;
         RaceStandings standings;
         standings.Reset(*race);
         FrameResult frame;

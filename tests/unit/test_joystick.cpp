@@ -85,7 +85,7 @@ TEST_F(JoystickTest, InitChecksTheDevicesRanges) {
         ScriptedStick::layout.axes[plat::kJoystickY].high = c.yHigh;
         ScriptedStick::readResult = c.read;
         Joystick stick;
-        stick.enabled = 1;
+        stick.enabled = true;
         EXPECT_EQ(stick.Init(device), c.usable);
         EXPECT_EQ(stick.enabled, c.usable);
     }

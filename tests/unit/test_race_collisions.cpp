@@ -135,10 +135,10 @@ CollisionRace CollisionGame() {
     return g;
 }
 
-void Place(Race& g, int v, Vec3 previous, Vec3 now) {
-    g.vehiclePreviousPosition[v] = previous;
-    g.vehiclePosition[v] = now;
-    MakeTranslation(g.vehicleMatrix[v], now.x, now.y, now.z);
+void Place(Race& race, int v, Vec3 previous, Vec3 now) {
+    race.vehiclePreviousPosition[v] = previous;
+    race.vehiclePosition[v] = now;
+    MakeTranslation(race.vehicleMatrix[v], now.x, now.y, now.z);
 }
 
 } // namespace

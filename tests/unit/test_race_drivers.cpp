@@ -136,7 +136,7 @@ TEST(RaceDrivers, NoWaypointsHoldStill) {
 namespace {
 
 // The van's footprint from the suite's copy of the game's media, so that vans collide.
-bool LoadVan(Race& g) {
+bool LoadVan(Race& race) {
     std::vector<uint8_t> bytes;
     if (std::FILE* f = std::fopen("game-media/trolvan.a3f", "rb")) {
         uint8_t buffer[4096];
@@ -148,7 +148,7 @@ bool LoadVan(Race& g) {
     A3fFile van;
     if (ParseA3f(bytes.data(), bytes.size(), van) != A3fResult::Ok)
         return false;
-    g.SetShape(RaceShape::Van, van);
+    race.SetShape(RaceShape::Van, van);
     return true;
 }
 
@@ -158,7 +158,7 @@ bool LoadVan(Race& g) {
 std::unique_ptr<Race> Straight(float parkedAt) {
     auto g = DriverGame(3);
     g->raceState = kRaceRunning;
-    g->checkpointPending[1] = 1;
+    g->checkpointPending[1] = true;
     g->waypoints[0][1] = 600;
     g->waypoints[1][1] = -600;
     g->vehiclePosition[0] = Vec3{0, 0.1f, parkedAt};
@@ -225,7 +225,7 @@ TEST(RaceDrivers, PutBackOnTheRouteAtItsLastWaypointFacingOn) {
         g->vehiclePosition[3] = Vec3{700, 0, -700};
         g->vehiclePosition[2] = c.other;
         g->targetWaypoint[1] = c.target;
-        g->checkpointPending[1] = c.pending ? 1 : 0;
+        g->checkpointPending[1] = c.pending;
         g->rescue[1].putBack = c.putBack;
         g->vehiclePosition[1] = c.target == 1 ? Vec3{200, 0, 600} : Vec3{0, 0, -205};
         g->vehicleSpeed[1] = 7;

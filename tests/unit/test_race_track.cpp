@@ -55,8 +55,8 @@ float World(int cell) {
     return static_cast<float>(12 * cell - 768);
 }
 
-uint8_t Cell(const Race& g, int column, int row) {
-    return g.trackGrid[column * 128 + row];
+uint8_t Cell(const Race& race, int column, int row) {
+    return race.trackGrid[column * 128 + row];
 }
 
 void ExpectTranslation(const Matrix4& m, float x, float y, float z) {

@@ -297,7 +297,7 @@ TEST(Input, KeysQuitKeysAndFocus) {
     uint8_t savedActive = game.active;
     using plat::EventKind;
 
-    game.active = 0;
+    game.active = false;
     HandleEvent(Key(EventKind::KeyDown, kKeyQ));
     HandleEvent(Key(EventKind::KeyDown, kKeyEscape));
     EXPECT_EQ(shell.quitRequested, 0) << "Q and Escape do nothing in the launcher";
@@ -325,7 +325,7 @@ TEST(Input, KeysQuitKeysAndFocus) {
     EXPECT_EQ(game.keys[kKeyR], 0);
     EXPECT_EQ(game.keys[kKeyP], 0);
 
-    game.active = 1;
+    game.active = true;
     HandleEvent(Key(EventKind::KeyDown, kKeyEscape));
     EXPECT_EQ(shell.quitRequested, 1);
     shell.quitRequested = 0;
@@ -353,7 +353,7 @@ TEST(Input, ATapBetweenFramesIsOnePressAndThePointerDrivesOnceItMoves) {
     Shell savedShell = shell;
     uint8_t savedActive = game.active;
     using plat::EventKind;
-    game.active = 1;
+    game.active = true;
     game.controls.presses = KeyPresses{};
     game.controls.pointer = PointerGate{};
 

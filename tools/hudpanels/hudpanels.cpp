@@ -120,25 +120,25 @@ void DrawPanel(HudCanvas& hud, const std::string& name) {
     if (name.rfind("game_", 0) == 0) {
         // Each panel from the state before any: the colour, the font and the scroll.
         hud.drawnState = -1;
-        hud.SetColor(kRed);
+        hud.SetColour(kRed);
         float scrollX = 0;
         const std::string state = name.substr(5, name.find("_fit") - 5);
         DrawHudPanel(hud, GameReadings(state), scrollX);
         return;
     }
     hud.RestoreBackground();
-    hud.SetColor(kRed);
+    hud.SetColour(kRed);
     if (name.rfind("dial_", 0) == 0) {
         float fraction = static_cast<float>(std::stoi(name.substr(5))) / 100.0f;
         hud.DrawDial(0, 10, 80, 30, fraction);
     } else if (name == "lamps_phase1") {
         // More than two seconds of countdown left: red lit, yellow and green dark.
         plat::Ellipse(hud.dc, 15, 0, 45, 30);
-        hud.SetColor(0x2020);
+        hud.SetColour(0x2020);
         plat::Ellipse(hud.dc, 65, 0, 95, 30);
-        hud.SetColor(0x4000);
+        hud.SetColour(0x4000);
         plat::Ellipse(hud.dc, 115, 0, 145, 30);
-        hud.SetColor(kRed);
+        hud.SetColour(kRed);
     } else {
         for (const HudText& t : kTexts) {
             std::string prefix = std::string("text_") + t.tag + "_";

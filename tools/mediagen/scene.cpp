@@ -42,34 +42,34 @@ void DrawList(Renderer& r, const MediaFiles& media, const char* name, const Inst
 }
 
 // The scene in the game's order, with the vans at the start.
-void DrawVillage(Renderer& r, const MediaFiles& media, const Race& g) {
+void DrawVillage(Renderer& r, const MediaFiles& media, const Race& race) {
     DrawModel(r, media, "skyDome.a3f", media.models.at("skyDome.a3f").placement);
-    DrawList(r, media, "sstreet.a3f", g.straightStreets);
-    DrawList(r, media, "lstreet.a3f", g.cornerStreets);
+    DrawList(r, media, "sstreet.a3f", race.straightStreets);
+    DrawList(r, media, "lstreet.a3f", race.cornerStreets);
     for (int v = 0; v < 4; ++v) {
         for (int w = 0; w < 4; ++w) {
             Matrix4 local, placed;
             MakeTranslation(local, w % 2 ? -1.4f : 1.4f, 0.76f, w < 2 ? 0 : 6.14f);
-            MultiplyMatrix(placed, local, g.vehicleMatrix[v]);
+            MultiplyMatrix(placed, local, race.vehicleMatrix[v]);
             DrawModel(r, media, "wheel.a3f", placed);
         }
     }
-    DrawModel(r, media, "store.a3f", g.Shape(RaceShape::Store).matrix);
-    DrawModel(r, media, "house.a3f", g.Shape(RaceShape::House).matrix);
-    DrawModel(r, media, "carabao.a3f", g.Shape(RaceShape::Carabao).matrix);
-    DrawModel(r, media, "watertower.a3f", g.Shape(RaceShape::WaterTower).matrix);
-    DrawList(r, media, "fence.a3f", g.fences);
-    for (int i = 0; i < 3 * g.roofs.count; ++i)
-        DrawModel(r, media, "fence.a3f", g.shelterWalls[i]);
-    DrawList(r, media, "wall.a3f", g.walls);
-    DrawList(r, media, "kubo.a3f", g.kubos, false);
+    DrawModel(r, media, "store.a3f", race.Shape(RaceShape::Store).matrix);
+    DrawModel(r, media, "house.a3f", race.Shape(RaceShape::House).matrix);
+    DrawModel(r, media, "carabao.a3f", race.Shape(RaceShape::Carabao).matrix);
+    DrawModel(r, media, "watertower.a3f", race.Shape(RaceShape::WaterTower).matrix);
+    DrawList(r, media, "fence.a3f", race.fences);
+    for (int i = 0; i < 3 * race.roofs.count; ++i)
+        DrawModel(r, media, "fence.a3f", race.shelterWalls[i]);
+    DrawList(r, media, "wall.a3f", race.walls);
+    DrawList(r, media, "kubo.a3f", race.kubos, false);
     for (int v = 0; v < 4; ++v)
-        DrawModel(r, media, "trolvan.a3f", g.vehicleMatrix[v], kVanTextures[v], false);
-    DrawList(r, media, "roof.a3f", g.roofs, false);
-    for (int n = 0; n < g.palmTrunks.count; ++n) {
+        DrawModel(r, media, "trolvan.a3f", race.vehicleMatrix[v], kVanTextures[v], false);
+    DrawList(r, media, "roof.a3f", race.roofs, false);
+    for (int n = 0; n < race.palmTrunks.count; ++n) {
         for (int i = 0; i < 4; ++i)
-            DrawModel(r, media, "palmleaf.a3f", g.palmLeaves[n + 32 * i]);
-        DrawModel(r, media, "palm.a3f", g.palmTrunks.items[n]);
+            DrawModel(r, media, "palmleaf.a3f", race.palmLeaves[n + 32 * i]);
+        DrawModel(r, media, "palm.a3f", race.palmTrunks.items[n]);
     }
 }
 
@@ -112,7 +112,7 @@ void OutlinedText(Canvas& c, int x, int y, const char* text, int scale, Rgb fill
     c.Text(x, y, text, scale, fill);
 }
 
-RgbImage RenderView(const MediaFiles& media, const Race& g, int w, int h, V3 eye, V3 at,
+RgbImage RenderView(const MediaFiles& media, const Race& race, int w, int h, V3 eye, V3 at,
                     float fov) {
     const int k = 2;
     Renderer r(w * k, h * k);
@@ -120,7 +120,7 @@ RgbImage RenderView(const MediaFiles& media, const Race& g, int w, int h, V3 eye
     r.SetCamera(eye, at, fov);
     r.ambient = 0.55f;
     r.lightPower = {0.45f, 0.15f, 0.1f};
-    DrawVillage(r, media, g);
+    DrawVillage(r, media, race);
     return Shrink(r.Picture(), k);
 }
 
