@@ -2,7 +2,7 @@
 
   check_replays.py PAGE-FOLDER WORK-FOLDER NAME=FILE:LINES:CODE...
 
-Each FILE is copied into a copy of the page's folder as replays/NAME and checked through the
+Each FILE (none: the server does not have it) is copied into a copy of the page's folder as replays/NAME and checked through the
 page; LINES holds trolvan-replay's standard output for it and CODE its exit code. The console's info messages up to "check done" must be
 those lines, one message a line, and nothing may be logged as an error unless the checker
 refused the replay.
@@ -29,7 +29,8 @@ def main():
     shutil.copytree(folder, site)
     os.makedirs(os.path.join(site, "replays"))
     for name, replay, _, _ in cases:
-        shutil.copy(replay, os.path.join(site, "replays", name))
+        if replay: # no file: the server answers 404
+            shutil.copy(replay, os.path.join(site, "replays", name))
 
     with page.served(site) as base, page.browser(os.path.join(work, "profile")) as driver:
         for name, _, lines, code in cases:

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The page (make web) in headless Chromium. Check mode: a harness race recorded by the Linux
+# build and the same race recorded under Wine by the Windows build, each checked through
+# index.html?check=FILE, print to the console exactly the lines trolvan-replay prints for the
+# file, then "check done"; a cut file and a file the server does not have are refused as
+# trolvan-replay refuses them (no lines, its exit code and its one line as an error).
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
+mkdir -p "$E2E_OUT"
+PAGE=${WEB_BUILD:-$E2E_ROOT/build/web}
+PYTHON=/usr/bin/python3 # Debian's, with Debian's Selenium
+[ -f "$PAGE/index.html" ] && [ -f "$PAGE/trolvan.wasm" ] || die "no page in $PAGE (make web first)"
+
+start_xvfb "$E2E_OUT/web-xvfb.log"
+trap 'stop_xvfb' EXIT
+WORK=$E2E_OUT/web-page
+rm -rf "$WORK"
+mkdir -p "$WORK"
+
+echo "== a harness race recorded on each build"
+declare -A dir
+for build in linux windows; do
+    dir[$build]=$(harness_sandbox "$build" web-replay) || exit 1
+    run_harness "$build" "${dir[$build]}" 240 race 4242 1 race.txt autopilot --no-draw \
+        --replay race.trr || die "$build: the harness ended with $?"
+    [ -s "${dir[$build]}/race.trr" ] || die "$build: the harness wrote no replay"
+done
+tools=$(copy_of_build linux web-replay-tool trolvan-replay "replay checker") || exit 1
+head -c 500 "${dir[linux]}/race.trr" >"$WORK/cut.trr"
+
+# trolvan-replay's lines and exit code for each file the page checks.
+cases=()
+for name in linux windows cut missing; do
+    case $name in
+    linux | windows) file=${dir[$name]}/race.trr ;;
+    *) file=$WORK/$name.trr ;;
+    esac
+    rc=0
+    (cd "$tools" && ./trolvan-replay "$file") >"$WORK/$name.lines" 2>/dev/null || rc=$?
+    note "$name: trolvan-replay exit $rc, $(wc -l <"$WORK/$name.lines") lines"
+    if [ "$name" = missing ]; then
+        cases+=("$name.trr=:$WORK/$name.lines:$rc") # not served: the page fetches a 404
+    else
+        cases+=("$name.trr=$file:$WORK/$name.lines:$rc")
+    fi
+done
+grep -q '^digest ' "$WORK/linux.lines" || die "trolvan-replay printed no digest for the Linux replay"
+
+echo "== the page checks them"
+"$PYTHON" "$E2E_ROOT/tests/web/check_replays.py" "$PAGE" "$WORK" "${cases[@]}" ||
+    die "the page's check mode"
+echo "PASS"
