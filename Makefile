@@ -21,11 +21,10 @@ windows: linux
 	  -DTROLVAN_HOST_TOOLS=$(CURDIR)/$(LINUX_DIR)/tools >/dev/null
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-# build/web/: the page (index.html, trolvan.js, trolvan.wasm, trolvan.data), with the media
-# written by the native mediagen. emcc's link step runs node, which finds Debian's modules there.
-web: linux
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DTROLVAN_HOST_TOOLS=$(CURDIR)/$(LINUX_DIR)/tools >/dev/null
+# build/web/: the page (index.html, trolvan.js, trolvan.wasm); it makes its media itself. emcc's
+# link step runs node, which finds Debian's modules there.
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 play: linux

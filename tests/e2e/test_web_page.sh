@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The page (make web) in headless Chromium. Check mode: a harness race recorded by the Linux
+# The page (make web) in headless Chromium. It downloads at most 1 MB compressed and makes its
+# media at start: the native build's media folder, the same bytes (the sounds within one step
+# of a sample). Check mode: a harness race recorded by the Linux
 # build and the same race recorded under Wine by the Windows build, each checked through
 # index.html?check=FILE, print to the console exactly the lines trolvan-replay prints for the
 # file, then "check done"; a cut file and a file the server does not have are refused as
@@ -16,6 +18,12 @@ trap 'stop_xvfb' EXIT
 WORK=$E2E_OUT/web-page
 rm -rf "$WORK"
 mkdir -p "$WORK"
+
+echo "== the page makes the media"
+# A fresh folder of the native mediagen's: a played build's media folder holds the player's files.
+"$LINUX_BUILD/tools/mediagen" "$WORK/native-media" || die "the native mediagen ended with $?"
+"$PYTHON" "$E2E_ROOT/tests/web/media.py" "$PAGE" "$WORK/media-check" "$WORK/native-media" ||
+    die "the page's media"
 
 echo "== a harness race recorded on each build"
 declare -A dir
