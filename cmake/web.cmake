@@ -3,20 +3,45 @@
 # CMakeLists.txt in place of the desktop targets.
 set(TROLVAN_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
 
-# The portable code below game/. The globs name the folders old and new, so that files moving
-# between them stay in.
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/resources/*.cpp src/raster/*.cpp src/formats/*.cpp src/village/*.cpp
-  src/race/*.cpp src/replay/*.cpp src/render/bmp.cpp)
-# The checker of trolvan-replay, which check mode runs as it is.
-list(APPEND WEB_SOURCES tools/replay/check.cpp)
-# Files and folders are POSIX calls in emscripten's file system, as on Linux; no devices yet.
-file(GLOB WEB_PLATFORM CONFIGURE_DEPENDS src/platform/null/*.cpp src/platform/web/*.cpp)
-list(APPEND WEB_PLATFORM src/platform/linux/files.cpp src/platform/linux/process.cpp)
+# TROLVAN_WEB_GAME: the whole game in the page. Off, the page has its check mode only: the
+# race, the replays and the media, without the renderer, which still needs OpenGL calls that
+# the emulation lacks (display lists, glPushAttrib, glDrawPixels).
+option(TROLVAN_WEB_GAME "The whole game in the page, not only its check mode" OFF)
 
-add_executable(trolvan ${WEB_SOURCES} ${WEB_PLATFORM})
-target_include_directories(trolvan PRIVATE src tools/replay)
+# The game's code, as the desktop programs have it. The globs name the folders old and new,
+# so that files moving between them stay in.
+set(WEB_GLOBS src/core/*.cpp src/resources/*.cpp src/raster/*.cpp src/formats/*.cpp
+    src/village/*.cpp src/race/*.cpp src/replay/*.cpp src/render/bmp.cpp)
+# trolvan-replay's checker, which check mode runs as it is.
+set(WEB_TOOL_GLOBS tools/replay/*.cpp)
+# The page's back end. Files and folders are the Linux back end's (POSIX calls in emscripten's
+# file system); the devices are the null back end's until the page has its own.
+set(WEB_PLATFORM src/platform/web/check.cpp src/platform/web/media.cpp
+    src/platform/linux/files.cpp src/platform/linux/process.cpp src/platform/null/audio.cpp
+    src/platform/null/gamepad.cpp src/platform/null/joystick.cpp src/platform/null/net.cpp)
+if(TROLVAN_WEB_GAME)
+  list(APPEND WEB_GLOBS src/render/*.cpp src/audio/*.cpp src/input/*.cpp src/net/*.cpp
+       src/hud/*.cpp src/game/*.cpp src/display/*.cpp src/app/*.cpp)
+  # The map checker's library, which the villages' list asks.
+  list(APPEND WEB_TOOL_GLOBS tools/mapcheck/*.cpp)
+  # The HUD's canvas is the Linux one, with the browser's glyphs.
+  list(APPEND WEB_PLATFORM src/platform/web/entry.cpp src/platform/web/window.cpp
+       src/platform/web/system.cpp src/platform/web/font_glyphs.cpp src/platform/linux/canvas.cpp)
+else()
+  list(APPEND WEB_PLATFORM src/platform/web/check_entry.cpp src/platform/null/system.cpp)
+endif()
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${WEB_GLOBS})
+list(REMOVE_DUPLICATES WEB_SOURCES)
+file(GLOB WEB_TOOLS CONFIGURE_DEPENDS ${WEB_TOOL_GLOBS})
+list(FILTER WEB_TOOLS EXCLUDE REGEX ".*/main\\.cpp$")
+
+add_executable(trolvan ${WEB_SOURCES} ${WEB_TOOLS} ${WEB_PLATFORM})
+target_include_directories(trolvan PRIVATE src tools/replay tools/mapcheck)
 set_target_properties(trolvan PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TROLVAN_WEB_OUT})
+math(EXPR TROLVAN_VERSION_NUMBER
+     "(${PROJECT_VERSION_MAJOR} << 16) | (${PROJECT_VERSION_MINOR} << 8) | ${PROJECT_VERSION_PATCH}")
+set_source_files_properties(${WEB_SOURCES} PROPERTIES
+  COMPILE_DEFINITIONS TROLVAN_VERSION_NUMBER=${TROLVAN_VERSION_NUMBER})
 
 # The media are made in the page at start by mediagen's generators (platform/web/media.cpp):
 # nothing to download.
@@ -25,9 +50,16 @@ list(FILTER WEB_MEDIAGEN EXCLUDE REGEX ".*/main\\.cpp$")
 target_sources(trolvan PRIVATE ${WEB_MEDIAGEN})
 target_include_directories(trolvan PRIVATE tools/mediagen)
 
+# What the page calls; the game draws with OpenGL 1.1 through emscripten's emulation on
+# WebGL 1.
+set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media)
+if(TROLVAN_WEB_GAME)
+  set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command)
+  target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1")
+endif()
 target_link_options(trolvan PRIVATE -O2
   "SHELL:-s ENVIRONMENT=web" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
-  "SHELL:-s EXPORTED_FUNCTIONS=_main,_trolvan_check,_trolvan_make_media"
+  "SHELL:-s EXPORTED_FUNCTIONS=${WEB_EXPORTS}"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall,FS")
 
 # The page itself: emcc's own page is not used.

@@ -1,0 +1,304 @@
+// The page's windows: the launcher is the HTML beside the canvas (its buttons give the menu's
+// commands), the game window is the canvas with a WebGL context under emscripten's OpenGL 1.1
+// emulation. Events wait in a queue until the frame loop hands them out; nothing here blocks.
+#include "platform/window.h"
+
+#include <cstring>
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include "resources/resources.h"
+
+namespace plat {
+
+struct Window {
+    EventHandlerFn handler = nullptr;
+    bool game = false;
+};
+
+struct TitlePicture {
+    const uint8_t* rgb = nullptr; // the caller's pixels, kept while the launcher shows them
+    int width = 0, height = 0;
+};
+
+namespace {
+
+Window launcher;
+Window gameWindow;
+TitlePicture titlePicture;
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE glContext = 0;
+
+// A ring of events, filled by the browser's callbacks between two frames.
+constexpr int kQueueSize = 256;
+Event queue[kQueueSize];
+int queueHead = 0, queueCount = 0;
+
+void Push(Window* window, const Event& event) {
+    if (window == nullptr || window->handler == nullptr || queueCount == kQueueSize) {
+        return;
+    }
+    Event& slot = queue[(queueHead + queueCount) % kQueueSize];
+    slot = event;
+    slot.window = window;
+    ++queueCount;
+}
+
+// The window that hears the keyboard and the mouse: the race once it is open.
+Window* Listening() {
+    if (gameWindow.handler != nullptr) {
+        return &gameWindow;
+    }
+    return launcher.handler != nullptr ? &launcher : nullptr;
+}
+
+// The browser's key codes are Windows' virtual keys, the game's own codes.
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* key, void*) {
+    Window* window = Listening();
+    if (window == nullptr || key->keyCode == 0 || key->keyCode > 0xFF) {
+        return EM_FALSE;
+    }
+    Event event;
+    event.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+    event.key = key->keyCode;
+    if (event.kind == EventKind::KeyDown && key->repeat) {
+        return EM_TRUE; // a held key is one press, as the desktops' key-down once
+    }
+    Push(window, event);
+    // The race keeps its keys: the arrows do not scroll the page under it.
+    return window->game ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
+    if (gameWindow.handler == nullptr) {
+        return EM_FALSE;
+    }
+    Event event;
+    event.kind = EventKind::MouseMove;
+    event.x = mouse->targetX;
+    event.y = mouse->targetY;
+    Push(&gameWindow, event);
+    return EM_FALSE;
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    Event event;
+    event.kind = EventKind::FocusLost;
+    Push(Listening(), event);
+    return EM_FALSE;
+}
+
+void ListenOnce() {
+    static bool listening = false;
+    if (listening) {
+        return;
+    }
+    listening = true;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+    emscripten_set_mousemove_callback("#game", nullptr, EM_FALSE, OnMouseMove);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+}
+
+} // namespace
+
+} // namespace plat
+
+// A button of the page's launcher: the menu item of the same command.
+extern "C" EMSCRIPTEN_KEEPALIVE void trolvan_command(int command) {
+    plat::Event event;
+    event.kind = plat::EventKind::Command;
+    event.command = command;
+    plat::Push(plat::Listening(), event);
+}
+
+namespace plat {
+
+bool DispatchNextEvent() {
+    if (queueCount == 0) {
+        return false;
+    }
+    const Event event = queue[queueHead];
+    queueHead = (queueHead + 1) % kQueueSize;
+    --queueCount;
+    if (event.window->handler != nullptr) {
+        event.window->handler(event);
+    }
+    return true;
+}
+
+// The browser wakes the page for each animation frame: there is nothing to wait for here.
+void WaitForEvent(uint32_t) {}
+
+int LoadGameString(int id, char* out, int capacity) {
+    if (!out || capacity <= 0) {
+        return 0;
+    }
+    const char* text = FindString(id);
+    int length = 0;
+    while (text && text[length] != '\0' && length < capacity - 1) {
+        out[length] = text[length];
+        ++length;
+    }
+    out[length] = '\0';
+    return length;
+}
+
+TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
+    if (rgb == nullptr || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    titlePicture = TitlePicture{rgb, width, height};
+    return &titlePicture;
+}
+
+EM_JS(void, ShowTitlePicture, (const uint8_t* rgb, int width, int height), {
+    const canvas = document.getElementById("title");
+    if (!canvas)
+        return;
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext("2d");
+    const image = context.createImageData(width, height);
+    for (let i = 0, j = 0; i < width * height * 3; i += 3, j += 4) {
+        image.data[j] = HEAPU8[rgb + i];
+        image.data[j + 1] = HEAPU8[rgb + i + 1];
+        image.data[j + 2] = HEAPU8[rgb + i + 2];
+        image.data[j + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+});
+
+EM_JS(void, ShowLauncher, (bool shown), {
+    document.body.classList.toggle("racing", !shown);
+    if (typeof trolvanLauncherShown == = "function")
+        trolvanLauncherShown(shown);
+});
+
+Window* OpenLauncher(const LauncherConfig& config) {
+    ListenOnce();
+    launcher.handler = config.handler;
+    launcher.game = false;
+    ShowLauncher(true);
+    Event paint;
+    paint.kind = EventKind::Paint;
+    Push(&launcher, paint);
+    return &launcher;
+}
+
+void CloseLauncher(Window*) {
+    launcher = Window{};
+}
+
+void DrawTitlePicture(Window*, TitlePicture* picture, int, int, int, int) {
+    if (picture != nullptr) {
+        ShowTitlePicture(picture->rgb, picture->width, picture->height);
+    }
+}
+
+EM_JS(void, OpenInPage, (const char* path), {
+    // The file lives in the page's own file system: shown from a copy of its bytes.
+    try {
+        const bytes = FS.readFile(UTF8ToString(path));
+        const url = URL.createObjectURL(new Blob([bytes], {
+            type:
+                "text/html"
+        }));
+        window.open(url, "_blank");
+    } catch (error) {
+        console.error("the page cannot open " + UTF8ToString(path));
+    }
+});
+
+void OpenDocument(Window*, const char* path) {
+    if (path != nullptr && path[0] != '\0') {
+        OpenInPage(path);
+    }
+}
+
+// A dialog would have to wait for its answer, and the page cannot wait: the choices are HTML
+// beside the canvas instead, and a dialog asked for does not open.
+DialogResult RunModalDialog(int, Window*, DialogHandlerFn) {
+    return DialogResult{};
+}
+void EndDialog(Dialog*, int) {}
+void CheckDialogButton(Dialog*, int, bool) {}
+void SetDialogItemText(Dialog*, int, const char*) {}
+void GetDialogItemText(Dialog*, int, char* text, size_t capacity) {
+    if (text != nullptr && capacity > 0) {
+        text[0] = '\0';
+    }
+}
+void EnableDialogItem(Dialog*, int, bool) {}
+void ShowDialogItem(Dialog*, int, bool) {}
+void SetDialogItemPicture(Dialog*, int, const uint8_t*, int, int) {}
+
+void PrepareRenderer() {}
+
+GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) {
+    *window = nullptr;
+    if (config.fullscreen) {
+        return GameWindowError::FullscreenMode; // the page is never fullscreen on its own
+    }
+    if (glContext != 0 || config.width <= 0 || config.height <= 0) {
+        return GameWindowError::Window;
+    }
+    ListenOnce();
+    emscripten_set_canvas_element_size("#game", config.width, config.height);
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.antialias = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_TRUE; // the frame stays for a screenshot
+    attributes.majorVersion = 1;
+    glContext = emscripten_webgl_create_context("#game", &attributes);
+    if (glContext <= 0) {
+        glContext = 0;
+        return GameWindowError::CreateContext;
+    }
+    if (emscripten_webgl_make_context_current(glContext) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return GameWindowError::MakeCurrent;
+    }
+    gameWindow.handler = config.handler;
+    gameWindow.game = true;
+    ShowLauncher(false);
+    *window = &gameWindow;
+    return GameWindowError::Ok;
+}
+
+uint32_t CloseGameWindow(Window*) {
+    uint32_t failed = 0;
+    if (glContext != 0) {
+        if (emscripten_webgl_make_context_current(0) != EMSCRIPTEN_RESULT_SUCCESS) {
+            failed |= kCloseReleaseContext;
+        }
+        if (emscripten_webgl_destroy_context(glContext) != EMSCRIPTEN_RESULT_SUCCESS) {
+            failed |= kCloseDeleteContext;
+        }
+        glContext = 0;
+    }
+    gameWindow = Window{};
+    // Events of the race window still waiting go with it.
+    int kept = 0;
+    for (int i = 0; i < queueCount; ++i) {
+        const Event& event = queue[(queueHead + i) % kQueueSize];
+        if (event.window != &gameWindow) {
+            queue[(queueHead + kept) % kQueueSize] = event;
+            ++kept;
+        }
+    }
+    queueCount = kept;
+    ShowLauncher(true);
+    return failed;
+}
+
+// The browser shows the canvas when the animation frame's callback returns.
+void SwapGLBuffers() {}
+
+bool CreateHiddenGLContext(int, int) {
+    return false;
+}
+void DestroyHiddenGLContext() {}
+
+} // namespace plat
