@@ -55,7 +55,9 @@ target_include_directories(trolvan PRIVATE tools/mediagen)
 set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media)
 if(TROLVAN_WEB_GAME)
   set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command)
-  target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1")
+  target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
+                      "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
+  set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
 endif()
 target_link_options(trolvan PRIVATE -O2
   "SHELL:-s ENVIRONMENT=web" "SHELL:-s ALLOW_MEMORY_GROWTH=1"

@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 
 #include "app/shell.h"
+#include "platform/web/page.h"
 #include "platform/window.h"
 #include "resources/resources.h"
 
@@ -14,12 +15,7 @@ namespace {
 
 void Ended(int exitCode) {
     emscripten_cancel_main_loop();
-    EM_ASM(
-        {
-            if (typeof trolvanEnded == = "function")
-                trolvanEnded($0);
-        },
-        exitCode);
+    trolvan_ended(exitCode);
 }
 
 void AnimationFrame() {

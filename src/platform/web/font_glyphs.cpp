@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include <emscripten/emscripten.h>
+#include "platform/web/page.h"
 
 namespace linux_backend {
 
@@ -21,49 +21,6 @@ constexpr uint16_t kCp1252High[32] = {
     0x20AC, 0x003F, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x003F, 0x017D, 0x003F, 0x003F, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x003F, 0x017E, 0x0178};
-
-// The font's ascent and descent per em, from a large probe.
-EM_JS(void, FontExtentsPerEm, (const char* css, double* out), {
-    const context = (Module.glyphCanvas || = document.createElement("canvas")).getContext("2d");
-    context.font = UTF8ToString(css).replace("EM", "1000");
-    const m = context.measureText("Hg");
-    HEAPF64[out >> 3] = (m.fontBoundingBoxAscent || 900) / 1000;
-    HEAPF64[(out >> 3) + 1] = (m.fontBoundingBoxDescent || 250) / 1000;
-});
-
-// One character at em pixels: its advance and ink box (left, top from the baseline, width,
-// height) in metrics, its coverage (0 .. 255, the box's rows) in mask when it fits capacity.
-EM_JS(int, DrawGlyph,
-      (const char* css, double em, int character, int* metrics, uint8_t* mask, int capacity), {
-          const canvas = (Module.glyphCanvas || = document.createElement("canvas"));
-          let context = canvas.getContext("2d");
-          const font = UTF8ToString(css).replace("EM", String(em));
-          const text = String.fromCodePoint(character);
-          context.font = font;
-          const m = context.measureText(text);
-          const left = Math.floor(-m.actualBoundingBoxLeft) - 1;
-          const top = Math.floor(-m.actualBoundingBoxAscent) - 1;
-          const width = Math.ceil(m.actualBoundingBoxLeft + m.actualBoundingBoxRight) + 3;
-          const height = Math.ceil(m.actualBoundingBoxAscent + m.actualBoundingBoxDescent) + 3;
-          HEAP32[metrics >> 2] = Math.round(m.width);
-          HEAP32[(metrics >> 2) + 1] = left;
-          HEAP32[(metrics >> 2) + 2] = top;
-          HEAP32[(metrics >> 2) + 3] = width;
-          HEAP32[(metrics >> 2) + 4] = height;
-          if (width <= 3 || height <= 3 || width * height > capacity)
-              return 0;
-          canvas.width = width;
-          canvas.height = height;
-          context = canvas.getContext("2d"); // resizing resets the context's state
-          context.font = font;
-          context.fillStyle = "#fff";
-          context.textBaseline = "alphabetic";
-          context.fillText(text, -left, -top);
-          const pixels = context.getImageData(0, 0, width, height).data;
-          for (let i = 0; i < width * height; ++i)
-              HEAPU8[mask + i] = pixels[i * 4 + 3];
-          return 1;
-      });
 
 uint32_t AnsiToUnicode(unsigned char c) {
     if (c >= 0x80 && c < 0xA0)
@@ -81,7 +38,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     std::snprintf(css, sizeof css, "%s%d EMpx \"%s\", \"DejaVu Sans\", sans-serif",
                   italic ? "italic " : "", std::clamp(weight == 0 ? 400 : weight, 100, 900), asked);
     double perEm[2] = {0.9, 0.25};
-    FontExtentsPerEm(css, perEm);
+    trolvan_font_extents(css, perEm);
     if (perEm[0] + perEm[1] <= 0) {
         perEm[0] = 0.9;
         perEm[1] = 0.25;
@@ -101,8 +58,8 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     for (int i = 0; i < 224; ++i) {
         int metrics[5] = {};
         const uint32_t character = AnsiToUnicode(static_cast<unsigned char>(i + 32));
-        const bool drawn = DrawGlyph(css, em, static_cast<int>(character), metrics, mask.data(),
-                                     static_cast<int>(mask.size())) != 0;
+        const bool drawn = trolvan_draw_glyph(css, em, static_cast<int>(character), metrics,
+                                              mask.data(), static_cast<int>(mask.size())) != 0;
         Glyph& g = data->glyphs[i];
         g.advance = metrics[0];
         if (!drawn) {

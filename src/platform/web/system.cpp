@@ -5,6 +5,7 @@
 
 #include "platform/file_dialog.h"
 #include "platform/system.h"
+#include "platform/web/page.h"
 
 namespace plat {
 
@@ -18,17 +19,10 @@ void EndFineTimer() {}
 
 void UseParentConsole() {}
 
-EM_JS(void, ShowMessageLine, (const char* caption, const char* text), {
-    const line = UTF8ToString(caption) + ": " + UTF8ToString(text);
-    console.error(line);
-    if (typeof trolvanMessage == = "function")
-        trolvanMessage(line);
-});
-
 // A box would stop the page until it is answered; the message shows on the page instead, and
 // the answer is that of a box that could not be shown.
 int ShowMessageBox(const char* text, const char* caption, uint32_t) {
-    ShowMessageLine(caption ? caption : "Error", text ? text : "");
+    trolvan_message_line(caption ? caption : "Error", text ? text : "");
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/web/page.h"
 #include "resources/resources.h"
 
 namespace plat {
@@ -27,7 +28,6 @@ namespace {
 Window launcher;
 Window gameWindow;
 TitlePicture titlePicture;
-EMSCRIPTEN_WEBGL_CONTEXT_HANDLE glContext = 0;
 
 // A ring of events, filled by the browser's callbacks between two frames.
 constexpr int kQueueSize = 256;
@@ -152,34 +152,42 @@ TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
     return &titlePicture;
 }
 
-EM_JS(void, ShowTitlePicture, (const uint8_t* rgb, int width, int height), {
-    const canvas = document.getElementById("title");
-    if (!canvas)
-        return;
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext("2d");
-    const image = context.createImageData(width, height);
-    for (let i = 0, j = 0; i < width * height * 3; i += 3, j += 4) {
-        image.data[j] = HEAPU8[rgb + i];
-        image.data[j + 1] = HEAPU8[rgb + i + 1];
-        image.data[j + 2] = HEAPU8[rgb + i + 2];
-        image.data[j + 3] = 255;
+// The menu's items that the page offers: no network race (a browser cannot send UDP), no
+// Exit (the page stays), and none of those that open a dialog.
+bool OfferedInPage(int command) {
+    switch (command) {
+    case kCommandStart:
+    case kCommandTimeTrial:
+    case kCommandStartForTwo:
+    case kCommandCup:
+    case kCommandWatchBestRace:
+    case kCommandHelp:
+        return true;
+    default:
+        return false;
     }
-    context.putImageData(image, 0, 0);
-});
+}
 
-EM_JS(void, ShowLauncher, (bool shown), {
-    document.body.classList.toggle("racing", !shown);
-    if (typeof trolvanLauncherShown == = "function")
-        trolvanLauncherShown(shown);
-});
+void AddMenuOnce() {
+    static bool added = false;
+    if (added) {
+        return;
+    }
+    added = true;
+    for (int i = 0; i < kLauncherMenu.itemCount; ++i) {
+        const MenuItemResource& item = kLauncherMenu.items[i];
+        if (item.text != nullptr && OfferedInPage(item.command)) {
+            trolvan_add_menu_button(item.text, item.command);
+        }
+    }
+}
 
 Window* OpenLauncher(const LauncherConfig& config) {
     ListenOnce();
+    AddMenuOnce();
     launcher.handler = config.handler;
     launcher.game = false;
-    ShowLauncher(true);
+    trolvan_show_launcher(true);
     Event paint;
     paint.kind = EventKind::Paint;
     Push(&launcher, paint);
@@ -192,27 +200,13 @@ void CloseLauncher(Window*) {
 
 void DrawTitlePicture(Window*, TitlePicture* picture, int, int, int, int) {
     if (picture != nullptr) {
-        ShowTitlePicture(picture->rgb, picture->width, picture->height);
+        trolvan_show_title_picture(picture->rgb, picture->width, picture->height);
     }
 }
 
-EM_JS(void, OpenInPage, (const char* path), {
-    // The file lives in the page's own file system: shown from a copy of its bytes.
-    try {
-        const bytes = FS.readFile(UTF8ToString(path));
-        const url = URL.createObjectURL(new Blob([bytes], {
-            type:
-                "text/html"
-        }));
-        window.open(url, "_blank");
-    } catch (error) {
-        console.error("the page cannot open " + UTF8ToString(path));
-    }
-});
-
 void OpenDocument(Window*, const char* path) {
     if (path != nullptr && path[0] != '\0') {
-        OpenInPage(path);
+        trolvan_open_in_page(path);
     }
 }
 
@@ -237,47 +231,24 @@ void PrepareRenderer() {}
 
 GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) {
     *window = nullptr;
-    if (config.fullscreen) {
-        return GameWindowError::FullscreenMode; // the page is never fullscreen on its own
-    }
-    if (glContext != 0 || config.width <= 0 || config.height <= 0) {
+    // A page may not take the screen on its own: fullscreen races in the canvas at its size.
+    if (gameWindow.handler != nullptr || config.width <= 0 || config.height <= 0) {
         return GameWindowError::Window;
     }
     ListenOnce();
-    emscripten_set_canvas_element_size("#game", config.width, config.height);
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.alpha = EM_FALSE;
-    attributes.depth = EM_TRUE;
-    attributes.antialias = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_TRUE; // the frame stays for a screenshot
-    attributes.majorVersion = 1;
-    glContext = emscripten_webgl_create_context("#game", &attributes);
-    if (glContext <= 0) {
-        glContext = 0;
+    if (!trolvan_open_gl_canvas(config.width, config.height)) {
         return GameWindowError::CreateContext;
-    }
-    if (emscripten_webgl_make_context_current(glContext) != EMSCRIPTEN_RESULT_SUCCESS) {
-        return GameWindowError::MakeCurrent;
     }
     gameWindow.handler = config.handler;
     gameWindow.game = true;
-    ShowLauncher(false);
+    trolvan_show_launcher(false);
     *window = &gameWindow;
     return GameWindowError::Ok;
 }
 
+// The context stays with the page's canvas for the next race; the game has deleted what it
+// made in it.
 uint32_t CloseGameWindow(Window*) {
-    uint32_t failed = 0;
-    if (glContext != 0) {
-        if (emscripten_webgl_make_context_current(0) != EMSCRIPTEN_RESULT_SUCCESS) {
-            failed |= kCloseReleaseContext;
-        }
-        if (emscripten_webgl_destroy_context(glContext) != EMSCRIPTEN_RESULT_SUCCESS) {
-            failed |= kCloseDeleteContext;
-        }
-        glContext = 0;
-    }
     gameWindow = Window{};
     // Events of the race window still waiting go with it.
     int kept = 0;
@@ -289,8 +260,8 @@ uint32_t CloseGameWindow(Window*) {
         }
     }
     queueCount = kept;
-    ShowLauncher(true);
-    return failed;
+    trolvan_show_launcher(true);
+    return 0;
 }
 
 // The browser shows the canvas when the animation frame's callback returns.

@@ -1,0 +1,117 @@
+// The page's side of the web back end: what the C++ code asks of the document (linked with
+// --js-library; declared in page.h).
+mergeInto(LibraryManager.library, {
+  // The launcher picture from R, G, B bytes, top row first.
+  trolvan_show_title_picture: function (rgb, width, height) {
+    const canvas = document.getElementById("title");
+    if (!canvas) return;
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext("2d");
+    const image = context.createImageData(width, height);
+    for (let i = 0, j = 0; i < width * height * 3; i += 3, j += 4) {
+      image.data[j] = HEAPU8[rgb + i];
+      image.data[j + 1] = HEAPU8[rgb + i + 1];
+      image.data[j + 2] = HEAPU8[rgb + i + 2];
+      image.data[j + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+  },
+
+  // The launcher's HTML, or the race's canvas with the keyboard's focus.
+  trolvan_show_launcher: function (shown) {
+    document.body.classList.toggle("racing", !shown);
+    if (!shown) document.getElementById("game").focus();
+  },
+
+  // The race's WebGL context, made once for the page and kept: made the way emscripten's
+  // OpenGL emulation sets itself up on it. Returns 1 when the context is current.
+  trolvan_open_gl_canvas__deps: ["$Browser"],
+  trolvan_open_gl_canvas: function (width, height) {
+    const canvas = document.getElementById("game");
+    canvas.width = width;
+    canvas.height = height;
+    const context = Browser.createContext(canvas, true, true, {
+      alpha: false, depth: true, antialias: false, majorVersion: 1,
+      preserveDrawingBuffer: true, // the frame stays for a screenshot
+    });
+    return context ? 1 : 0;
+  },
+
+  trolvan_add_menu_button: function (text, command) {
+    const menu = document.getElementById("menu");
+    if (!menu) return;
+    const button = document.createElement("button");
+    // The menu's mnemonic marks are no use on a button.
+    button.textContent = UTF8ToString(text).replace(/&(.)/g, "$1");
+    button.dataset.command = command;
+    button.addEventListener("click", () => Module._trolvan_command(command));
+    menu.appendChild(button);
+  },
+
+  // A file of the page's own file system, shown from a copy of its bytes.
+  trolvan_open_in_page: function (path) {
+    try {
+      const bytes = FS.readFile(UTF8ToString(path));
+      window.open(URL.createObjectURL(new Blob([bytes], { type: "text/html" })), "_blank");
+    } catch (error) {
+      console.error("the page cannot open " + UTF8ToString(path));
+    }
+  },
+
+  trolvan_message_line: function (caption, text) {
+    const line = UTF8ToString(caption) + ": " + UTF8ToString(text);
+    console.error(line);
+    const messages = document.getElementById("messages");
+    if (messages) messages.textContent = line;
+  },
+
+  trolvan_ended: function (code) {
+    if (typeof trolvanEnded === "function") trolvanEnded(code);
+  },
+
+  // The font's ascent and descent per em (out: two doubles), from a large probe. css names
+  // the size as "EM".
+  trolvan_font_extents: function (css, out) {
+    Module.glyphCanvas = Module.glyphCanvas || document.createElement("canvas");
+    const context = Module.glyphCanvas.getContext("2d", { willReadFrequently: true });
+    context.font = UTF8ToString(css).replace("EM", "1000");
+    const m = context.measureText("Hg");
+    HEAPF64[out >> 3] = (m.fontBoundingBoxAscent || 900) / 1000;
+    HEAPF64[(out >> 3) + 1] = (m.fontBoundingBoxDescent || 250) / 1000;
+  },
+
+  // One character at em pixels: its advance and ink box (left, top from the baseline,
+  // width, height) in metrics, its coverage (0 .. 255, row by row) in mask when it fits
+  // capacity. Returns 1 when the mask was drawn.
+  trolvan_draw_glyph: function (css, em, character, metrics, mask, capacity) {
+    Module.glyphCanvas = Module.glyphCanvas || document.createElement("canvas");
+    const canvas = Module.glyphCanvas;
+    const font = UTF8ToString(css).replace("EM", String(em));
+    const text = String.fromCodePoint(character);
+    let context = canvas.getContext("2d", { willReadFrequently: true });
+    context.font = font;
+    const m = context.measureText(text);
+    const left = Math.floor(-m.actualBoundingBoxLeft) - 1;
+    const top = Math.floor(-m.actualBoundingBoxAscent) - 1;
+    const width = Math.ceil(m.actualBoundingBoxLeft + m.actualBoundingBoxRight) + 3;
+    const height = Math.ceil(m.actualBoundingBoxAscent + m.actualBoundingBoxDescent) + 3;
+    HEAP32[metrics >> 2] = Math.round(m.width);
+    HEAP32[(metrics >> 2) + 1] = left;
+    HEAP32[(metrics >> 2) + 2] = top;
+    HEAP32[(metrics >> 2) + 3] = width;
+    HEAP32[(metrics >> 2) + 4] = height;
+    if (width <= 3 || height <= 3 || width * height > capacity) return 0;
+    canvas.width = width;
+    canvas.height = height;
+    // A new size resets the context's state.
+    context = canvas.getContext("2d", { willReadFrequently: true });
+    context.font = font;
+    context.fillStyle = "#fff";
+    context.textBaseline = "alphabetic";
+    context.fillText(text, -left, -top);
+    const pixels = context.getImageData(0, 0, width, height).data;
+    for (let i = 0; i < width * height; ++i) HEAPU8[mask + i] = pixels[i * 4 + 3];
+    return 1;
+  },
+});
