@@ -54,7 +54,7 @@ target_include_directories(trolvan PRIVATE tools/mediagen)
 # WebGL 1.
 set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media)
 if(TROLVAN_WEB_GAME)
-  set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command)
+  set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command,_trolvan_pick_file)
   target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
                       "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
   set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
@@ -62,7 +62,7 @@ endif()
 target_link_options(trolvan PRIVATE -O2
   "SHELL:-s ENVIRONMENT=web" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXPORTED_FUNCTIONS=${WEB_EXPORTS}"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall,FS")
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall,FS,addRunDependency,removeRunDependency" -lidbfs.js)
 
 # The page itself: emcc's own page is not used.
 add_custom_command(OUTPUT ${TROLVAN_WEB_OUT}/index.html

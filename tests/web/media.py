@@ -2,7 +2,7 @@
 
   media.py PAGE-FOLDER WORK-FOLDER NATIVE-MEDIA-FOLDER
 
-Every file the native build writes is in the page's /game/media and nothing else is. Models,
+Every file the native build writes is in the page's media folder and nothing else is. Models,
 pictures, maps and documents are the same bytes. The sounds are made with the C library's
 sine and exponential, whose last bits differ between glibc and emscripten's libc: they have
 the same header and length, and every sample within kSampleSlack of the native file's. The whole download
@@ -37,7 +37,7 @@ function walk(folder, prefix) {
     out[prefix + name] = btoa(text);
   }
 }
-walk("/game/media", "");
+walk("/usr/share/games/trolvan-races/media", "");
 done(out);
 """
 

@@ -7,7 +7,7 @@ extern "C" {
 void trolvan_show_title_picture(const uint8_t* rgb, int width, int height);
 void trolvan_show_launcher(bool shown);
 int trolvan_open_gl_canvas(int width, int height);
-void trolvan_add_menu_button(const char* text, int command);
+void trolvan_add_menu_button(const char* text, int command, bool picksFile);
 void trolvan_open_in_page(const char* path);
 void trolvan_message_line(const char* caption, const char* text);
 void trolvan_ended(int exitCode);

@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
   trolvan_show_launcher: function (shown) {
     document.body.classList.toggle("racing", !shown);
     if (!shown) document.getElementById("game").focus();
+    if (typeof trolvanLauncherShown === "function") trolvanLauncherShown(shown);
   },
 
   // The race's WebGL context, made once for the page and kept: made the way emscripten's
@@ -38,14 +39,21 @@ mergeInto(LibraryManager.library, {
     return context ? 1 : 0;
   },
 
-  trolvan_add_menu_button: function (text, command) {
+  // A button of the launcher's menu. picksFile: the item answers a file dialog, so the
+  // button (and a file dropped on the page) picks the file first.
+  trolvan_add_menu_button: function (text, command, picksFile) {
     const menu = document.getElementById("menu");
     if (!menu) return;
     const button = document.createElement("button");
     // The menu's mnemonic marks are no use on a button.
     button.textContent = UTF8ToString(text).replace(/&(.)/g, "$1");
     button.dataset.command = command;
-    button.addEventListener("click", () => Module._trolvan_command(command));
+    if (picksFile) {
+      Module.pickFileCommand = command;
+      button.addEventListener("click", () => document.getElementById("pick").click());
+    } else {
+      button.addEventListener("click", () => Module._trolvan_command(command));
+    }
     menu.appendChild(button);
   },
 

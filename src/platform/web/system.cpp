@@ -1,11 +1,16 @@
 // The page's clock, message boxes and file dialog.
 #include <cstdio>
+#include <cstring>
 
 #include <emscripten/emscripten.h>
 
 #include "platform/file_dialog.h"
 #include "platform/system.h"
 #include "platform/web/page.h"
+
+namespace {
+constexpr size_t kPickedPathBytes = 512;
+}
 
 namespace plat {
 
@@ -26,13 +31,34 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t) {
     return 0;
 }
 
-// The page picks files with its own HTML controls.
+namespace {
+
+// The file the player last picked or dropped on the page, until a file dialog takes it.
+char pickedFile[kPickedPathBytes] = {};
+
+} // namespace
+
+// The page's file input or a file dropped on it, already written into the file system: the
+// next file dialog answers with it.
+extern "C" EMSCRIPTEN_KEEPALIVE void trolvan_pick_file(const char* path) {
+    std::snprintf(pickedFile, sizeof pickedFile, "%s", path != nullptr ? path : "");
+}
+
+// A dialog cannot wait for the player in a page: it answers with the file picked on the page
+// before the menu item was chosen, once, or with none.
 bool ChooseFileToOpen(Window*, const char*, const char*, const char*, const char*, char* path,
                       size_t capacity) {
-    if (path != nullptr && capacity > 0) {
-        path[0] = '\0';
+    if (path == nullptr || capacity == 0) {
+        return false;
     }
-    return false;
+    path[0] = '\0';
+    if (pickedFile[0] == '\0' || std::strlen(pickedFile) >= capacity) {
+        pickedFile[0] = '\0';
+        return false;
+    }
+    std::snprintf(path, capacity, "%s", pickedFile);
+    pickedFile[0] = '\0';
+    return true;
 }
 
 } // namespace plat

@@ -153,13 +153,15 @@ TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
 }
 
 // The menu's items that the page offers: no network race (a browser cannot send UDP), no
-// Exit (the page stays), and none of those that open a dialog.
+// Exit (the page stays), and none of those that open a dialog but Watch Replay, whose file
+// dialog the page's file input answers.
 bool OfferedInPage(int command) {
     switch (command) {
     case kCommandStart:
     case kCommandTimeTrial:
     case kCommandStartForTwo:
     case kCommandCup:
+    case kCommandWatchReplay:
     case kCommandWatchBestRace:
     case kCommandHelp:
         return true;
@@ -177,7 +179,7 @@ void AddMenuOnce() {
     for (int i = 0; i < kLauncherMenu.itemCount; ++i) {
         const MenuItemResource& item = kLauncherMenu.items[i];
         if (item.text != nullptr && OfferedInPage(item.command)) {
-            trolvan_add_menu_button(item.text, item.command);
+            trolvan_add_menu_button(item.text, item.command, item.command == kCommandWatchReplay);
         }
     }
 }
