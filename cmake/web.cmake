@@ -54,7 +54,7 @@ target_include_directories(trolvan PRIVATE tools/mediagen)
 # WebGL 1.
 set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media)
 if(TROLVAN_WEB_GAME)
-  set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command,_trolvan_pick_file)
+  set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command,_trolvan_pick_file,_trolvan_frames_shown)
   target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
                       "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
   set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)

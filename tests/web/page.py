@@ -56,9 +56,11 @@ def served(folder):
 
 
 @contextlib.contextmanager
-def browser(profile):
-    """Headless Chromium with WebGL on SwiftShader and sound without a click."""
-    shutil.rmtree(profile, ignore_errors=True)
+def browser(profile, keep=False):
+    """Headless Chromium with WebGL on SwiftShader and sound without a click. The profile
+    folder starts empty unless keep: then the browser finds what a visit before kept there."""
+    if not keep:
+        shutil.rmtree(profile, ignore_errors=True)
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",

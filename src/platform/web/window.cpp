@@ -33,6 +33,7 @@ TitlePicture titlePicture;
 constexpr int kQueueSize = 256;
 Event queue[kQueueSize];
 int queueHead = 0, queueCount = 0;
+uint32_t framesShown = 0;
 
 void Push(Window* window, const Event& event) {
     if (window == nullptr || window->handler == nullptr || queueCount == kQueueSize) {
@@ -110,6 +111,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void trolvan_command(int command) {
     event.kind = plat::EventKind::Command;
     event.command = command;
     plat::Push(plat::Listening(), event);
+}
+
+// The frames the race has drawn since the page opened.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t trolvan_frames_shown() {
+    return plat::framesShown;
 }
 
 namespace plat {
@@ -266,8 +272,11 @@ uint32_t CloseGameWindow(Window*) {
     return 0;
 }
 
-// The browser shows the canvas when the animation frame's callback returns.
-void SwapGLBuffers() {}
+// The browser shows the canvas when the animation frame's callback returns: here the frame
+// is only counted, for the page's frame rate.
+void SwapGLBuffers() {
+    ++framesShown;
+}
 
 bool CreateHiddenGLContext(int, int) {
     return false;
