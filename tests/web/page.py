@@ -56,11 +56,10 @@ def served(folder):
 
 
 @contextlib.contextmanager
-def browser(profile, keep=False):
-    """Headless Chromium with WebGL on SwiftShader and sound without a click. The profile
-    folder starts empty unless keep: then the browser finds what a visit before kept there."""
-    if not keep:
-        shutil.rmtree(profile, ignore_errors=True)
+def browser(profile):
+    """Headless Chromium with WebGL on SwiftShader and sound without a click, on an empty
+    profile folder."""
+    shutil.rmtree(profile, ignore_errors=True)
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
