@@ -15,10 +15,11 @@ set(WEB_GLOBS src/core/*.cpp src/resources/*.cpp src/raster/*.cpp src/formats/*.
 # trolvan-replay's checker, which check mode runs as it is.
 set(WEB_TOOL_GLOBS tools/replay/*.cpp)
 # The page's back end. Files and folders are the Linux back end's (POSIX calls in emscripten's
-# file system); the devices are the null back end's until the page has its own.
+# file system). There is no joystick and no network race (a browser cannot send UDP): those
+# are the null back end's.
 set(WEB_PLATFORM src/platform/web/check.cpp src/platform/web/media.cpp
-    src/platform/linux/files.cpp src/platform/linux/process.cpp src/platform/null/audio.cpp
-    src/platform/null/gamepad.cpp src/platform/null/joystick.cpp src/platform/null/net.cpp)
+    src/platform/linux/files.cpp src/platform/linux/process.cpp src/platform/null/joystick.cpp
+    src/platform/null/net.cpp)
 if(TROLVAN_WEB_GAME)
   list(APPEND WEB_GLOBS src/render/*.cpp src/audio/*.cpp src/input/*.cpp src/net/*.cpp
        src/hud/*.cpp src/game/*.cpp src/display/*.cpp src/app/*.cpp)
@@ -26,9 +27,12 @@ if(TROLVAN_WEB_GAME)
   list(APPEND WEB_TOOL_GLOBS tools/mapcheck/*.cpp)
   # The HUD's canvas is the Linux one, with the browser's glyphs.
   list(APPEND WEB_PLATFORM src/platform/web/entry.cpp src/platform/web/window.cpp
-       src/platform/web/system.cpp src/platform/web/font_glyphs.cpp src/platform/linux/canvas.cpp)
+       src/platform/web/system.cpp src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp
+       src/platform/linux/canvas.cpp src/platform/null/audio.cpp)
 else()
-  list(APPEND WEB_PLATFORM src/platform/web/check_entry.cpp src/platform/null/system.cpp)
+  # Check mode: no devices at all.
+  list(APPEND WEB_PLATFORM src/platform/web/check_entry.cpp src/platform/null/system.cpp
+       src/platform/null/audio.cpp src/platform/null/gamepad.cpp)
 endif()
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${WEB_GLOBS})
 list(REMOVE_DUPLICATES WEB_SOURCES)

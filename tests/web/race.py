@@ -5,7 +5,8 @@
 index.html?start=1 opens the race at once: the first frame (the countdown's red lamp on the
 HUD panel, the sky, the blue van and the ground of the chase view) comes within 10 s; once the
 gauge shows, Up held for six seconds fills the speed dial, which stays empty while no key is
-held. R restarts the race, and the race before is kept as a replay; after the page is closed
+held; after the van has rolled to a stop, a game pad's right trigger (a pad of the browser's
+standard layout, put in place of the Gamepad API's answer) fills it again. R restarts the race, and the race before is kept as a replay; after the page is closed
 and visited again in a new tab, the launcher lists it, its link downloads it as a .trr file that
 the native trolvan-replay accepts, and picked with Watch Replay it plays in the canvas. Nothing
 is logged as an error but the OpenGL emulation's own notices. Prints the time to the first
@@ -27,6 +28,20 @@ kFirstRaceSeconds = 10
 # The emulation's notices at start, which it writes as errors.
 kNotices = ("WARNING: using emscripten GL emulation",
             "WARNING: using emscripten GL immediate mode emulation")
+
+
+# A pad as the Gamepad API gives it, the right trigger at arguments[0].
+FAKE_PAD = """
+const trigger = arguments[0];
+const buttons = [];
+for (let i = 0; i < 17; ++i) {
+  const value = i === 7 ? trigger : 0;
+  buttons.push({ pressed: value > 0.5, touched: value > 0, value: value });
+}
+const pad = { id: "test pad", index: 0, connected: true, mapping: "standard",
+              timestamp: performance.now(), axes: [0, 0, 0, 0], buttons: buttons };
+navigator.getGamepads = () => [pad];
+"""
 
 
 def pixel(image, x, y):
@@ -149,6 +164,16 @@ def main():
         figures, problems = race_view(driving)
         if problems:
             page.die("driving, the view is not a race view: " + "; ".join(problems))
+
+        # A pad in the browser's standard layout: its right trigger drives once the van has
+        # rolled to a stop after the keys.
+        race.wait_shot("rolled", lambda p: dial_red(p) <= red[0] + 5, 30,
+                       "the van did not roll to a stop after Up")
+        driver.execute_script(FAKE_PAD, 1.0)
+        padded = race.wait_shot("pad", lambda p: dial_red(p) >= red[0] + 30, 10,
+                                "the pad's right trigger did not fill the speed dial")
+        driver.execute_script(FAKE_PAD, 0.0)
+        print("game pad: the right trigger filled the dial to %d red pixels" % dial_red(padded))
 
         # R restarts: the race so far is kept as a replay in the player's files.
         race.hold("r", 0.3)
