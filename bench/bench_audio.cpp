@@ -1,4 +1,4 @@
-// The completion handler's cost per block: four engine loops and a crash sound, as in a race.
+// The mixer's cost per block: four engine loops and a crash sound, as in a race.
 // A block lasts 1024 / 11025 s, so block_share_pct is how much of the audio thread's budget
 // one block takes.
 #include <benchmark/benchmark.h>
@@ -13,23 +13,16 @@ namespace {
 
 constexpr double kBlockSeconds = 1024.0 / 11025.0; // about 92.9 ms
 
-int NoDeviceOpen(plat::AudioCallbackFn) {
-    return 0;
+bool NoDeviceOpen(plat::AudioFillFn) {
+    return true;
 }
-int NoDevicePrepare(int, int16_t*, uint32_t) {
-    return 0;
+bool NoDeviceStart() {
+    return true;
 }
-int NoDeviceWrite(int) {
-    return 0;
-}
-int NoDeviceCall() {
-    return 0;
-}
-int NoDeviceUnprepare(int) {
-    return 0;
-}
-constexpr SoundDevice kNoDevice = {NoDeviceOpen, NoDevicePrepare,   NoDeviceWrite,
-                                   NoDeviceCall, NoDeviceUnprepare, NoDeviceCall};
+void NoDeviceClose() {}
+constexpr SoundDevice kNoDevice = {NoDeviceOpen, NoDeviceStart, NoDeviceClose};
+
+int16_t block[kBlockSamples];
 
 int32_t LoadTone(int samples, double frequency) {
     std::vector<uint8_t> wav = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
@@ -77,10 +70,10 @@ void BM_HandlerFiveVoices(benchmark::State& state) {
             v.x += (tick & 1) ? 0.25f : -0.25f;
         }
         ++tick;
-        SoundDeviceCallback(plat::kAudioBufferDone);
+        SoundFillBlock(block);
     }
     ReportShare(state, start);
-    benchmark::DoNotOptimize(soundMixer.outputBuffer[0][0]);
+    benchmark::DoNotOptimize(block[0]);
     SoundClose();
     SoundUseDevice(nullptr);
 }
@@ -92,7 +85,7 @@ void BM_HandlerSilent(benchmark::State& state) {
     SoundOpen(300, &eye, &target);
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        SoundDeviceCallback(plat::kAudioBufferDone);
+        SoundFillBlock(block);
     }
     ReportShare(state, start);
     SoundClose();

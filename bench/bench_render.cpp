@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "platform/gl.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/model.h"
 #include "render/texture.h"
 
@@ -151,7 +151,7 @@ void BM_ParseA3f(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseA3f)->Arg(3000);
 
-// File to display list, the way the asset manifest loads every model.
+// File to vertex array, the way the asset manifest loads every model.
 void BM_LoadModel(benchmark::State& state) {
     if (!HaveGL()) {
         state.SkipWithError("no OpenGL context");
@@ -164,7 +164,7 @@ void BM_LoadModel(benchmark::State& state) {
     }
     for (auto _ : state) {
         Model model;
-        model.Load("bench_model.a3f", 1);
+        model.Load("bench_model.a3f");
         if (model.loaded == 0)
             state.SkipWithError("model did not load");
         glFinish();

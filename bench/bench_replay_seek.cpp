@@ -6,10 +6,11 @@
 
 #include "core/media.h"
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
 #include "replay/replay_seek.h"
+#include "village/village_map.h"
 
 namespace {
 

@@ -12,22 +12,14 @@
 
 namespace {
 
-int NoOpen(plat::AudioCallbackFn) {
-    return 0;
+bool NoOpen(plat::AudioFillFn) {
+    return true;
 }
-int NoPrepare(int, int16_t*, uint32_t) {
-    return 0;
+bool NoStart() {
+    return true;
 }
-int NoWrite(int) {
-    return 0;
-}
-int NoCall() {
-    return 0;
-}
-int NoUnprepare(int) {
-    return 0;
-}
-constexpr SoundDevice kNoDevice = {NoOpen, NoPrepare, NoWrite, NoCall, NoUnprepare, NoCall};
+void NoClose() {}
+constexpr SoundDevice kNoDevice = {NoOpen, NoStart, NoClose};
 
 std::vector<uint8_t> ReadFile(const char* path) {
     std::vector<uint8_t> bytes;
@@ -44,11 +36,11 @@ std::vector<uint8_t> ReadFile(const char* path) {
     return bytes;
 }
 
-// The block the completion just queued.
+// The next block the device would ask for.
 const int16_t* Complete() {
-    const int buffer = soundMixer.refillFirst ? 0 : 1;
-    SoundDeviceCallback(plat::kAudioBufferDone);
-    return soundMixer.outputBuffer[buffer];
+    static int16_t block[kBlockSamples];
+    SoundFillBlock(block);
+    return block;
 }
 
 } // namespace

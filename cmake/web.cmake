@@ -3,37 +3,21 @@
 # CMakeLists.txt in place of the desktop targets.
 set(TROLVAN_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
 
-# TROLVAN_WEB_GAME: the whole game in the page. Off, the page has its check mode only: the
-# race, the replays and the media, without the renderer, which still needs OpenGL calls that
-# the emulation lacks (display lists, glPushAttrib, glDrawPixels).
-option(TROLVAN_WEB_GAME "The whole game in the page, not only its check mode" OFF)
-
 # The game's code, as the desktop programs have it. The globs name the folders old and new,
 # so that files moving between them stay in.
 set(WEB_GLOBS src/core/*.cpp src/resources/*.cpp src/raster/*.cpp src/formats/*.cpp
-    src/village/*.cpp src/race/*.cpp src/replay/*.cpp src/render/bmp.cpp)
+    src/village/*.cpp src/race/*.cpp src/replay/*.cpp src/render/*.cpp src/audio/*.cpp
+    src/input/*.cpp src/net/*.cpp src/hud/*.cpp src/game/*.cpp src/app/*.cpp)
 # trolvan-replay's checker, which check mode runs as it is.
 set(WEB_TOOL_GLOBS tools/replay/*.cpp)
 # The page's back end. Files and folders are the Linux back end's (POSIX calls in emscripten's
-# file system). There is no joystick and no network race (a browser cannot send UDP): those
-# are the null back end's.
+# file system), the HUD's canvas the portable rasteriser's with the browser's glyphs. There is
+# no joystick and no network race (a browser cannot send UDP): those are the null back end's.
 set(WEB_PLATFORM src/platform/web/check.cpp src/platform/web/media.cpp
-    src/platform/linux/files.cpp src/platform/linux/process.cpp src/platform/null/joystick.cpp
-    src/platform/null/net.cpp)
-if(TROLVAN_WEB_GAME)
-  list(APPEND WEB_GLOBS src/render/*.cpp src/audio/*.cpp src/input/*.cpp src/net/*.cpp
-       src/hud/*.cpp src/game/*.cpp src/display/*.cpp src/app/*.cpp)
-  # The map checker's library, which the villages' list asks.
-  list(APPEND WEB_TOOL_GLOBS tools/mapcheck/*.cpp)
-  # The HUD's canvas is the Linux one, with the browser's glyphs.
-  list(APPEND WEB_PLATFORM src/platform/web/entry.cpp src/platform/web/window.cpp
-       src/platform/web/system.cpp src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp
-       src/platform/linux/canvas.cpp src/platform/null/audio.cpp)
-else()
-  # Check mode: no devices at all.
-  list(APPEND WEB_PLATFORM src/platform/web/check_entry.cpp src/platform/null/system.cpp
-       src/platform/null/audio.cpp src/platform/null/gamepad.cpp)
-endif()
+    src/platform/web/entry.cpp src/platform/web/window.cpp src/platform/web/system.cpp
+    src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp src/platform/null/audio.cpp
+    src/platform/linux/files.cpp src/platform/linux/process.cpp
+    src/platform/raster_canvas/canvas.cpp src/platform/null/joystick.cpp src/platform/null/net.cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${WEB_GLOBS})
 list(REMOVE_DUPLICATES WEB_SOURCES)
 file(GLOB WEB_TOOLS CONFIGURE_DEPENDS ${WEB_TOOL_GLOBS})
@@ -56,13 +40,10 @@ target_include_directories(trolvan PRIVATE tools/mediagen)
 
 # What the page calls; the game draws with OpenGL 1.1 through emscripten's emulation on
 # WebGL 1.
-set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media)
-if(TROLVAN_WEB_GAME)
-  set(WEB_EXPORTS ${WEB_EXPORTS},_trolvan_command,_trolvan_pick_file,_trolvan_frames_shown)
-  target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
-                      "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
-  set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
-endif()
+set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media,_trolvan_command,_trolvan_pick_file,_trolvan_frames_shown)
+target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
+set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
 target_link_options(trolvan PRIVATE -O2
   "SHELL:-s ENVIRONMENT=web" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXPORTED_FUNCTIONS=${WEB_EXPORTS}"

@@ -73,7 +73,8 @@ step -t 2400 build-web make --no-print-directory web
 
 step unit-linux bash -c "cd build/linux && ctest --output-on-failure"
 step unit-windows bash -c "cd build/windows/tests && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_tests.exe \
-    && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_null_tests.exe"
+    && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_null_tests.exe \
+    && cd .. && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_null_game_tests.exe"
 
 step -t 2400 build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTROLVAN_BENCH=OFF \
     -DTROLVAN_SANITIZE=address,undefined >/dev/null && cmake --build build/asan -j $JOBS --target trolvan_tests trolvan_null_tests"

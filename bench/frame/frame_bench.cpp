@@ -12,12 +12,12 @@
 
 #include "core/clock.h"
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "game/game.h"
 #include "game/scene.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/scenery.h"
 
@@ -34,44 +34,59 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Each drawn Model costs a matrix load, a bind and the list call, and two more calls when it
-// blends.
-long DrawCalls(const Model& model, long times) {
+// Each stage but the burst enables the four vertex arrays and disables them at its end.
+constexpr long kMeshPassCalls = 8 * (kSceneStageCount - 1);
+// The four array pointers, set whenever a draw's mesh is not the one drawn before it.
+constexpr long kPointerCalls = 4;
+
+// Each drawn Model costs a matrix load and the draw, a bind when it has a texture and two more
+// calls when it blends; its mesh is pointed at the given number of times.
+long DrawCalls(const Model& model, long times, long meshChanges) {
     if (!model.loaded) {
         return 0;
     }
-    return times * (2 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0));
+    return times * (2 + (model.texture ? 1 : 0) + (model.blend ? 2 : 0)) +
+           kPointerCalls * meshChanges;
 }
 
-long GlCallsPerFrame(const Game& g, int listsInView) {
+long GlCallsPerFrame(const Game& g, int batchesInView) {
     long calls = 2 + 4 + 2; // clear, view push/look-at/pop, HUD mode changes
-    calls += 2 + DrawCalls(g.skyDomeModel, 1);
+    calls += kMeshPassCalls;
+    calls += 2 + DrawCalls(g.skyDomeModel, 1, 1);
     if (g.scenery.built) {
-        // The fixed pieces: per kind a bind and the identity, then the lists in view.
-        calls += 2 * kSceneryKindCount + listsInView;
+        // The fixed pieces: per kind a bind and the identity, then the batches in view, each
+        // a run of its own.
+        calls += 2 * kSceneryKindCount + (kPointerCalls + 1) * batchesInView;
     } else {
-        calls += DrawCalls(g.straightStreetModel, g.race.straightStreets.count);
-        calls += DrawCalls(g.cornerStreetModel, g.race.cornerStreets.count);
-        if (g.race.straightStreets.count + g.race.cornerStreets.count > 0) {
-            calls += DrawCalls(g.straightStreetModel, 1); // the start cell's tile
+        const long straights = g.race.straightStreets.count, corners = g.race.cornerStreets.count;
+        calls += DrawCalls(g.straightStreetModel, straights, straights);
+        calls += DrawCalls(g.cornerStreetModel, corners, corners);
+        if (straights + corners > 0) {
+            calls += DrawCalls(g.straightStreetModel, 1, 1); // the start cell's tile
         }
     }
-    calls += DrawCalls(g.wheelModel, 16);
-    calls += DrawCalls(g.storeModel, 1) + DrawCalls(g.houseModel, 1) +
-             DrawCalls(g.carabaoModel, 1) + DrawCalls(g.waterTowerModel, 1);
+    calls += DrawCalls(g.wheelModel, 16, 1);
+    calls += DrawCalls(g.storeModel, 1, 1) + DrawCalls(g.houseModel, 1, 1) +
+             DrawCalls(g.carabaoModel, 1, 1) + DrawCalls(g.waterTowerModel, 1, 1);
     if (!g.scenery.built) {
-        calls += DrawCalls(g.fenceModel, g.race.fences.count + 3 * g.race.roofs.count);
-        calls += DrawCalls(g.wallModel, g.race.walls.count) +
-                 DrawCalls(g.kuboModel, g.race.kubos.count) +
-                 DrawCalls(g.roofModel, g.race.roofs.count);
+        const long fences = g.race.fences.count + 3L * g.race.roofs.count;
+        calls += DrawCalls(g.fenceModel, fences, 1);
+        calls += DrawCalls(g.wallModel, g.race.walls.count, 1) +
+                 DrawCalls(g.kuboModel, g.race.kubos.count, 1) +
+                 DrawCalls(g.roofModel, g.race.roofs.count, 1);
     }
-    for (const Model& v : g.vehicleModels) {
-        calls += DrawCalls(v, 1);
+    // The vans share one mesh.
+    for (int i = 0; i < kVehicleCount; ++i) {
+        calls += DrawCalls(g.vehicleModels[i], 1, i == 0 ? 1 : 0);
     }
     calls += 2;
-    calls += DrawCalls(g.palmLeafModel, 4L * g.race.palmTrunks.count) +
-             DrawCalls(g.palmModel, g.race.palmTrunks.count);
-    calls += 12; // the particle pass while idle, the HUD transfer
+    // Each palm's four leaves, then its trunk: two meshes in turn.
+    const long palms = g.race.palmTrunks.count;
+    calls += DrawCalls(g.palmLeafModel, 4 * palms, palms) + DrawCalls(g.palmModel, palms, palms);
+    // The HUD transfer: the panel's upload, four capabilities saved, set and put back, the
+    // matrices, the viewport read, the quad's three arrays and the binding put back. The
+    // particle pass draws nothing while idle.
+    calls += 37;
     return calls;
 }
 
@@ -247,9 +262,9 @@ int main(int argc, char** argv) {
         frame();
     }
     const double wallMs = (Now() - wall0) * 1000.0 / frames;
-    game.scenery.listsDrawn = 0;
+    game.scenery.batchesDrawn = 0;
     frame();
-    const int listsInView = game.scenery.listsDrawn;
+    const int batchesInView = game.scenery.batchesDrawn;
     const double cpuMs = (plat::ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
 
     // The same frames at the game's pace: one every 30 ms, the rest of the step spent waiting as
@@ -320,7 +335,7 @@ int main(int argc, char** argv) {
     std::printf("track build: %.3f ms (mean of %d)\n", buildMs, builds);
     std::printf("frame %dx%d: %.2f ms wall, %.2f ms processor time (all threads), %ld GL calls "
                 "(mean of %d)\n",
-                width, height, wallMs, cpuMs, GlCallsPerFrame(game, listsInView), frames);
+                width, height, wallMs, cpuMs, GlCallsPerFrame(game, batchesInView), frames);
     std::printf("frame at the game's pace (one every 30 ms): %.2f ms processor time\n", pacedCpuMs);
     std::printf("first burst frames: %.2f %.2f %.2f ms wall\n", burstMs[0], burstMs[1], burstMs[2]);
     for (int s = 0; s <= kSceneStageCount; ++s) {

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/cup_play.h"
 #include "app/lobby.h"
 #include "app/player_settings.h"
-#include "app/cup_play.h"
 #include "app/shell.h"
-#include "app/villages.h"
 #include "app/watch_replay.h"
 #include "core/settings.h"
-#include "core/villages.h"
 #include "net/protocol.h"
 #include "platform/system.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void Say(const char* text, const char* caption) {
             boxed += *c;
         }
     }
-    plat::ShowMessageBox(boxed.c_str(), caption, plat::kMbOk | plat::kMbIconInformation);
+    plat::ShowMessageBox(boxed.c_str(), caption, plat::MessageKind::Information);
 #else
     (void)caption;
     std::fputs(text, stdout);
@@ -126,8 +126,7 @@ void CheckChosenVillageBeforeRace() {
     }
     const std::string text = "The village " + village.name + " cannot be raced: " + village.reason +
                              ".\n\nThe race is round " + kDefaultVillageName + " instead.";
-    plat::ShowMessageBox(text.c_str(), "Trolvan Races - village",
-                         plat::kMbOk | plat::kMbIconExclamation);
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - village", plat::MessageKind::Problem);
     ChooseVillageMap("");
     chosenName = kDefaultVillageName;
 }

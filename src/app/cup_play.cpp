@@ -4,13 +4,13 @@
 #include <new>
 
 #include "app/shell.h"
-#include "app/villages.h"
 #include "core/media.h"
-#include "core/villages.h"
 #include "game/game.h"
 #include "platform/system.h"
 #include "replay/records.h"
 #include "resources/resources.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -115,8 +115,7 @@ bool StartCup() {
     if (!CupVillageList(commandLineNames.c_str(), villages, why) ||
         !cup.Begin(std::move(villages))) {
         const std::string text = "The cup cannot be raced: " + why + ".";
-        plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup",
-                             plat::kMbOk | plat::kMbIconExclamation);
+        plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup", plat::MessageKind::Problem);
         return false;
     }
     chosenBefore = VillageEntry{};

@@ -10,17 +10,11 @@ constexpr const char* kShutdownCaption = "SHUTDOWN ERROR";
 
 const char* CreationErrorText(plat::GameWindowError error) {
     switch (error) {
-    case plat::GameWindowError::WindowClass:
-        return "Failed To Register The Window Class.";
     case plat::GameWindowError::Window:
         return "Window Creation Error.";
-    case plat::GameWindowError::DeviceContext:
-        return "Can't Create A GL Device Context.";
-    case plat::GameWindowError::ChoosePixelFormat:
+    case plat::GameWindowError::PixelFormat:
         return "Can't Find A Suitable PixelFormat.";
-    case plat::GameWindowError::SetPixelFormat:
-        return "Can't Set The PixelFormat.";
-    case plat::GameWindowError::CreateContext:
+    case plat::GameWindowError::Context:
         return "Can't Create A GL Rendering Context.";
     case plat::GameWindowError::MakeCurrent:
         return "Can't Activate The GL Rendering Context.";
@@ -34,11 +28,9 @@ struct ShutdownStep {
     const char* text;
 };
 constexpr ShutdownStep kShutdownSteps[] = {
-    {plat::kCloseReleaseContext, "Release Of DC And RC Failed."},
-    {plat::kCloseDeleteContext, "Release Rendering Context Failed."},
-    {plat::kCloseReleaseDeviceContext, "Release Device Context Failed."},
-    {plat::kCloseDestroyWindow, "Could Not Release hWnd."},
-    {plat::kCloseUnregisterClass, "Could Not Unregister Class."},
+    {plat::kLeftContextCurrent, "Release Of DC And RC Failed."},
+    {plat::kLeftContext, "Release Rendering Context Failed."},
+    {plat::kLeftWindow, "Could Not Release hWnd."},
 };
 } // namespace
 
@@ -52,12 +44,13 @@ bool CreateGameWindow(const char* title, int width, int height, int bits, bool f
     config.handler = HandleEvent;
     plat::GameWindowError error = plat::OpenGameWindow(config, &shell.mainWindow);
     if (error == plat::GameWindowError::FullscreenMode) {
-        int answer = plat::ShowMessageBox("The Requested Fullscreen Mode Is Not Supported By\n"
-                                          "Your Video Card. Use Windowed Mode Instead?",
-                                          "Vexo GL", plat::kMbYesNo | plat::kMbIconWarning);
-        if (answer != plat::kIdYes) {
+        const plat::MessageAnswer answer =
+            plat::ShowMessageBox("The Requested Fullscreen Mode Is Not Supported By\n"
+                                 "Your Video Card. Use Windowed Mode Instead?",
+                                 "Vexo GL", plat::MessageKind::Question);
+        if (answer != plat::MessageAnswer::Yes) {
             plat::ShowMessageBox("Program Will Now Close.", kErrorCaption,
-                                 plat::kMbOk | plat::kMbIconStop);
+                                 plat::MessageKind::Fatal);
             return false;
         }
         config.fullscreen = false;
@@ -67,11 +60,8 @@ bool CreateGameWindow(const char* title, int width, int height, int bits, bool f
     if (error == plat::GameWindowError::Ok) {
         return true;
     }
-    if (error != plat::GameWindowError::WindowClass) {
-        DestroyGameWindow(); // what was made goes before the message says what failed
-    }
-    plat::ShowMessageBox(CreationErrorText(error), kErrorCaption,
-                         plat::kMbOk | plat::kMbIconExclamation);
+    DestroyGameWindow(); // what was made goes before the message says what failed
+    plat::ShowMessageBox(CreationErrorText(error), kErrorCaption, plat::MessageKind::Problem);
     return false;
 }
 
@@ -80,8 +70,7 @@ void DestroyGameWindow() {
     shell.mainWindow = nullptr;
     for (const ShutdownStep& step : kShutdownSteps) {
         if (failed & step.bit) {
-            plat::ShowMessageBox(step.text, kShutdownCaption,
-                                 plat::kMbOk | plat::kMbIconInformation);
+            plat::ShowMessageBox(step.text, kShutdownCaption, plat::MessageKind::Information);
         }
     }
 }

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "app/player_settings.h"
-#include "app/villages.h"
 #include "core/media.h"
-#include "replay/replay.h"
 #include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
@@ -17,7 +15,10 @@
 #include "net/session.h"
 #include "platform/net.h"
 #include "platform/system.h"
+#include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/village_map.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ constexpr const char* kJoinCaption = "Trolvan Races - join a network race";
 // Says a wrong field in its box and on standard error, as every network failure is said.
 void Complain(const std::string& line, const char* caption) {
     std::fprintf(stderr, "trolvan: %s\n", line.c_str());
-    plat::ShowMessageBox(line.c_str(), caption, plat::kMbOk | plat::kMbIconExclamation);
+    plat::ShowMessageBox(line.c_str(), caption, plat::MessageKind::Problem);
 }
 
 bool ReadCode(plat::Dialog* dialog, int control, const char* caption) {
@@ -314,8 +315,7 @@ bool OpenAskedNetworkRace() {
     game.netPlay = OpenNetPlay(asked, why, sizeof why);
     if (!game.netPlay) {
         std::fprintf(stderr, "trolvan: %s\n", why);
-        plat::ShowMessageBox(why, "Trolvan Races - network race",
-                             plat::kMbOk | plat::kMbIconExclamation);
+        plat::ShowMessageBox(why, "Trolvan Races - network race", plat::MessageKind::Problem);
         return false;
     }
     return true;

@@ -157,6 +157,6 @@ void SaveOptions(const Options& options) {
     if (result == OptionsSaveResult::ShortWrite || result == OptionsSaveResult::NoSettingsFolder) {
         char message[kPathCapacity + 64];
         std::snprintf(message, sizeof(message), kSaveErrorFormat, path);
-        plat::ShowMessageBox(message, kSaveErrorCaption, plat::kMbOk | plat::kMbIconExclamation);
+        plat::ShowMessageBox(message, kSaveErrorCaption, plat::MessageKind::Problem);
     }
 }

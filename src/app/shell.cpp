@@ -11,10 +11,10 @@
 #include "app/player_settings.h"
 #include "app/watch_replay.h"
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "game/game.h"
 #include "game/playback.h"
 #include "platform/system.h"
-#include "render/bmp.h"
 #include "resources/resources.h"
 
 Shell shell;

@@ -7,8 +7,9 @@
 
 #include "app/shell.h"
 #include "app/village_records.h"
-#include "app/villages.h"
 #include "resources/resources.h"
+#include "village/village_map.h"
+#include "village/villages.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
+#include "village/village_map.h"
 
 bool VillageMapDigest(const char* mapPath, uint64_t& digest) {
     char path[kPathCapacity] = "";

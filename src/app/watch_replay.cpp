@@ -6,7 +6,6 @@
 
 #include "app/shell.h"
 #include "app/village_records.h"
-#include "core/villages.h"
 #include "core/media.h"
 #include "game/game.h"
 #include "game/playback.h"
@@ -14,6 +13,8 @@
 #include "platform/system.h"
 #include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void Refuse(const char* file, const std::string& why) {
     std::fprintf(stderr, "trolvan: %s: %s\n", file, why.c_str());
     std::fflush(stderr);
     const std::string text = "This replay cannot be watched: " + why + ".";
-    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay",
-                         plat::kMbOk | plat::kMbIconExclamation);
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay", plat::MessageKind::Problem);
 }
 
 bool LoadToWatch(const char* file) {
@@ -85,8 +85,7 @@ void WatchBestRace() {
     }
     const std::string text =
         std::string("There is no best race of ") + ChosenVillageName() + " to watch: " + why + ".";
-    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay",
-                         plat::kMbOk | plat::kMbIconInformation);
+    plat::ShowMessageBox(text.c_str(), "Trolvan Races - replay", plat::MessageKind::Information);
 }
 
 void EndWatching() {

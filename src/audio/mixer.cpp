@@ -1,5 +1,5 @@
-// The mixer's device side and its inner loop: two alternating output buffers, one block mixed
-// per finished buffer.
+// The mixer's device side and its inner loop: one block mixed each time the device asks for
+// one.
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -10,9 +10,7 @@ SoundMixer soundMixer;
 
 namespace {
 
-constexpr SoundDevice kPlatformDevice = {
-    plat::AudioOpen,  plat::AudioPrepareBuffer,   plat::AudioWriteBuffer,
-    plat::AudioReset, plat::AudioUnprepareBuffer, plat::AudioClose};
+constexpr SoundDevice kPlatformDevice = {plat::AudioOpen, plat::AudioStart, plat::AudioClose};
 
 const SoundDevice& Device() {
     return soundMixer.device != nullptr ? *soundMixer.device : kPlatformDevice;
@@ -46,15 +44,6 @@ void ClearVoice(SoundVoice& voice) {
     voice.historyIndexLeft = voice.historyIndexRight = 0;
     voice.historySumLeft = voice.historySumRight = 0;
     voice.flat = 0;
-}
-
-void FreeBuffers() {
-    SoundMixer& m = soundMixer;
-    delete[] m.outputBuffer[0];
-    delete[] m.outputBuffer[1];
-    delete[] m.mixBlock;
-    m.outputBuffer[0] = m.outputBuffer[1] = nullptr;
-    m.mixBlock = nullptr;
 }
 
 int16_t AddSaturated(int16_t sample, int32_t add) {
@@ -184,8 +173,9 @@ int32_t MusicPauseVolume(SoundMixer& m, bool paused, int32_t music) {
     return now == 1.0 ? music : ApplyGain(music, ToGain(m.musicPause));
 }
 
-void MixNextBlock(SoundMixer& m, int buffer) {
-    int16_t* block = m.mixBlock;
+// Mixes the next block into the device's block, from silence.
+void MixNextBlock(SoundMixer& m, int16_t* block) {
+    std::memset(block, 0, kBlockBytes);
     const int32_t count = m.soundCount.load(std::memory_order_acquire);
     const int32_t effects = m.effectsGain.load(std::memory_order_relaxed);
     const bool paused = m.paused.load(std::memory_order_relaxed);
@@ -234,8 +224,6 @@ void MixNextBlock(SoundMixer& m, int buffer) {
             }
         }
     }
-    std::memcpy(m.outputBuffer[buffer], block, kBlockBytes);
-    std::memset(block, 0, kBlockBytes);
 }
 
 } // namespace
@@ -260,7 +248,7 @@ void SoundUseDevice(const SoundDevice* device) {
     }
 }
 
-int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listenerTarget) {
+bool SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listenerTarget) {
     SoundMixer& m = soundMixer;
     if (m.isOpen.load(std::memory_order_acquire)) {
         SoundClose();
@@ -270,8 +258,6 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         m.maxDistance = maxDistance;
         m.listenerEye = listenerEye;
         m.listenerTarget = listenerTarget;
-        // Buffer 1 is queued first, so it is the first to come back.
-        m.refillFirst = true;
         m.outputStarted = false;
         m.engineLevel = m.musicLevel = m.engineEnergy = 0;
         m.weigher = SoundWeigher{};
@@ -282,43 +268,27 @@ int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listen
         m.musicPause = 1;
         m.crashContacts.Clear();
     }
-    const SoundDevice& device = Device();
-    device.open(SoundDeviceCallback); // without a device the calls below fail: silence
-
-    m.outputBuffer[0] = new (std::nothrow) int16_t[kBlockSamples]();
-    m.outputBuffer[1] = new (std::nothrow) int16_t[kBlockSamples]();
-    // Each block is mixed from silence, copied out and cleared: one is all the mixing needs.
-    m.mixBlock = new (std::nothrow) int16_t[kBlockSamples]();
-    if (m.outputBuffer[0] == nullptr || m.outputBuffer[1] == nullptr || m.mixBlock == nullptr) {
-        FreeBuffers();
-        device.close();
-        return -1;
-    }
-
-    int32_t result = device.prepareBuffer(0, m.outputBuffer[0], kBlockBytes);
-    result += device.prepareBuffer(1, m.outputBuffer[1], kBlockBytes);
-    // Open even when the device is missing, so that SoundClose still frees everything.
+    // Open even without a device, so that the game's calls stay the same: it plays silently.
+    const bool playing = Device().open(SoundFillBlock);
     m.isOpen.store(true, std::memory_order_release);
-    return result;
+    return playing;
 }
 
-int32_t SoundStartOutput() {
+bool SoundStartOutput() {
     SoundMixer& m = soundMixer;
-    std::lock_guard<std::mutex> lock(m.handlerLock);
-    if (!m.isOpen.load(std::memory_order_acquire) || m.outputStarted) {
-        return -1;
+    {
+        std::lock_guard<std::mutex> lock(m.handlerLock);
+        if (!m.isOpen.load(std::memory_order_acquire) || m.outputStarted) {
+            return false;
+        }
+        m.outputStarted = true;
+        // The engines fade in over the first block, as from a pause: the device starts from
+        // silence, and their first samples are anything but.
+        m.pauseGain = m.paused.load(std::memory_order_relaxed) ? kSoundUnityGain : 0;
+        m.startFade = true;
     }
-    m.outputStarted = true;
-    // The engines fade in over the first block, as from a pause: the device starts from
-    // silence, and their first samples are anything but.
-    m.pauseGain = m.paused.load(std::memory_order_relaxed) ? kSoundUnityGain : 0;
-    m.startFade = true;
-    // Buffer 1 is queued second, so buffer 0 is the first to come back.
-    MixNextBlock(m, 0);
-    MixNextBlock(m, 1);
-    m.refillFirst = true;
-    const SoundDevice& device = Device();
-    return device.writeBuffer(0) + device.writeBuffer(1);
+    // The device fills its first blocks through SoundFillBlock, here on this thread.
+    return Device().start();
 }
 
 void SoundUnloadAll() {
@@ -336,35 +306,24 @@ void SoundClose() {
         return;
     }
     {
-        // Waits for a handler in progress; every later completion (the reset's too) is ignored.
+        // Waits for a fill in progress; every later one (a device draining) fills silence.
         std::lock_guard<std::mutex> lock(m.handlerLock);
         m.isOpen.store(false, std::memory_order_release);
         m.listenerEye = nullptr; // not ours: they may not outlive the mixer
         m.listenerTarget = nullptr;
     }
-    const SoundDevice& device = Device();
-    device.reset();
-    device.unprepareBuffer(0);
-    device.unprepareBuffer(1);
-    device.close();
-    FreeBuffers();
+    Device().close();
     SoundUnloadAll();
 }
 
-void SoundDeviceCallback(uint32_t message) {
-    if (message != plat::kAudioBufferDone) {
-        return;
-    }
+void SoundFillBlock(int16_t* block) {
     SoundMixer& m = soundMixer;
     std::lock_guard<std::mutex> lock(m.handlerLock);
     if (!m.isOpen.load(std::memory_order_acquire)) {
+        std::memset(block, 0, kBlockBytes); // a device still draining hears silence
         return;
     }
-    // The alternation alone picks the buffer: they come back in the order they were queued.
-    const int buffer = m.refillFirst ? 0 : 1;
-    MixNextBlock(m, buffer);
-    Device().writeBuffer(buffer);
-    m.refillFirst = !m.refillFirst;
+    MixNextBlock(m, block);
 }
 
 void SoundMixVoice(SoundVoice& voice, int16_t* block, int32_t volume) {

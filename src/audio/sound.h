@@ -1,9 +1,8 @@
-// The software mixer: WAV sounds, the block being mixed, the two alternating device buffers,
-// and positional voices.
+// The software mixer: WAV sounds, the blocks the device asks for, and positional voices.
 //
 // Threads: the game thread loads, starts and re-pitches sounds; the device's thread runs
-// SoundDeviceCallback. handlerLock is held by the callback for its whole run, and taken by
-// the game thread wherever it rewrites what the callback reads (starting a sound, closing).
+// SoundFillBlock. handlerLock is held by the fill for its whole run, and taken by the game
+// thread wherever it rewrites what the fill reads (starting a sound, closing).
 #pragma once
 
 #include <atomic>
@@ -13,18 +12,20 @@
 
 #include "audio/crash_contacts.h"
 #include "core/types.h"
+#include "formats/wav.h"
 #include "platform/audio.h"
 
 constexpr int kSoundTableSize = 16;
-// A block is one device buffer: 1024 stereo frames of 16 bits (93 ms at the device's 11025 Hz).
-constexpr int kBlockFrames = 1024;
-constexpr int kBlockSamples = 2048; // stereo samples in one block
-constexpr int kBlockBytes = 4096;
+// A block is what the device asks for at a time: 1024 stereo frames of 16 bits (93 ms at the
+// device's 11025 Hz).
+constexpr int kBlockFrames = plat::kAudioBlockFrames;
+constexpr int kBlockSamples = plat::kAudioBlockSamples; // stereo samples in one block
+constexpr int kBlockBytes = kBlockSamples * 2;
 constexpr int kSoundLead = 16; // the most samples an ear reads ahead
 
 // SoundLoadWav's codes besides those of the file's own checks (-1 .. -6).
-constexpr int32_t kSoundFileEndsEarly = -7; // the file ended before its data chunk
-constexpr int32_t kSoundNoRoom = -8;        // table full or the samples could not be allocated
+constexpr int32_t kSoundFileEndsEarly = kWavEndsEarly; // the file ended before its data chunk
+constexpr int32_t kSoundNoRoom = -8; // table full or the samples could not be allocated
 
 // Fixed-point scales of the mixer's inner loop: integer arithmetic, so that every build mixes
 // the same bytes.
@@ -104,7 +105,7 @@ constexpr double kSoundGlideDown = 1.0293;
 // up): it takes its new place without a shift.
 constexpr double kSoundSpeedOfSound = 2000;
 constexpr double kSoundJumpSpeed = 220;
-constexpr double kSoundBlockSeconds = static_cast<double>(kBlockFrames) / 11025.0;
+constexpr double kSoundBlockSeconds = static_cast<double>(kBlockFrames) / plat::kAudioRate;
 // The music while the game is paused: 8 dB down, reached at 1 dB a block.
 constexpr double kSoundPausedMusic = 0.4;
 constexpr double kSoundPauseMusicStep = 1.122;
@@ -115,29 +116,23 @@ constexpr double kSoundPauseMusicStep = 1.122;
 constexpr int kSoundUnityGain = 1 << kSoundGainBits;
 int32_t SoundVolumeGain(int percent);
 
-// The device calls the mixer makes. The platform's by default; tests put a recording device
-// in its place so that no real output interferes with what they check.
+// The device calls the mixer makes (platform/audio.h's). The platform's by default; tests put
+// a recording device in its place so that no real output interferes with what they check.
 struct SoundDevice {
-    int (*open)(plat::AudioCallbackFn callback);
-    int (*prepareBuffer)(int buffer, int16_t* samples, uint32_t bytes);
-    int (*writeBuffer)(int buffer);
-    int (*reset)();
-    int (*unprepareBuffer)(int buffer);
-    int (*close)();
+    bool (*open)(plat::AudioFillFn fill);
+    bool (*start)();
+    void (*close)();
 };
 
 struct SoundMixer {
     const Vec3* listenerEye = nullptr;
     const Vec3* listenerTarget = nullptr;
     float maxDistance = 0;
-    int16_t* mixBlock = nullptr; // the block being mixed, silent between blocks
     SoundVoice voices[kSoundTableSize];
-    int16_t* outputBuffer[2] = {nullptr, nullptr}; // buffer 1 and buffer 2
-    const SoundDevice* device = nullptr;           // nullptr: the platform's
+    const SoundDevice* device = nullptr; // nullptr: the platform's
     std::atomic<bool> isOpen{false};
-    bool refillFirst = true;
     std::atomic<int32_t> soundCount{0};
-    bool outputStarted = false; // both buffers queued with sound (SoundStartOutput)
+    bool outputStarted = false; // the device started with sound (SoundStartOutput)
     // The music follow: smoothed weighted block energies, 0 until the first block with sound.
     int64_t engineLevel = 0;
     int64_t musicLevel = 0;
@@ -156,17 +151,19 @@ struct SoundMixer {
     bool startFade = false; // the output's first block: the engines fade in
     float musicPause = 1;
     CrashContacts crashContacts; // game thread only
-    std::mutex handlerLock;      // held by the completion handler for its whole run
+    std::mutex handlerLock;      // held by the fill for its whole run
 };
 
 extern SoundMixer soundMixer;
 
-// Opens the device and prepares both buffers, but queues them only at SoundStartOutput, so
-// that the first thing the device plays is the game's first block of sound.
-int32_t SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listenerTarget);
-// Mixes the first two blocks from what is playing now and queues them: the game calls it once
-// its sounds are started, right before its first frame. Later calls do nothing.
-int32_t SoundStartOutput();
+// Opens the device, but starts it only at SoundStartOutput, so that the first thing it plays
+// is the game's first block of sound. The mixer opens without a device too (the game then
+// runs silently): true when a device will play.
+bool SoundOpen(float maxDistance, const Vec3* listenerEye, const Vec3* listenerTarget);
+// Starts the device, which fills its first blocks from what is playing now: the game calls it
+// once its sounds are started, right before its first frame. False without a device, and for
+// every later call.
+bool SoundStartOutput();
 void SoundClose();
 // Reads a WAV file of the media folder into the next table entry: the sound number, or -6
 // (cannot open), -1 (RIFF), -2 (WAVE), -3 (fmt), -4 (not PCM), -5 (not 16-bit),
@@ -178,8 +175,9 @@ int32_t SoundLoadWavBytes(const uint8_t* data, size_t size);
 // Frees every loaded sound and empties the table (SoundClose does this too). For a table
 // filled while the mixer was closed.
 void SoundUnloadAll();
-// The completion handler: one call per finished device buffer.
-void SoundDeviceCallback(uint32_t message);
+// The device's fill (plat::AudioFillFn): mixes the next block into block (kBlockSamples). A
+// closed mixer fills silence.
+void SoundFillBlock(int16_t* block);
 // Starts (or restarts) a loaded sound from its first sample. Other numbers do nothing.
 void SoundPlayAt(int32_t sound, const Vec3* source, float rate, bool loop);
 // The same with a loudness (1 is full, the most is 2) that stays with the voice until its
@@ -194,7 +192,7 @@ int32_t SoundStartMusic(const char* fileName);
 // Recomputes rate, gains, leads and weights of one entry from the current geometry; a flat
 // entry keeps its gains and plays at its base rate.
 void SoundUpdateVoice(int32_t sound);
-// Mixes one entry into a block of kBlockSamples (the handler's inner step), its gains scaled
+// Mixes one entry into a block of kBlockSamples (the fill's inner step), its gains scaled
 // by volume (kSoundUnityGain leaves them as they are).
 void SoundMixVoice(SoundVoice& voice, int16_t* block, int32_t volume = kSoundUnityGain);
 // The volumes in percent (clamped to 0 .. 100); the next block mixed follows them.

@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/media.h"
 #include "core/random.h"
-#include "core/villages.h"
+#include "formats/bmp.h"
 #include "game/net_play.h"
 #include "game/playback.h"
 #include "game/scene.h"
@@ -19,10 +19,11 @@
 #include "hud/lap_map.h"
 #include "platform/gl.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 #include "render/texture.h"
 #include "replay/replay_seek.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 Game game;
 
@@ -31,8 +32,6 @@ namespace {
 struct GameTeardown {
     ~GameTeardown() { game.Shutdown(); }
 } gameTeardown;
-
-constexpr int kDisplayListCount = 32;
 
 CrashContact CrashContactOf(const RaceEvent& e) {
     CrashContact c;
@@ -115,7 +114,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     }
     if (options.useJoystick != 0) {
-        joystick.Init(0);
+        joystick.Init();
     }
     controls.Start();
     for (int p = 1; p < players; ++p) {
@@ -125,7 +124,6 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         partnerSteer[p - 1] = partnerThrottle[p - 1] = 0;
         partnerPadSeen[p - 1] = false;
     }
-    nextDisplayList = glGenLists(kDisplayListCount);
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
     info.PlaceBeside(hud, width);
@@ -170,7 +168,7 @@ Model& Game::ModelFor(ModelAsset asset) {
 
 void Game::LoadAssets() {
     for (const ModelFile& entry : kModelFiles) {
-        ModelFor(entry.model).Load(entry.file, nextDisplayList++);
+        ModelFor(entry.model).Load(entry.file);
         if (entry.model == ModelAsset::Van) {
             for (int i = 1; i < kVehicleCount; ++i) {
                 vehicleModels[i].CopyFrom(vehicleModels[0], kVanTextures[i]);
@@ -204,13 +202,8 @@ void Game::LoadAssets() {
         return;
     }
     // The village chosen in the launcher or on the command line; map.bmp unless one was.
-    char path[kPathCapacity] = "";
-    const char* mapPath = ChosenVillageMap();
-    if (mapPath[0] == '\0' && MakeMediaPath(path, kMapFile)) {
-        mapPath = path;
-    }
     RgbImage map;
-    const bool mapRead = mapPath[0] != '\0' && ReadBmpFile(mapPath, map) == BmpResult::Ok;
+    const bool mapRead = ReadChosenVillageMap(map);
     race.computerVansAbsent = timeTrial;
     RaceSetup setup;
     setup.seed = replayHeader.seed;

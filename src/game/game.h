@@ -14,6 +14,7 @@
 #include "hud/hud_canvas.h"
 #include "hud/standings.h"
 #include "input/joystick.h"
+#include "input/keys.h"
 #include "input/player_controls.h"
 #include "platform/window.h"
 #include "race/race.h"
@@ -21,13 +22,6 @@
 #include "render/particles.h"
 #include "render/scenery.h"
 #include "replay/replay.h"
-
-// Virtual-key codes the game reads.
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyP = 80;
-constexpr int kKeyQ = 81;
-constexpr int kKeyR = 82;
 
 class ReplaySeeker;
 
@@ -53,7 +47,6 @@ struct Game {
     bool deviceContext = false; // the window's device context was obtained
 
     // setup
-    uint32_t nextDisplayList = 0;
     uint8_t active = 0;
     Options options; // the settings Game::Init was given
 

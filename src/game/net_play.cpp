@@ -8,14 +8,16 @@
 #include "core/clock.h"
 #include "core/file.h"
 #include "core/media.h"
-#include "core/villages.h"
+#include "formats/bmp.h"
 #include "game/game.h"
 #include "net/autopilot.h"
 #include "net/session.h"
 #include "platform/net.h"
 #include "platform/system.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
+#include "village/replay_village.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 namespace {
 
@@ -33,12 +35,7 @@ float Clamp1(float v) {
 // The map of the host's village: the one chosen here, or a shipped or player's village of the
 // same digest.
 bool FindMap(uint64_t digest, RgbImage& map) {
-    char path[kPathCapacity] = "";
-    const char* chosen = ChosenVillageMap();
-    if (chosen[0] == '\0' && MakeMediaPath(path, kMapFile)) {
-        chosen = path;
-    }
-    if (chosen[0] && ReadBmpFile(chosen, map) == BmpResult::Ok && MapDigest(map) == digest) {
+    if (ReadChosenVillageMap(map) && MapDigest(map) == digest) {
         return true;
     }
     GameFolders folders;
@@ -92,12 +89,8 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
     if (options.host) {
         NetRaceSetup setup;
         RgbImage map;
-        char path[kPathCapacity] = "";
-        const char* chosen = ChosenVillageMap();
-        if (chosen[0] == '\0' && MakeMediaPath(path, kMapFile)) {
-            chosen = path;
-        }
-        if (!chosen[0] || ReadBmpFile(chosen, map) != BmpResult::Ok) {
+        char chosen[kPathCapacity] = "";
+        if (!ReadChosenVillageMap(map, chosen)) {
             std::snprintf(why, whyCapacity, "The village's map cannot be read.");
             CloseNetPlay(play);
             return nullptr;
@@ -288,7 +281,7 @@ void NetPlay::BeginPass(Game& g) {
         std::fprintf(stderr, "trolvan: %s\n", session.message());
         if (!g.simulateOnly) {
             plat::ShowMessageBox(session.message(), "Trolvan Races - network race",
-                                 plat::kMbOk | plat::kMbIconExclamation);
+                                 plat::MessageKind::Problem);
         }
         g.FinishReplay();
         g.replayRecorder.Stop();

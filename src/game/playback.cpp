@@ -9,6 +9,7 @@
 #include "core/media.h"
 #include "game/assets.h"
 #include "game/game.h"
+#include "village/replay_village.h"
 
 Playback playback;
 

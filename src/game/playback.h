@@ -10,13 +10,11 @@
 #include "core/image.h"
 #include "game/session.h"
 #include "input/driving.h"
+#include "input/keys.h"
 #include "replay/replay.h"
 #include "replay/replay_seek.h"
 
 struct Game;
-
-// The key that runs a replay four times as fast (the arrows jump).
-constexpr int kKeyF = 70;
 
 class Playback : public RaceSession {
 public:

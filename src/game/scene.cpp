@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "render/matrix.h"
+#include "render/mesh.h"
 #include "render/scenery.h"
 
 namespace {
@@ -79,7 +80,7 @@ void GatherStraightPieces(const Game& game) {
                         kStraightStreetHeight, game.race.startPosition[1]);
 }
 
-// A kind of fixed piece drawn from its region lists when they are built: the lists that
+// A kind of fixed piece drawn from its region batches when they are built: the batches that
 // may show, with the model's texture and blending. The texture stays bound and the Model
 // holds its last placement, as drawing every copy would have left them.
 bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4* placements,
@@ -104,12 +105,13 @@ bool DrawScenery(Scenery& scenery, SceneryKind kind, Model& model, const Matrix4
         if (!clip.showAll && !BoxMayShow(clip, identity, batch.low, batch.high))
             continue;
         if (!started) {
+            glLoadIdentity(); // the batches are in world space already
             if (model.blend)
                 glEnable(GL_BLEND);
             started = true;
         }
-        glCallList(batch.list);
-        ++scenery.listsDrawn;
+        scenery.DrawBatch(b);
+        ++scenery.batchesDrawn;
     }
     if (started && model.blend)
         glDisable(GL_BLEND);
@@ -190,7 +192,7 @@ void DrawStreetsNearestFirst(Game& game, const ClipVolume& clip) {
     }
 }
 
-// The street tiles from their lists. Tiles never overlap, so no order among them is needed.
+// The street tiles from their batches. Tiles never overlap, so no order among them is needed.
 // Each Model then holds the last placement of its own list, and the texture left bound is
 // the one the tiles drawn one by one would leave.
 bool DrawStreetLists(Game& game, const ClipVolume& clip) {
@@ -256,6 +258,10 @@ bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& lo
 }
 
 void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
+    // The models' arrays stay enabled through a stage; the burst sets arrays of its own.
+    const bool meshes = stage != SceneStage::Particles;
+    if (meshes)
+        BeginMeshPass();
     switch (stage) {
     case SceneStage::Vans:
         // Everything but the sky is lit, whatever state the frame starts in.
@@ -325,6 +331,8 @@ void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip) {
         break;
     }
     }
+    if (meshes)
+        EndMeshPass();
 }
 
 void BuildScenery(Game& game) {

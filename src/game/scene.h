@@ -40,6 +40,6 @@ bool BoxMayShow(const ClipVolume& clip, const Matrix4& placement, const Vec3& lo
 
 void DrawSceneStage(Game& game, SceneStage stage, const ClipVolume& clip);
 
-// Gathers the village's fixed pieces into lists by region, once the track is built; the
-// scene then draws them from the lists.
+// Gathers the village's fixed pieces into batches by region, once the track is built; the
+// scene then draws them from the batches.
 void BuildScenery(Game& game);

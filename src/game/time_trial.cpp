@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "platform/gl.h"
 #include "platform/system.h"
+#include "village/village_map.h"
 
 // --- the ghost race ----------------------------------------------------------------------
 
@@ -121,7 +122,7 @@ void StartRecordsAndTrial(Game& game, const RgbImage* map) {
         std::fprintf(stderr, "trolvan: %s\n", notice.c_str());
         if (!game.simulateOnly) {
             plat::ShowMessageBox(notice.c_str(), "Trolvan Races - records",
-                                 plat::kMbOk | plat::kMbIconExclamation);
+                                 plat::MessageKind::Problem);
         }
     } else if (read != RecordsReadResult::Ok && read != RecordsReadResult::Missing) {
         std::fprintf(stderr, "trolvan: the records were not all read: %s\n", why.c_str());
@@ -187,11 +188,15 @@ void DrawGhost(Game& game) {
     }
     const Race& race = ghost.race();
     // Blended over the finished scene and writing no depth, so that it hides nothing; lit as
-    // the vans are, or glowing by itself when the lights are off.
+    // the vans are, or glowing by itself when the lights are off. Every state it changes is
+    // put back afterwards.
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-                 GL_VIEWPORT_BIT);
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     // The player's own van never hides the ghost: where it stands on the screen the depth goes
     // back to the far plane, so that a ghost straight ahead is drawn over it, see-through.
     GLint depthFunc = GL_LESS;
@@ -215,13 +220,18 @@ void DrawGhost(Game& game) {
     glDepthMask(GL_FALSE);
     glEnable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
+    // With no light on, lighting gives the scene's ambient times the material's ambient: the
+    // glow is that ambient, with the scene's ambient at full while the ghost draws.
+    const bool lit = game.options.lights != 0;
     const float diffuse[] = {0.7f, 0.8f, 1.0f, 0.4f};
     const float ambient[] = {0.3f, 0.3f, 0.4f, 0.4f};
-    const float glow[] = {0.55f, 0.6f, 0.75f, 1.0f};
-    const float none[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float glow[] = {0.55f + 0.2f * 0.3f, 0.6f + 0.2f * 0.3f, 0.75f + 0.2f * 0.4f, 0.4f};
+    const float full[] = {1.0f, 1.0f, 1.0f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, game.options.lights != 0 ? none : glow);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, lit ? ambient : glow);
+    if (!lit) {
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, full);
+    }
     Model& van = game.vehicleModels[0];
     const Matrix4 held = van.matrix;
     van.matrix = race.vehicleMatrix[0];
@@ -236,7 +246,24 @@ void DrawGhost(Game& game) {
         glEnable(GL_BLEND);
     }
     wheel.matrix = wheelHeld;
-    glPopAttrib();
+    // GL's own material and scene ambient, which nothing else in the game changes.
+    const float materialDiffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const float materialAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, materialDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, materialAmbient);
+    if (!lit) {
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, materialAmbient);
+    }
+    glDepthMask(depthWrites);
+    if (!culling) {
+        glDisable(GL_CULL_FACE);
+    }
+    if (!lighting) {
+        glDisable(GL_LIGHTING);
+    }
+    if (!blending) {
+        glDisable(GL_BLEND);
+    }
     // The next frame's first models find the texture the scene left bound, as without a ghost.
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
 }

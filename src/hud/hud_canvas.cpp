@@ -14,6 +14,34 @@ constexpr Colour kBlack = 0;
 int RowBytes(int width) {
     return (width * 3 + 3) & ~3;
 }
+
+// The smallest power of two that holds n: GL 1.1 textures have such sides.
+int PowerOfTwoAbove(int n) {
+    int p = 1;
+    while (p < n && p < (1 << 14)) {
+        p *= 2;
+    }
+    return p;
+}
+
+// Turns on or off one capability and says how it was, for putting it back afterwards.
+GLboolean SetCapability(GLenum cap, bool on) {
+    const GLboolean was = glIsEnabled(cap);
+    if (on) {
+        glEnable(cap);
+    } else {
+        glDisable(cap);
+    }
+    return was;
+}
+
+void RestoreCapability(GLenum cap, GLboolean was) {
+    if (was) {
+        glEnable(cap);
+    } else {
+        glDisable(cap);
+    }
+}
 } // namespace
 
 float HudZoom(HudSize size, int panelWidth, int windowWidth) {
@@ -63,6 +91,12 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
     }
     if (Width() > 0 && Height() > 0) {
         background = new (std::nothrow) uint8_t[static_cast<size_t>(RowBytes(Width())) * Height()];
+        framePixels = new (std::nothrow) uint8_t[static_cast<size_t>(Width()) * Height() * 4];
+    }
+    // With a context the texture is made now, not in the middle of the first frame; the
+    // panel tools draw without one.
+    if (glGetString(GL_VERSION) != nullptr) {
+        MakeFrameTexture();
     }
     color = kWhite;
     faceColor = kBlack;
@@ -142,31 +176,107 @@ void HudCanvas::RestoreBackground() {
     }
 }
 
+bool HudCanvas::MakeFrameTexture() {
+    if (frameTexture != 0) {
+        return true;
+    }
+    if (!pixels || !framePixels || glGetString(GL_VERSION) == nullptr) {
+        return false;
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) {
+        return false;
+    }
+    frameTexture = name;
+    frameTextureWidth = PowerOfTwoAbove(Width());
+    frameTextureHeight = PowerOfTwoAbove(Height());
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Nearest texels: each lands on the screen pixels a pixel copy zoomed as much would fill.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frameTextureWidth, frameTextureHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
 void HudCanvas::DrawToFrame() {
-    if (!pixels) {
+    if (!pixels || !MakeFrameTexture()) {
         return;
     }
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
+    // The panel's bottom-up BGR rows become bottom-up RGBA rows, the texture's own order.
+    const int width = Width(), height = Height(), rowBytes = RowBytes(width);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + static_cast<size_t>(y) * rowBytes;
+        uint8_t* dst = framePixels + static_cast<size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x, src += 3, dst += 4) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = 255;
+        }
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, frameTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, framePixels);
+
+    const GLboolean lighting = SetCapability(GL_LIGHTING, false);
+    const GLboolean texturing = SetCapability(GL_TEXTURE_2D, true);
+    const GLboolean depthTest = SetCapability(GL_DEPTH_TEST, false);
+    const GLboolean blending = SetCapability(GL_BLEND, false);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glRasterPos2f(rasterX, rasterY);
-    const bool zoomed = zoom != 1;
-    if (zoomed) {
-        glPixelZoom(zoom, zoom); // from the panel's bottom-left corner, up and right
-    }
-    glDrawPixels(Width(), Height(), GL_BGR, GL_UNSIGNED_BYTE, pixels);
-    if (zoomed) {
-        glPixelZoom(1, 1);
-    }
+
+    // From the panel's bottom-left corner, up and right, zoom screen pixels to a panel pixel.
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float x0 = rasterX, y0 = rasterY;
+    const float x1 = x0 + 2.0f * static_cast<float>(width) * zoom /
+                              static_cast<float>(viewport[2] > 0 ? viewport[2] : 1);
+    const float y1 = y0 + 2.0f * static_cast<float>(height) * zoom /
+                              static_cast<float>(viewport[3] > 0 ? viewport[3] : 1);
+    // A screen pixel whose centre falls exactly on the line between two panel pixels belongs
+    // to the upper one, as in a pixel copy: the texels are sampled a sliver further on, far
+    // less than the nearest centre that is not on such a line.
+    constexpr float kSliver = 1.0f / 16384;
+    const float tw = static_cast<float>(frameTextureWidth);
+    const float th = static_cast<float>(frameTextureHeight);
+    const float s0 = kSliver / tw, s1 = (static_cast<float>(width) + kSliver) / tw;
+    const float t0 = kSliver / th, t1 = (static_cast<float>(height) + kSliver) / th;
+    // Position, texture coordinate and a white colour per corner, wound to face the eye.
+    const float quad[4][8] = {{x0, y0, s0, t0, 1, 1, 1, 1},
+                              {x1, y0, s1, t0, 1, 1, 1, 1},
+                              {x1, y1, s1, t1, 1, 1, 1, 1},
+                              {x0, y1, s0, t1, 1, 1, 1, 1}};
+    constexpr GLsizei stride = sizeof(quad[0]);
+    glVertexPointer(2, GL_FLOAT, stride, &quad[0][0]);
+    glTexCoordPointer(2, GL_FLOAT, stride, &quad[0][2]);
+    glColorPointer(4, GL_FLOAT, stride, &quad[0][4]);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glPopAttrib();
+    glMatrixMode(GL_MODELVIEW);
+    RestoreCapability(GL_BLEND, blending);
+    RestoreCapability(GL_DEPTH_TEST, depthTest);
+    RestoreCapability(GL_TEXTURE_2D, texturing);
+    RestoreCapability(GL_LIGHTING, lighting);
+    // The next frame's first models find the texture the scene left bound.
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void HudCanvas::PlaceBeside(const HudCanvas& panel, int windowWidth) {
@@ -212,5 +322,10 @@ void HudCanvas::Destroy() {
         plat::DeleteObject(brush);
     }
     delete[] background;
+    delete[] framePixels;
+    if (frameTexture != 0) {
+        GLuint name = frameTexture;
+        glDeleteTextures(1, &name);
+    }
     *this = HudCanvas{};
 }

@@ -1,5 +1,5 @@
-// The HUD canvas: a 24-bit bottom-up BGR panel drawn with the platform's 2-D calls and copied
-// over the finished 3-D frame.
+// The HUD canvas: a 24-bit bottom-up BGR panel drawn with the platform's 2-D calls and laid
+// over the finished 3-D frame as a texture on a quad.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,11 @@ struct HudCanvas {
     int fontHeight = 0;      // of the last ReplaceFont, 0 before the first
     int32_t drawnState = -1; // the race state of the last panel drawn, -1 before the first
     float zoom = 1;          // of the copy into the frame (HudZoom)
+    // The panel's copy for GL: its pixels as RGBA rows, and the texture they go to (0 until
+    // made, with a GL context, at Create or at the first frame).
+    uint8_t* framePixels = nullptr;
+    uint32_t frameTexture = 0;
+    int frameTextureWidth = 0, frameTextureHeight = 0; // powers of two that hold the panel
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
@@ -41,6 +46,8 @@ struct HudCanvas {
     void DrawDial(int left, int top, int right, int bottom, float fraction);
     void RestoreBackground();
     void DrawToFrame();
+    // The texture the frame copy draws from; false without a GL context.
+    bool MakeFrameTexture();
     // Its copy lands right of panel's, at the same height and zoom.
     void PlaceBeside(const HudCanvas& panel, int windowWidth);
     void Destroy();

@@ -2,6 +2,7 @@
 #include "hud/lap_map.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "hud/standings.h"
 #include "platform/gl.h"
@@ -37,12 +38,14 @@ void DrawLapMap(const Race& race, float zoom) {
     auto x = [&](float wx) { return left + 0.5f * side + (wx - midX) * scale; };
     auto y = [&](float wz) { return top - 0.5f * side - (wz - midZ) * scale; };
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
+    // What the map switches off is put back as it was (no attribute stack: the page's
+    // OpenGL has none), and the colour, line width and point size as they start a frame.
+    constexpr GLenum kSwitched[] = {GL_LIGHTING, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_FOG, GL_BLEND};
+    GLboolean was[std::size(kSwitched)];
+    for (size_t i = 0; i < std::size(kSwitched); ++i) {
+        was[i] = glIsEnabled(kSwitched[i]);
+        glDisable(kSwitched[i]);
+    }
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -99,5 +102,12 @@ void DrawLapMap(const Race& race, float zoom) {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glLineWidth(1.0f);
+    glPointSize(1.0f);
+    for (size_t i = 0; i < std::size(kSwitched); ++i) {
+        if (was[i]) {
+            glEnable(kSwitched[i]);
+        }
+    }
 }

@@ -7,15 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Virtual-key codes of the driving keys (Windows' numbers, as every back end sends them).
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-constexpr int kKeyA = 'A';
-constexpr int kKeyD = 'D';
-constexpr int kKeyS = 'S';
-constexpr int kKeyW = 'W';
+#include "input/keys.h"
 
 // What a player may set; the defaults are how the game drives without settings.
 struct DrivingTunables {

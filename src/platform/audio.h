@@ -1,24 +1,30 @@
-// Platform contract: the audio output, in the shape of Windows' wave-out. Two buffers of 1024
-// stereo frames (16-bit, 11025 Hz) alternate in the device; every finished buffer is reported
-// once through the callback, on the device's own thread (or a worker it wakes). With no device
-// the opens fail and no callback ever comes: the game then runs silently.
+// Platform contract: the sound output. The device plays blocks of kAudioBlockFrames stereo
+// frames (16-bit, left then right, at kAudioRate); the back end owns the device's buffers and
+// asks the game to fill each one. Two blocks are always ahead of what is heard: AudioStart
+// fills the first two, and every block played out is filled again with the next, on the
+// device's own thread (or a worker it wakes). With no device AudioOpen fails and no fill ever
+// comes: the game then runs silently.
 #pragma once
 
 #include <cstdint>
 
 namespace plat {
 
-constexpr uint32_t kAudioBufferDone = 0x3BD; // WOM_DONE
+constexpr int kAudioRate = 11025;
+constexpr int kAudioChannels = 2;
+constexpr int kAudioBlockFrames = 1024;
+constexpr int kAudioBlockSamples = kAudioBlockFrames * kAudioChannels;
+constexpr int kAudioBlocksAhead = 2;
 
-// Called for every finished buffer with kAudioBufferDone.
-using AudioCallbackFn = void (*)(uint32_t message);
+// Writes the next kAudioBlockFrames frames into block. Never allocates, never waits long.
+using AudioFillFn = void (*)(int16_t* block);
 
-// Each returns 0 on success or a nonzero error code, like the wave-out calls they stand for.
-int AudioOpen(AudioCallbackFn callback); // 11025 Hz, 2 channels, 16-bit
-int AudioPrepareBuffer(int buffer, int16_t* samples, uint32_t bytes); // buffer 0 or 1
-int AudioWriteBuffer(int buffer);                                     // queue it
-int AudioReset();                                                     // return queued buffers
-int AudioUnprepareBuffer(int buffer);
-int AudioClose();
+// Opens the device, silent until AudioStart. False when there is none (or one is open).
+bool AudioOpen(AudioFillFn fill);
+// Fills the first kAudioBlocksAhead blocks on the calling thread, in the order they will
+// play, and starts the device. False when no device is open or it has started already.
+bool AudioStart();
+// Stops and closes the device: no fill runs once it returns. Nothing happens when none is open.
+void AudioClose();
 
 } // namespace plat

@@ -11,8 +11,8 @@ namespace plat {
 constexpr uint32_t kPadButtonStart = 1u << 0;
 constexpr uint32_t kPadButtonBack = 1u << 1;
 
-// One reading. Sticks -32768 .. 32767 with right and down positive, triggers 0 .. 32767
-// (released 0), as SDL's game controller reports them; XInput's are converted to this.
+// One reading, the same on every system: sticks -32768 .. 32767 with right and down positive,
+// triggers 0 .. 32767 (released 0); each back end turns its system's readings into these.
 struct GamepadState {
     int32_t leftX = 0, leftY = 0;
     int32_t rightX = 0, rightY = 0;

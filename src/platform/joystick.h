@@ -1,41 +1,50 @@
-// Platform contract: the first joystick's axes with their ranges.
+// Platform contract: the first joystick, as axes and buttons. Each axis comes as the device
+// reports it, with the range it reports, so that every system turns positions into the game's
+// -1 .. 1 with the same sums (input/joystick.h). A stick may be pulled out at any time; reads
+// then say so until it is back.
 #pragma once
 
 #include <cstdint>
 
 namespace plat {
 
-// Axis ranges as the driver reports them (JOYCAPS).
-struct JoystickCaps {
-    uint32_t xMin = 0, xMax = 0;
-    uint32_t yMin = 0, yMax = 0;
-    uint32_t zMin = 0, zMax = 0;
-    uint32_t rMin = 0, rMax = 0;
-    uint32_t uMin = 0, uMax = 0;
-    uint32_t vMin = 0, vMax = 0;
-    uint32_t numButtons = 0;
-    uint32_t numAxes = 0;
+// The axes in the order sticks number them: the stick's own two, then up to four more (a
+// throttle wheel, a rudder, a second stick).
+enum JoystickAxis : int {
+    kJoystickX,
+    kJoystickY,
+    kJoystickZ,
+    kJoystickR,
+    kJoystickU,
+    kJoystickV,
+    kJoystickAxisCount
 };
 
-// One reading (JOYINFOEX).
-struct JoystickInfo {
-    uint32_t size = 0;
-    uint32_t flags = 0;
-    uint32_t xPos = 0, yPos = 0, zPos = 0, rPos = 0, uPos = 0, vPos = 0;
-    uint32_t buttons = 0;
-    uint32_t buttonNumber = 0;
-    uint32_t pov = 0;
-    uint32_t reserved1 = 0, reserved2 = 0;
+// One axis's range: positions run from low to high. Equal ends: the stick has no such axis.
+struct JoystickAxisRange {
+    uint32_t low = 0;
+    uint32_t high = 0;
 };
 
-constexpr uint32_t kJoyReturnAll = 0xFF;
-constexpr uint32_t kJoyErrNoError = 0;
-constexpr uint32_t kJoyErrParams = 165;
-constexpr uint32_t kJoyErrUnplugged = 167;
+struct JoystickLayout {
+    JoystickAxisRange axes[kJoystickAxisCount];
+    int buttonCount = 0; // at most 32
+};
 
-// 0 on success; a nonzero error otherwise.
-uint32_t JoystickGetCaps(uint32_t id, JoystickCaps* caps);
-// 0 on success, kJoyErrUnplugged when the device is not attached, another error otherwise.
-uint32_t JoystickGetPosition(uint32_t id, JoystickInfo* info);
+struct JoystickReading {
+    uint32_t axes[kJoystickAxisCount] = {};
+    uint32_t buttons = 0; // bit b: button b held
+};
+
+enum class JoystickRead : uint8_t {
+    Read,      // the reading is the stick's now
+    Unplugged, // no stick is plugged in: the reading is as it was
+    Failed,    // the stick did not answer this time: the reading is as it was
+};
+
+// The first joystick's axes and buttons; false when there is none.
+bool DescribeJoystick(JoystickLayout* layout);
+// Reads the first joystick.
+JoystickRead ReadJoystick(JoystickReading* reading);
 
 } // namespace plat

@@ -69,17 +69,20 @@ bool UserDataFolder(char* out, size_t capacity);
 // the console it was started from, when standard output goes nowhere else.
 void UseParentConsole();
 
-// Message boxes, without an owner window, with Windows' flag and result values.
-constexpr uint32_t kMbOk = 0x0;
-constexpr uint32_t kMbYesNo = 0x4;
-constexpr uint32_t kMbIconStop = 0x10;
-constexpr uint32_t kMbIconExclamation = 0x30;
-constexpr uint32_t kMbIconWarning = 0x30;
-constexpr uint32_t kMbIconInformation = 0x40;
-constexpr int kIdOk = 1;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
+// Message boxes, without an owner window, of the kinds the game shows.
+enum class MessageKind : uint8_t {
+    Problem,     // something did not work and the game goes on: OK, a warning sign
+    Information, // OK, an information sign
+    Fatal,       // the program stops after it: OK, a stop sign
+    Question,    // Yes (the default) or No, a warning sign
+};
+enum class MessageAnswer : uint8_t {
+    NotShown, // the box could not be shown: nobody answered
+    Ok,
+    Yes,
+    No, // also Escape and the close box of a question
+};
 // Shows the box and waits for the answer; the game hears no event meanwhile.
-int ShowMessageBox(const char* text, const char* caption, uint32_t flags);
+MessageAnswer ShowMessageBox(const char* text, const char* caption, MessageKind kind);
 
 } // namespace plat

@@ -13,7 +13,7 @@ struct Dialog; // a modal dialog while it runs
 struct TitlePicture;
 
 enum class EventKind : uint8_t {
-    KeyDown,   // key: the game's key code (core/types.h); Alt combinations are accelerators
+    KeyDown,   // key: the game's key code (input/keys.h); Alt combinations are accelerators
     KeyUp,     // key
     MouseMove, // x, y: the pointer in the window's client area
     Command,   // command: a menu item or an accelerator of the game's tables
@@ -124,31 +124,27 @@ struct GameWindowConfig {
     EventHandlerFn handler = nullptr;
 };
 
-// Each step of opening that can fail, in the order they are taken.
+// What stopped the game window from opening, in the order the window is made.
 enum class GameWindowError : uint8_t {
     Ok,
     FullscreenMode, // the display has no such mode: nothing was changed
-    WindowClass,
-    Window,
-    DeviceContext,
-    ChoosePixelFormat,
-    SetPixelFormat,
-    CreateContext,
-    MakeCurrent,
+    Window,         // no window could be made
+    PixelFormat,    // the window cannot draw with the colour bits, double buffer and depth asked
+    Context,        // no OpenGL context could be made for the window
+    MakeCurrent,    // the context was made but cannot be drawn with
 };
 
 // Switches the display in fullscreen (hiding the cursor), makes the window and its current
 // OpenGL context (RGBA, double buffer, 16-bit depth) and shows it with the keyboard focus.
-// On failure *window is nullptr and what was made stays for CloseGameWindow, except that a
-// refused mode or window class leaves nothing to close.
+// On failure *window is nullptr and whatever was made stays for CloseGameWindow; a refused
+// mode leaves nothing to close.
 GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window);
 
-// Undoes whatever OpenGameWindow made, also after a failure; the steps that failed, as bits.
-constexpr uint32_t kCloseReleaseContext = 1;
-constexpr uint32_t kCloseDeleteContext = 2;
-constexpr uint32_t kCloseReleaseDeviceContext = 4;
-constexpr uint32_t kCloseDestroyWindow = 8;
-constexpr uint32_t kCloseUnregisterClass = 16;
+// Undoes whatever OpenGameWindow made, also after a failure, and gives back what could not be
+// undone, as bits.
+constexpr uint32_t kLeftContextCurrent = 1; // the context would not stop being current
+constexpr uint32_t kLeftContext = 2;        // the context would not go
+constexpr uint32_t kLeftWindow = 4;         // the window (or what the system keeps for it)
 uint32_t CloseGameWindow(Window* window);
 
 void SwapGLBuffers();

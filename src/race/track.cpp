@@ -1,9 +1,9 @@
 // The village track, built once from map.bmp: grid, object placements, start and waypoints.
 #include <cmath>
 
-#include "core/a3f.h"
 #include "core/matrix.h"
 #include "core/random.h"
+#include "formats/a3f.h"
 #include "race/race.h"
 #include "race/track_report.h"
 

@@ -1,4 +1,4 @@
-// Models: an A3F file compiled into one display list, with its placement and bounds.
+// Models: an A3F file as one vertex array, with its placement and bounds.
 #include "platform/gl.h"
 #include "render/model.h"
 #include "render/texture.h"
@@ -25,33 +25,14 @@ bool Model::LoadShape(const char* fileName) {
     return true;
 }
 
-void Model::Load(const char* fileName, uint32_t listId) {
-    // The whole file is checked before any GL object is made, so a damaged model leaves
-    // no half-built list behind and the Model stays empty.
+void Model::Load(const char* fileName) {
+    // The whole file is checked before anything is built, so a damaged model leaves the
+    // Model empty.
     A3fFile file;
     if (!ReadModelFile(fileName, file))
         return;
     TakeShape(file);
-
-    displayList = listId;
-    // The list holds the whole batch, glBegin to glEnd: the renderer then keeps the vertices
-    // as one ready buffer, where a bare list called between glBegin and glEnd is replayed
-    // vertex by vertex in every frame.
-    glNewList(listId, GL_COMPILE);
-    glBegin(GL_TRIANGLES);
-    glColor3f(1, 1, 1);
-    for (const A3fVertex& v : file.vertices) {
-        if (file.flags & kA3fColour)
-            glColor4f(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
-        if (file.flags & kA3fTexCoord)
-            glTexCoord2f(v.texCoord[0], v.texCoord[1]);
-        if (file.flags & kA3fNormal)
-            glNormal3f(v.normal[0], v.normal[1], v.normal[2]);
-        glVertex3f(v.position[0], v.position[1], v.position[2]);
-    }
-    glEnd();
-    glEndList();
-
+    mesh = std::make_shared<const Mesh>(MeshOfA3f(file));
     loaded = 1;
     // The name comes from the file: it may only name a picture inside the media folder.
     texture =
@@ -65,7 +46,7 @@ void Model::CopyFrom(const Model& source, const char* textureName) {
     boundsMin = source.boundsMin;
     boundsMax = source.boundsMax;
     radiusSq = source.radiusSq;
-    displayList = source.displayList; // shared, not duplicated
+    mesh = source.mesh; // shared, not duplicated
     blend = source.blend;
     alphaMode = source.alphaMode;
     loaded = source.loaded;
@@ -80,13 +61,14 @@ void Model::Draw() const {
         glBindTexture(GL_TEXTURE_2D, texture);
     if (blend)
         glEnable(GL_BLEND);
-    glCallList(displayList);
+    if (mesh)
+        DrawMesh(mesh->data(), VertexCount());
     if (blend)
         glDisable(GL_BLEND);
 }
 
 void Model::Release() {
-    glDeleteLists(displayList, 1);
+    mesh.reset();
     if (texture != 0) {
         GLuint name = texture;
         glDeleteTextures(1, &name);

@@ -10,20 +10,43 @@ float Jitter(RandomStream& random, float spread) {
     return (1 - 2 * random.Unit()) * spread;
 }
 
-// The points' state, the same for the burst and for its rehearsal.
-void BeginPoints(int pointSize) {
-    glPointSize(static_cast<float>(pointSize));
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glLoadIdentity(); // positions are in world space; the view sits on the projection
-    glBegin(GL_POINTS);
+// Turns on or off one capability and says how it was, for putting it back afterwards.
+GLboolean SetCapability(GLenum cap, bool on) {
+    const GLboolean was = glIsEnabled(cap);
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+    return was;
 }
 
-void EndPoints() {
-    glEnd();
-    glPopAttrib();
+void RestoreCapability(GLenum cap, GLboolean was) {
+    if (was)
+        glEnable(cap);
+    else
+        glDisable(cap);
+}
+
+// The points in the same state for the burst and for its rehearsal, which is put back after.
+void DrawPoints(int pointSize, const ParticlePoint* points, int count) {
+    glPointSize(static_cast<float>(pointSize));
+    const GLboolean lighting = SetCapability(GL_LIGHTING, false);
+    const GLboolean texturing = SetCapability(GL_TEXTURE_2D, false);
+    const GLboolean blending = SetCapability(GL_BLEND, true);
+    glLoadIdentity(); // positions are in world space; the view sits on the projection
+    if (count > 0) {
+        constexpr GLsizei stride = sizeof(ParticlePoint);
+        glVertexPointer(3, GL_FLOAT, stride, points[0].position);
+        glColorPointer(4, GL_FLOAT, stride, points[0].colour);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glDrawArrays(GL_POINTS, 0, count);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    RestoreCapability(GL_BLEND, blending);
+    RestoreCapability(GL_TEXTURE_2D, texturing);
+    RestoreCapability(GL_LIGHTING, lighting);
 }
 } // namespace
 
@@ -44,8 +67,14 @@ void ParticleSystem::Init(int capacity_, int pointSize_, const float colour_[4],
     if (capacity <= 0)
         return;
     particles = new (std::nothrow) Particle[capacity];
-    if (particles == nullptr)
+    points = new (std::nothrow) ParticlePoint[capacity];
+    if (particles == nullptr || points == nullptr) {
+        delete[] particles;
+        delete[] points;
+        particles = nullptr;
+        points = nullptr;
         return;
+    }
     for (int i = 0; i < capacity; ++i)
         particles[i] = Particle{{0, 0, 0, 0}, {0, 0, 0}, {0, 0, 0}, lifetime};
     glEnable(GL_POINT_SMOOTH);
@@ -91,7 +120,7 @@ void ParticleSystem::UpdateAndDraw(float dt, const Vec3& origin, const float dri
     const float fall = 0.1f * dt;
     const float lowest = -10 * dt;
 
-    BeginPoints(pointSize);
+    int drawn = 0;
     // The particles emitted just now sit right behind the new next and are left alone.
     for (int k = 0; k < capacity - emitted; ++k) {
         Particle& p = particles[(next + k) % capacity];
@@ -112,27 +141,30 @@ void ParticleSystem::UpdateAndDraw(float dt, const Vec3& origin, const float dri
         const float fade = p.age / lifetime;
         if (fade < 1) {
             p.colour[3] = 1 - fade;
-            glColor4fv(p.colour);
-            glVertex3fv(p.position);
+            ParticlePoint& point = points[drawn++];
+            for (int i = 0; i < 3; ++i)
+                point.position[i] = p.position[i];
+            for (int i = 0; i < 4; ++i)
+                point.colour[i] = p.colour[i];
         }
     }
-    EndPoints();
+    DrawPoints(pointSize, points, drawn);
 }
 
 void ParticleSystem::Rehearse(const Vec3& hidden) {
     if (!ready)
         return;
-    BeginPoints(pointSize);
-    const float clear[4] = {colour[0], colour[1], colour[2], 0};
-    glColor4fv(clear);
-    glVertex3f(hidden.x, hidden.y, hidden.z);
-    EndPoints();
+    const ParticlePoint clear = {{hidden.x, hidden.y, hidden.z},
+                                 {colour[0], colour[1], colour[2], 0}};
+    DrawPoints(pointSize, &clear, 1);
 }
 
 void ParticleSystem::Free() {
     if (!ready)
         return;
     delete[] particles;
+    delete[] points;
     particles = nullptr;
+    points = nullptr;
     ready = false;
 }

@@ -13,8 +13,15 @@ struct Particle {
     float age;
 };
 
+// A point as GL draws it: where, and in which colour.
+struct ParticlePoint {
+    float position[3];
+    float colour[4];
+};
+
 struct ParticleSystem {
     Particle* particles = nullptr;
+    ParticlePoint* points = nullptr; // the points of one draw, as many as particles
     int32_t capacity = 0;
     int32_t next = 0;
     int32_t pointSize = 0;

@@ -1,4 +1,4 @@
-// Lists of the village's fixed pieces, by region.
+// Batches of the village's fixed pieces, by region.
 #include "render/scenery.h"
 
 #include "core/matrix.h"
@@ -19,9 +19,6 @@ void Widen(Vec3& low, Vec3& high, const Vec3& p) {
 
 bool Scenery::Begin(float lowX, float lowZ, float highX, float highZ) {
     Release();
-    firstList = glGenLists(kBatchCapacity);
-    if (firstList == 0)
-        return false;
     originX = lowX;
     originZ = lowZ;
     const float spanX = highX - lowX, spanZ = highZ - lowZ;
@@ -36,8 +33,9 @@ void Scenery::Add(SceneryKind kind, const Model& model, const Matrix4* placement
     kindFirst[k] = batchCount;
     kindCount[k] = 0;
     models[k] = &model;
-    if (!built || model.loaded == 0 || model.displayList == 0 || count <= 0)
+    if (!built || model.loaded == 0 || model.VertexCount() == 0 || count <= 0)
         return;
+    const Mesh& mesh = *model.mesh;
 
     auto regionOf = [&](const Matrix4& p) {
         int cx = static_cast<int>((p[12] - originX) / cellX);
@@ -53,14 +51,9 @@ void Scenery::Add(SceneryKind kind, const Model& model, const Matrix4* placement
         if (!any)
             continue;
         SceneryBatch& batch = batches[batchCount];
-        batch.list = firstList + static_cast<uint32_t>(batchCount);
+        batch.first = static_cast<int>(vertices.size());
         batch.low = {1e30f, 1e30f, 1e30f};
         batch.high = {-1e30f, -1e30f, -1e30f};
-        // Each copy keeps its own placement and the model's own list, exactly as drawing
-        // it alone would: the renderer then computes every vertex, normal and light as before,
-        // to the last bit, where copies moved into world space by hand come out a rounding
-        // apart.
-        glNewList(batch.list, GL_COMPILE);
         for (int n = 0; n < count; ++n) {
             const Matrix4& p = placements[n];
             if (regionOf(p) != region)
@@ -73,19 +66,26 @@ void Scenery::Add(SceneryKind kind, const Model& model, const Matrix4* placement
                 TransformPoint(w, p, c);
                 Widen(batch.low, batch.high, w);
             }
-            glLoadMatrixf(p.m);
-            glCallList(model.displayList);
+            for (const MeshVertex& v : mesh)
+                vertices.push_back(PlaceVertex(p, v));
         }
-        glEndList();
+        batch.count = static_cast<int>(vertices.size()) - batch.first;
         ++batchCount;
         ++kindCount[k];
     }
 }
 
+void Scenery::DrawBatch(int b) const {
+    const SceneryBatch& batch = batches[b];
+    if (batch.count <= 0)
+        return;
+    // Each run from its own start: a renderer that copies client arrays into a buffer of its
+    // own then copies this run alone, not every vertex before it.
+    DrawMesh(&vertices[static_cast<size_t>(batch.first)], batch.count);
+}
+
 void Scenery::Release() {
-    if (firstList != 0)
-        glDeleteLists(firstList, kBatchCapacity);
-    firstList = 0;
+    vertices.clear();
     batchCount = 0;
     for (int k = 0; k < kSceneryKindCount; ++k) {
         kindFirst[k] = 0;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/media.h"
+#include "formats/bmp.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 
 TextureCache textureCache;
 
@@ -26,10 +26,14 @@ uint8_t TextureAlpha(int alphaMode, uint8_t r, uint8_t g, uint8_t b) {
     }
 }
 
-int TextureInternalFormat(int alphaMode, bool highQuality) {
-    if (alphaMode == 0)
-        return highQuality ? GL_RGB : GL_R3_G3_B2;
-    return highQuality ? GL_RGBA : GL_RGBA2;
+int TextureFormat(int alphaMode) {
+    return alphaMode == 0 ? GL_RGB : GL_RGBA;
+}
+
+uint8_t LowQualityLevel(uint8_t value, int bits) {
+    const int top = (1 << bits) - 1;
+    const int level = (2 * value * top + 255) / 510;                  // round(v * top / 255)
+    return static_cast<uint8_t>((2 * level * 255 + top) / (2 * top)); // round(level * 255 / top)
 }
 
 void ResetTextureCache(bool highQuality) {
@@ -69,18 +73,29 @@ uint32_t LoadTexture(const char* fileName, int alphaMode) {
     entry.texture = texture;
     glBindTexture(GL_TEXTURE_2D, texture);
 
+    // The low-quality look is made here, in the pixels, rather than asked of the driver with a
+    // small internal format: the texture is then stored in the format its pixels come in.
     const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    std::vector<uint8_t> rgba(pixels * 4);
+    const bool alpha = alphaMode != 0, low = !textureCache.highQuality;
+    const int channels = alpha ? 4 : 3;
+    const int bits[4] = {alpha ? 4 : 3, alpha ? 4 : 3, alpha ? 4 : 2, 4};
+    std::vector<uint8_t> data(pixels * static_cast<size_t>(channels));
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* src = &image.rgb[i * 3];
-        uint8_t* dst = &rgba[i * 4];
+        uint8_t* dst = &data[i * static_cast<size_t>(channels)];
         dst[0] = src[0];
         dst[1] = src[1];
         dst[2] = src[2];
-        dst[3] = TextureAlpha(alphaMode, src[0], src[1], src[2]);
+        if (alpha)
+            dst[3] = TextureAlpha(alphaMode, src[0], src[1], src[2]);
+        for (int c = 0; low && c < channels; ++c)
+            dst[c] = LowQualityLevel(dst[c], bits[c]);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, TextureInternalFormat(alphaMode, textureCache.highQuality),
-                 image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const GLenum format = static_cast<GLenum>(TextureFormat(alphaMode));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // RGB rows of any width
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0, format,
+                 GL_UNSIGNED_BYTE, data.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 

@@ -211,20 +211,6 @@ bool StartStateIsPossible(const RaceStartState& state) {
 
 } // namespace
 
-uint64_t MapDigest(const RgbImage& map) {
-    uint64_t h = 14695981039346656037ull;
-    auto word = [&](uint32_t w) {
-        h ^= w;
-        h *= 1099511628211ull;
-    };
-    word(static_cast<uint32_t>(map.width));
-    word(static_cast<uint32_t>(map.height));
-    for (uint8_t b : map.rgb) {
-        word(b);
-    }
-    return h;
-}
-
 void CaptureStartState(const Race& race, RaceStartState& out) {
     WalkState(race, out.words, true);
     static_assert(sizeof(race.touching) == kReplayTouchingBytes);

@@ -34,9 +34,6 @@ constexpr const char* kReplayExtension = ".trr";
 // The replays folder keeps this many of the newest.
 constexpr int kReplaysKept = 20;
 
-// 64 bits over a map's size and pixels: the village a replay was raced on.
-uint64_t MapDigest(const RgbImage& map);
-
 struct ReplayHeader {
     uint16_t formatVersion = kReplayFormatVersion;
     uint16_t simulationVersion = kSimulationVersion;
@@ -232,16 +229,3 @@ std::string SaveReplayInFolder(const char* folder, const Replay& replay, std::st
 // The same, for a replay already encoded.
 std::string SaveReplayBytesInFolder(const char* folder, const std::vector<uint8_t>& bytes,
                                     std::string& why);
-
-// The village a replay was raced on, by its map digest: the shipped villages, then the
-// player's maps by name. path gets the map's file.
-bool FindReplayVillage(const GameFolders& folders, uint64_t digest, RgbImage& map, char* path);
-
-enum class ReplayLoad {
-    Ready,
-    OtherRace,  // another simulation version or a village nobody here has
-    Unreadable, // not a replay, or a damaged one
-};
-// Reads a replay file and finds its village; why gets one line when it is not Ready.
-ReplayLoad LoadReplayToRace(const char* file, const GameFolders& folders, Replay& replay,
-                            RgbImage& map, char* mapPath, std::string& why);

@@ -5,7 +5,9 @@
 # build and the same race recorded under Wine by the Windows build, each checked through
 # index.html?check=FILE, print to the console exactly the lines trolvan-replay prints for the
 # file, then "check done"; a cut file and a file the server does not have are refused as
-# trolvan-replay refuses them (no lines, its exit code and its one line as an error).
+# trolvan-replay refuses them (no lines, its exit code and its one line as an error). A race:
+# index.html?start=1 draws the race within 10 s, the keys and a game pad drive it, a replay it
+# keeps outlasts the visit, downloads and plays when picked (tests/web/race.py).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -57,4 +59,8 @@ grep -q '^digest ' "$WORK/linux.lines" || die "trolvan-replay printed no digest 
 echo "== the page checks them"
 "$PYTHON" "$E2E_ROOT/tests/web/check_replays.py" "$PAGE" "$WORK" "${cases[@]}" ||
     die "the page's check mode"
+
+echo "== a race in the page"
+"$PYTHON" "$E2E_ROOT/tests/web/race.py" "$PAGE" "$WORK/race" "$LINUX_BUILD/trolvan-replay" ||
+    die "the race in the page"
 echo "PASS"

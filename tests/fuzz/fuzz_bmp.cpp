@@ -2,7 +2,7 @@
 // is accepted is exactly as large as it says.
 #include <cstdlib>
 
-#include "render/bmp.h"
+#include "formats/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RgbImage image;

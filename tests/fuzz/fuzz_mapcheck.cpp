@@ -2,7 +2,7 @@
 // without a crash, a read outside the map or the grid, or a hang.
 #include <cstdlib>
 
-#include "mapcheck.h"
+#include "village/map_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RgbImage map;

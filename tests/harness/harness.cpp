@@ -57,23 +57,23 @@
 #include "app/options.h"
 #include "app/player_settings.h"
 #include "app/shell.h"
-#include "app/villages.h"
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/maths.h"
 #include "core/random.h"
-#include "core/villages.h"
+#include "formats/bmp.h"
 #include "game/cup.h"
 #include "game/game.h"
 #include "game/playback.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "render/bmp.h"
 #include "render/texture.h"
 #include "replay/records.h"
 #include "replay/replay.h"
 #include "resources/resources.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 #if !defined(_WIN32)
 #include <SDL.h>
@@ -659,8 +659,9 @@ void WriteFacts(std::FILE* out) {
     auto line = [&](const Model& model, const char* file, int copy) {
         char name[64];
         std::snprintf(name, sizeof name, copy > 0 ? "%s#%d" : "%s", file, copy);
-        std::fprintf(out, "model %s loaded %d list %u texture %u %s\n", name, model.loaded,
-                     model.displayList, model.texture, TextureName(model.texture));
+        std::fprintf(out, "model %s loaded %d vertices %u texture %u %s\n", name, model.loaded,
+                     static_cast<unsigned>(model.VertexCount()), model.texture,
+                     TextureName(model.texture));
     };
     for (const ModelFile& entry : kModelFiles) {
         line(game.ModelFor(entry.model), entry.file, 0);
@@ -758,30 +759,34 @@ int RunLoopBench(int seconds, const char* outPath) {
     return 0;
 }
 
-// The mixer's device for "sound": every buffer the mixer queues goes to the file, and the
-// harness itself reports each one done.
+// The mixer's device for "sound": every block the mixer fills goes to the file; the start's
+// two first, then each one the harness itself asks for.
 struct SoundRecorder {
     static inline std::FILE* out = nullptr;
-    static inline int16_t* buffers[2] = {nullptr, nullptr};
-    static int Open(plat::AudioCallbackFn) { return 0; }
-    static int Prepare(int buffer, int16_t* samples, uint32_t) {
-        buffers[buffer & 1] = samples;
-        return 0;
+    static inline plat::AudioFillFn fill = nullptr;
+    static inline int16_t block[kBlockSamples] = {};
+    static bool Open(plat::AudioFillFn fn) {
+        fill = fn;
+        return true;
     }
-    static int Write(int buffer) {
-        if (out != nullptr && buffers[buffer & 1] != nullptr) {
-            std::fwrite(buffers[buffer & 1], sizeof(int16_t), kBlockSamples, out);
+    static void Record() {
+        fill(block);
+        if (out != nullptr) {
+            std::fwrite(block, sizeof(int16_t), kBlockSamples, out);
         }
-        return 0;
     }
-    static int Other() { return 0; }
-    static int Unprepare(int) { return 0; }
+    static bool Start() {
+        for (int b = 0; b < plat::kAudioBlocksAhead; ++b) {
+            Record();
+        }
+        return true;
+    }
+    static void Close() {}
 };
 
 int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string& driver) {
-    static const SoundDevice recorder = {SoundRecorder::Open,      SoundRecorder::Prepare,
-                                         SoundRecorder::Write,     SoundRecorder::Other,
-                                         SoundRecorder::Unprepare, SoundRecorder::Other};
+    static const SoundDevice recorder = {SoundRecorder::Open, SoundRecorder::Start,
+                                         SoundRecorder::Close};
     SoundRecorder::out = std::fopen(outPath, "wb");
     if (!SoundRecorder::out) {
         return 2;
@@ -815,7 +820,7 @@ int RunSound(uint32_t seed, int seconds, const char* outPath, const std::string&
         // One block per 1024 frames of game time.
         while (blocks * kBlockFrames * 1000LL <
                static_cast<long long>(scriptedClock->Milliseconds() - startMs) * 11025) {
-            SoundDeviceCallback(plat::kAudioBufferDone);
+            SoundRecorder::Record();
             ++blocks;
             if (voices != nullptr) {
                 // The block, the race's state and clock, whether it is paused, the frames

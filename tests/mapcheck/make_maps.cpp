@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bmp.h"
+#include "formats/bmp.h"
 
 namespace {
 

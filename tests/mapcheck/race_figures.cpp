@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mapcheck.h"
+#include "game/assets.h"
+#include "village/map_check.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void Figures(const char* name, const char* way, const RgbImage& map, int seeds,
         setup.blue = blue;
         setup.evenWithProblems = true;
         const mapcheck::RaceOutcome race =
-            mapcheck::RaceMap(map, static_cast<uint32_t>(seed), setup);
+            mapcheck::RaceMap(map, static_cast<uint32_t>(seed), LoadRaceShapes, setup);
         won += race.winner >= 0;
         times.push_back(race.seconds);
         for (int v = 1; v < kVehicleCount; ++v)

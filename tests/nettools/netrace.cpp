@@ -34,13 +34,14 @@
 #include "core/maths.h"
 #include "core/media.h"
 #include "core/random.h"
-#include "core/villages.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
 #include "net/autopilot.h"
 #include "net/session.h"
 #include "platform/net.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
 
 namespace {
 

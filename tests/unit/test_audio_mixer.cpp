@@ -23,68 +23,49 @@ protected:
     }
 };
 
-TEST_F(MixerTest, OpenPreparesTheBuffersAndTheFirstTwoBlocksCarryTheSoundsAlreadyStarted) {
-    FakeDevice::results[0] = 50; // the open's own result is not counted
-    FakeDevice::results[1] = 1;
-    FakeDevice::results[2] = 2;
-    EXPECT_EQ(SoundOpen(300, &eye, &target), 2);
-    EXPECT_EQ(FakeDevice::Log(), (Log{"open", "prepare 0 4096", "prepare 1 4096"}));
-    EXPECT_EQ(FakeDevice::callback, &SoundDeviceCallback);
-    EXPECT_EQ(FakeDevice::prepared[0], soundMixer.outputBuffer[0]);
-    EXPECT_EQ(FakeDevice::prepared[1], soundMixer.outputBuffer[1]);
+TEST_F(MixerTest, OpenWaitsAndTheStartFillsTheFirstTwoBlocksWithTheSoundsAlreadyStarted) {
+    EXPECT_TRUE(SoundOpen(300, &eye, &target));
+    EXPECT_EQ(FakeDevice::Log(), (Log{"open"}));
+    EXPECT_EQ(FakeDevice::fill, &SoundFillBlock);
     EXPECT_TRUE(soundMixer.isOpen);
 
-    // The game starts its sounds, then the output: no silent buffer plays first.
+    // The game starts its sounds, then the output: no silent block plays first.
     const int32_t s = LoadMade(3000, [](int i) { return 2 * i; });
     Vec3 ahead{0, 0, 150}; // half the fade, both ears
     SoundPlayAt(s, &ahead, 1, false);
-    EXPECT_EQ(SoundStartOutput(), 4);
-    EXPECT_EQ(FakeDevice::Log(),
-              (Log{"open", "prepare 0 4096", "prepare 1 4096", "write 0", "write 1"}));
+    EXPECT_TRUE(SoundStartOutput());
+    EXPECT_EQ(FakeDevice::Log(), (Log{"open", "start"}));
     // The first block fades in from silence, frame by frame; the second is the sound as it is.
     for (int f = 0; f < kBlockFrames; ++f) {
-        ASSERT_NEAR(soundMixer.outputBuffer[0][2 * f], f * (f + 1.0) / kBlockFrames, 1.0) << f;
-        ASSERT_EQ(soundMixer.outputBuffer[1][2 * f + 1], kBlockFrames + f) << f;
+        ASSERT_NEAR(FakeDevice::first[0][2 * f], f * (f + 1.0) / kBlockFrames, 1.0) << f;
+        ASSERT_EQ(FakeDevice::first[1][2 * f + 1], kBlockFrames + f) << f;
     }
-    EXPECT_EQ(SoundStartOutput(), -1); // once only
-    EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], 2);
-    // Buffer 0 comes back first and carries the third block.
+    EXPECT_FALSE(SoundStartOutput()); // once only
+    EXPECT_EQ(FakeDevice::Log(), (Log{"open", "start"}));
+    // The next block asked for is the third.
     EXPECT_EQ(Complete()[0], 2 * kBlockFrames);
-    EXPECT_EQ(FakeDevice::lastWritten, 0);
 }
 
 TEST_F(MixerTest, NoDeviceStillOpensSoCloseFreesEverything) {
-    for (int& r : FakeDevice::results) {
-        r = 2; // MMSYSERR_NODRIVER everywhere
-    }
-    EXPECT_EQ(SoundOpen(300, &eye, &target), 4);
+    FakeDevice::opens = false;
+    FakeDevice::starts = false;
+    EXPECT_FALSE(SoundOpen(300, &eye, &target));
     EXPECT_TRUE(soundMixer.isOpen);
     ASSERT_EQ(LoadSamples(std::vector<int16_t>(64, 5)), 0);
     SoundClose();
     EXPECT_FALSE(soundMixer.isOpen);
-    EXPECT_EQ(soundMixer.mixBlock, nullptr);
-    EXPECT_EQ(soundMixer.outputBuffer[0], nullptr);
-    EXPECT_EQ(soundMixer.outputBuffer[1], nullptr);
     EXPECT_EQ(soundMixer.voices[0].samples, nullptr);
-    EXPECT_EQ(SoundStartOutput(), -1); // closed: nothing to start
+    EXPECT_FALSE(SoundStartOutput()); // closed: nothing to start
 }
 
-TEST_F(MixerTest, SilenceAlternatesTheBuffers) {
+TEST_F(MixerTest, EveryBlockOfNothingPlayingIsSilence) {
     Open();
-    FakeDevice::Reset();
-    // Other messages (open, close) and completions while closed do nothing.
-    SoundDeviceCallback(0x3BB);
-    SoundDeviceCallback(0x3BC);
-    EXPECT_EQ(FakeDevice::Log(), Log{});
-
     for (int k = 1; k <= 33; ++k) {
         SCOPED_TRACE(k);
         const int16_t* block = Complete();
-        EXPECT_EQ(FakeDevice::lastWritten, (k - 1) % 2);
         EXPECT_EQ(std::count(block, block + kBlockSamples, 0), kBlockSamples);
     }
-    EXPECT_EQ(FakeDevice::writes[0], 17);
-    EXPECT_EQ(FakeDevice::writes[1], 16);
+    EXPECT_EQ(FakeDevice::Log(), (Log{"open"})); // asking for blocks calls nothing back
 }
 
 TEST_F(MixerTest, MixesWithTheGainsAndGoesOnWhereTheBlockEnded) {
@@ -98,9 +79,6 @@ TEST_F(MixerTest, MixesWithTheGainsAndGoesOnWhereTheBlockEnded) {
         ASSERT_EQ(first[2 * f], f) << f;
         ASSERT_EQ(first[2 * f + 1], f) << f;
     }
-    // The block was cleared after it was copied out: the next one starts from silence.
-    EXPECT_EQ(std::count(soundMixer.mixBlock, soundMixer.mixBlock + kBlockSamples, 0),
-              kBlockSamples);
     EXPECT_EQ(soundMixer.voices[s].playPosition, 1024u);
 
     const int16_t* second = Complete();
@@ -300,7 +278,7 @@ TEST_F(MixerTest, OutOfRangeKeepsItsPlaceInTheLoop) {
     EXPECT_FLOAT_EQ(soundMixer.voices[s].rate, 1.0f);
 }
 
-TEST_F(MixerTest, CloseStopsTheDeviceAndIgnoresLaterCompletions) {
+TEST_F(MixerTest, CloseStopsTheDeviceAndLaterFillsAreSilent) {
     SoundClose(); // not open: nothing happens
     EXPECT_EQ(FakeDevice::Log(), Log{});
 
@@ -308,26 +286,26 @@ TEST_F(MixerTest, CloseStopsTheDeviceAndIgnoresLaterCompletions) {
     const int32_t s = LoadMade(3000, [](int) { return 1000; });
     Vec3 ahead{0, 0, 150};
     SoundPlayAt(s, &ahead, 1, true);
-    Complete(); // buffer 1 refilled; buffer 2 is next
+    ASSERT_EQ(Complete()[0], 500);
     FakeDevice::Reset();
     SoundClose();
-    EXPECT_EQ(FakeDevice::Log(), (Log{"reset", "unprepare 0", "unprepare 1", "close"}));
+    EXPECT_EQ(FakeDevice::Log(), (Log{"close"}));
     EXPECT_EQ(soundMixer.soundCount, 0);
     for (const SoundVoice& v : soundMixer.voices) {
         EXPECT_EQ(v.samples, nullptr);
         EXPECT_EQ(v.playing, 0);
     }
 
-    SoundDeviceCallback(plat::kAudioBufferDone);
-    EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], 0);
+    // A device still draining after the close is handed silence, whatever its block held.
+    const int16_t* drained = Complete();
+    EXPECT_EQ(std::count(drained, drained + kBlockSamples, 0), kBlockSamples);
 
-    // Reopened: the old sound is gone and buffer 1 is again the first refilled.
+    // Reopened: the old sound is gone.
     Open();
     SoundPlayAt(s, &ahead, 1, true);
     EXPECT_FALSE(SoundIsPlaying(s));
-    FakeDevice::Reset();
-    Complete();
-    EXPECT_EQ(FakeDevice::lastWritten, 0);
+    const int16_t* reopened = Complete();
+    EXPECT_EQ(std::count(reopened, reopened + kBlockSamples, 0), kBlockSamples);
 }
 
 TEST_F(MixerTest, NumbersOutsideTheTableTouchNothing) {

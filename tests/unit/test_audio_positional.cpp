@@ -200,7 +200,7 @@ TEST_F(PositionalTest, ALoopsNoteGlidesAndAOneShotsDoesNot) {
 TEST_F(PositionalTest, StartingResetsTheVoice) {
     Vec3 source{0, 0, -150};
     SoundPlayAt(sound, &source, 1, false);
-    SoundDeviceCallback(plat::kAudioBufferDone); // fills history, leads, weights, position
+    Complete(); // fills history, leads, weights, position
     SoundVoice& v = Voice();
     ASSERT_NE(v.historySumLeft, 0);
     ASSERT_GT(v.playPosition, 0u);

@@ -93,27 +93,22 @@ inline int32_t LoadSamples(const std::vector<int16_t>& samples) {
     return SoundLoadWavBytes(bytes.data(), bytes.size());
 }
 
-// A device that records the calls the mixer makes and answers with chosen results. Only the
-// counters are touched from the handler's thread.
+// A device that records the calls the mixer makes, answers with chosen results, and on start
+// fills its first two blocks as a real device does.
 struct FakeDevice {
     static constexpr int kLogCapacity = 64;
     static inline std::string log[kLogCapacity];
     static inline int logCount = 0;
-    static inline int results[6] = {}; // open, prepare, write, reset, unprepare, close
-    static inline std::atomic<int> writes[2] = {0, 0};
-    static inline std::atomic<int> lastWritten{-1};
-    static inline int16_t* prepared[2] = {nullptr, nullptr};
-    static inline plat::AudioCallbackFn callback = nullptr;
-    static inline bool logWrites = true; // off while another thread runs the handler
+    static inline bool opens = true;  // whether the device opens
+    static inline bool starts = true; // what the start answers
+    static inline plat::AudioFillFn fill = nullptr;
+    static inline int16_t first[plat::kAudioBlocksAhead][kBlockSamples] = {};
 
     static void Reset() {
         logCount = 0;
-        std::memset(results, 0, sizeof results);
-        writes[0] = writes[1] = 0;
-        lastWritten = -1;
-        prepared[0] = prepared[1] = nullptr;
-        callback = nullptr;
-        logWrites = true;
+        opens = starts = true;
+        fill = nullptr;
+        std::memset(first, 0, sizeof first);
     }
     static void Note(const std::string& entry) {
         if (logCount < kLogCapacity) {
@@ -122,39 +117,22 @@ struct FakeDevice {
     }
     static std::vector<std::string> Log() { return std::vector<std::string>(log, log + logCount); }
 
-    static int Open(plat::AudioCallbackFn fn) {
-        callback = fn;
+    static bool Open(plat::AudioFillFn fn) {
+        fill = fn;
         Note("open");
-        return results[0];
+        return opens;
     }
-    static int Prepare(int buffer, int16_t* samples, uint32_t bytes) {
-        prepared[buffer & 1] = samples;
-        Note("prepare " + std::to_string(buffer) + " " + std::to_string(bytes));
-        return results[1];
-    }
-    static int Write(int buffer) {
-        writes[buffer & 1].fetch_add(1);
-        lastWritten = buffer;
-        if (logWrites) {
-            Note("write " + std::to_string(buffer));
+    static bool Start() {
+        Note("start");
+        for (int16_t* block : first) {
+            fill(block);
         }
-        return results[2];
+        return starts;
     }
-    static int ResetDevice() {
-        Note("reset");
-        return results[3];
-    }
-    static int Unprepare(int buffer) {
-        Note("unprepare " + std::to_string(buffer));
-        return results[4];
-    }
-    static int Close() {
-        Note("close");
-        return results[5];
-    }
+    static void Close() { Note("close"); }
 
     static const SoundDevice* Device() {
-        static const SoundDevice device = {Open, Prepare, Write, ResetDevice, Unprepare, Close};
+        static const SoundDevice device = {Open, Start, Close};
         return &device;
     }
 };
@@ -177,12 +155,16 @@ protected:
         SoundUseDevice(nullptr);
     }
     void Open() { SoundOpen(300, &eye, &target); }
-    // One completion; returns the block that was queued.
+    // The device asks for one block; returns it. Each call gets a block that held noise
+    // before, so that a fill that leaves samples alone shows.
     const int16_t* Complete() {
-        const int buffer = soundMixer.refillFirst ? 0 : 1;
-        SoundDeviceCallback(plat::kAudioBufferDone);
-        return soundMixer.outputBuffer[buffer];
+        for (int i = 0; i < kBlockSamples; ++i) {
+            filled[i] = static_cast<int16_t>(0x5A5A ^ i);
+        }
+        SoundFillBlock(filled);
+        return filled;
     }
+    int16_t filled[kBlockSamples] = {};
 };
 
 } // namespace audio_test

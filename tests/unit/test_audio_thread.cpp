@@ -1,6 +1,6 @@
-// The handler on its own thread while the game thread starts sounds (the music's flat voice
-// too), re-pitches the engines and moves everything, then closes the mixer under a running
-// handler; and sounds loaded while the handler already runs, as the game loads them after
+// The device's fills on their own thread while the game thread starts sounds (the music's flat
+// voice too), re-pitches the engines and moves everything, then closes the mixer under a
+// running fill; and sounds loaded while the fills already run, as the game loads them after
 // opening the device. Meant to be run under ThreadSanitizer as well.
 #include <chrono>
 #include <cmath>
@@ -16,30 +16,52 @@ using namespace audio_test;
 
 namespace {
 
-std::atomic<int> loudBlocks{0};
+// The device's side: fills block after block on its own thread until stopped, counting the
+// fills and those that carried sound, and keeps the last block for the test to look at.
+struct DeviceThread {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> busy{false}; // no pause between fills (around a close)
+    std::atomic<int> fills{0};
+    std::atomic<int> loudBlocks{0};
+    int16_t block[kBlockSamples] = {};
+    std::thread thread;
 
-// Counts the blocks that carry sound; runs on the handler's thread, inside the handler.
-int CountingWrite(int buffer) {
-    const int16_t* block = FakeDevice::prepared[buffer & 1];
-    for (int i = 0; i < kBlockSamples; ++i) {
-        if (block[i] != 0) {
-            loudBlocks.fetch_add(1, std::memory_order_relaxed);
-            break;
-        }
+    void Start(bool pauses) {
+        thread = std::thread([this, pauses] {
+            while (!stop.load()) {
+                SoundFillBlock(block);
+                for (int i = 0; i < kBlockSamples; ++i) {
+                    if (block[i] != 0) {
+                        loudBlocks.fetch_add(1, std::memory_order_relaxed);
+                        break;
+                    }
+                }
+                fills.fetch_add(1);
+                // A device leaves gaps between fills (and the game thread gets the lock).
+                if (pauses && !busy.load()) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        });
     }
-    return FakeDevice::Write(buffer);
-}
+    void Join() {
+        stop = true;
+        thread.join();
+    }
+    bool WaitForFills(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (fills.load() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        return fills.load() >= count;
+    }
+};
 
 class AudioThreadTest : public AudioTest {};
 
-TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
-    static const SoundDevice device = {FakeDevice::Open,      FakeDevice::Prepare,
-                                       CountingWrite,         FakeDevice::ResetDevice,
-                                       FakeDevice::Unprepare, FakeDevice::Close};
-    SoundUseDevice(&device);
-    FakeDevice::logWrites = false;
-    loudBlocks = 0;
-
+TEST_F(AudioThreadTest, FillsRaceTheGameThreadAndClose) {
     Open();
     Vec3 vehicles[4];
     int32_t engines[4];
@@ -53,26 +75,14 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
     const int32_t music = LoadSamples(std::vector<int16_t>(5000, 300));
     SoundPlayFlat(music, true);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> handlerRuns{0};
-    std::atomic<bool> closing{false};
-    std::thread audio([&] {
-        while (!stop.load()) {
-            SoundDeviceCallback(plat::kAudioBufferDone);
-            handlerRuns.fetch_add(1);
-            // A device leaves gaps between completions (and the game thread gets the lock);
-            // around the close there are none, so the close meets a handler at work.
-            if (!closing.load()) {
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        }
-    });
+    DeviceThread device;
+    device.Start(true);
 
     // Ticks go on until a few hundred blocks were mixed under them and the one-shot has ended
     // by itself a few times.
     int crashStarts = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto busy = [&] { return handlerRuns.load() < 300 || crashStarts < 4; };
+    auto busy = [&] { return device.fills.load() < 300 || crashStarts < 4; };
     for (int tick = 0; tick < 2000 || (busy() && std::chrono::steady_clock::now() < deadline);
          ++tick) {
         const float t = static_cast<float>(tick) * 0.01f;
@@ -94,23 +104,20 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
             std::this_thread::yield();
         }
     }
-    closing = true;
-    const int runsBeforeClose = handlerRuns.load();
-    while (handlerRuns.load() < runsBeforeClose + 20) {
-        std::this_thread::yield();
-    }
-    SoundClose(); // the handler keeps being called
-    const int writesAtClose = FakeDevice::writes[0] + FakeDevice::writes[1];
-    const int runsAtClose = handlerRuns.load();
-    while (handlerRuns.load() < runsAtClose + 50) {
-        std::this_thread::yield();
-    }
-    stop = true;
-    audio.join();
+    // Around the close the fills come without gaps, so the close meets a fill at work.
+    device.busy = true;
+    ASSERT_TRUE(device.WaitForFills(device.fills.load() + 20));
+    SoundClose(); // the device keeps asking
+    const int fillsAtClose = device.fills.load();
+    const int loudAtClose = device.loudBlocks.load();
+    const bool drained = device.WaitForFills(fillsAtClose + 50);
+    device.Join();
 
-    EXPECT_EQ(FakeDevice::writes[0] + FakeDevice::writes[1], writesAtClose);
-    EXPECT_GE(writesAtClose, 300);
-    EXPECT_GT(loudBlocks.load(), 0);
+    EXPECT_TRUE(drained);
+    // At most the fill under way at the close still carried sound; every later one is silent.
+    EXPECT_LE(device.loudBlocks.load(), loudAtClose + 1);
+    EXPECT_GE(fillsAtClose, 300);
+    EXPECT_GT(loudAtClose, 0);
     EXPECT_GE(crashStarts, 4); // the one-shot ended by itself on the other thread
     EXPECT_EQ(soundMixer.soundCount, 0);
 }
@@ -118,14 +125,7 @@ TEST_F(AudioThreadTest, HandlerRacesTheGameThreadAndClose) {
 // The game opens the device first and then loads its engines, the crash and the music, each
 // started as soon as it is there: the handler mixes the table while it fills, so every entry
 // must be whole before the handler can see it.
-TEST_F(AudioThreadTest, SoundsLoadWhileTheHandlerRuns) {
-    static const SoundDevice device = {FakeDevice::Open,      FakeDevice::Prepare,
-                                       CountingWrite,         FakeDevice::ResetDevice,
-                                       FakeDevice::Unprepare, FakeDevice::Close};
-    SoundUseDevice(&device);
-    FakeDevice::logWrites = false;
-    loudBlocks = 0;
-
+TEST_F(AudioThreadTest, SoundsLoadWhileTheFillsRun) {
     // The music comes from a file of the suite's own media folder, as the game reads it.
     char path[kPathCapacity];
     ASSERT_TRUE(MakeMediaPath(path, "test_audio_thread_music.wav"));
@@ -140,23 +140,9 @@ TEST_F(AudioThreadTest, SoundsLoadWhileTheHandlerRuns) {
     }
 
     Open();
-    std::atomic<bool> stop{false};
-    std::atomic<int> handlerRuns{0};
-    std::thread audio([&] {
-        while (!stop.load()) {
-            SoundDeviceCallback(plat::kAudioBufferDone);
-            handlerRuns.fetch_add(1);
-            std::this_thread::yield();
-        }
-    });
-    auto waitForRuns = [&](int runs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (handlerRuns.load() < runs && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
-        return handlerRuns.load() >= runs;
-    };
-    const bool ranEmpty = waitForRuns(20); // the device is going before anything is loaded
+    DeviceThread device;
+    device.Start(false);
+    const bool ranEmpty = device.WaitForFills(20); // the device is going before anything loads
 
     Vec3 vehicles[4];
     int32_t engines[4];
@@ -168,10 +154,8 @@ TEST_F(AudioThreadTest, SoundsLoadWhileTheHandlerRuns) {
     const int32_t crash = LoadSamples(std::vector<int16_t>(600, 5000));
     SoundPlayAt(crash, &vehicles[0], 1, false);
     const int32_t music = SoundStartMusic("test_audio_thread_music.wav");
-    const int loadedAt = handlerRuns.load();
-    const bool ranLoaded = waitForRuns(loadedAt + 50);
-    stop = true;
-    audio.join();
+    const bool ranLoaded = device.WaitForFills(device.fills.load() + 50);
+    device.Join();
     std::remove(path);
 
     EXPECT_TRUE(ranEmpty);
@@ -183,12 +167,11 @@ TEST_F(AudioThreadTest, SoundsLoadWhileTheHandlerRuns) {
     EXPECT_EQ(music, 5);
     EXPECT_EQ(soundMixer.soundCount.load(), 6);
     EXPECT_TRUE(SoundIsPlaying(music));
-    EXPECT_GT(loudBlocks.load(), 0);
+    EXPECT_GT(device.loudBlocks.load(), 0);
     // The last block mixed carries the engines and the music: the table was whole.
-    const int16_t* block = FakeDevice::prepared[FakeDevice::lastWritten.load() & 1];
     int loud = 0;
-    for (int i = 0; i < kBlockSamples; ++i) {
-        loud += block[i] != 0;
+    for (int16_t sample : device.block) {
+        loud += sample != 0;
     }
     EXPECT_GT(loud, kBlockSamples / 2);
 }

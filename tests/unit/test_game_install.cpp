@@ -6,16 +6,15 @@
 #include <memory>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/game.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 #include "test_render_feedback.h"
 #include "test_render_support.h"
+#include "village/village_map.h"
 
 namespace {
-
-constexpr uint32_t kHutList = 900;
 
 RgbImage Village(const char* file) {
     RgbImage map;
@@ -39,21 +38,18 @@ TEST(GameInstallGL, TheSceneryCameraAndReplayHeadAreTheInstalledVillages) {
     glLoadIdentity();
     glOrtho(-3000, 3000, -3000, 3000, -3000, 3000);
     glMatrixMode(GL_MODELVIEW);
-    glNewList(kHutList, GL_COMPILE);
-    glBegin(GL_TRIANGLES);
-    glColor3f(200 / 255.0f, 0, 0);
-    glVertex3f(-0.1f, -0.1f, 0);
-    glVertex3f(0.1f, -0.1f, 0);
-    glVertex3f(-0.1f, 0.1f, 0);
-    glEnd();
-    glEndList();
+    constexpr float red = 200 / 255.0f;
+    const auto hut =
+        std::make_shared<const Mesh>(Mesh{{{-0.1f, -0.1f, 0}, {0, 0, 1}, {}, {red, 0, 0, 1}},
+                                          {{0.1f, -0.1f, 0}, {0, 0, 1}, {}, {red, 0, 0, 1}},
+                                          {{-0.1f, 0.1f, 0}, {0, 0, 1}, {}, {red, 0, 0, 1}}});
 
     const RgbImage lowland = Village("game-media/map.bmp");
     const RgbImage market = Village("game-media/villages/market.bmp");
     auto fresh = std::make_unique<Game>();
     auto game = std::make_unique<Game>();
     for (Game* g : {fresh.get(), game.get()}) {
-        g->kuboModel.displayList = kHutList;
+        g->kuboModel.mesh = hut;
         g->kuboModel.loaded = 1;
     }
     RaceSetup setup;
@@ -85,7 +81,6 @@ TEST(GameInstallGL, TheSceneryCameraAndReplayHeadAreTheInstalledVillages) {
         g->scenery.Release();
         g->particles.Free();
     }
-    glDeleteLists(kHutList, 1);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

@@ -15,7 +15,7 @@
 
 namespace {
 
-// Every Model gets its own one-triangle list whose red channel names it.
+// Every Model gets its own one-triangle mesh whose red channel names it.
 enum Id {
     kSky = 1,
     kStraight,
@@ -36,7 +36,6 @@ enum Id {
     kLeaf,
     kPalm,
 };
-constexpr uint32_t kFirstList = 700;
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -56,11 +55,7 @@ protected:
         for (Matrix4& m : game->race.wheelMatrices)
             MakeTranslation(m, 0, 0, 0);
     }
-    void TearDown() override {
-        if (RenderTestContext())
-            glDeleteLists(kFirstList, 32);
-        game->particles.Free();
-    }
+    void TearDown() override { game->particles.Free(); }
 
     std::vector<std::pair<Model*, int>> Slots() {
         Game& g = *game;
@@ -85,17 +80,16 @@ protected:
     }
     // Counter-clockwise (front-facing) or clockwise triangle near the centre.
     void Give(Model& model, int id, bool front = true) {
-        const uint32_t list = kFirstList + static_cast<uint32_t>(id);
-        glNewList(list, GL_COMPILE);
-        glBegin(GL_TRIANGLES);
-        glColor3f(static_cast<float>(id) / 255.0f, 0, 0);
         const float sign = front ? 1.0f : -1.0f;
-        glVertex3f(-0.1f, -0.1f, 0);
-        glVertex3f(0.1f * sign, -0.1f * sign, 0);
-        glVertex3f(-0.1f * sign, 0.1f * sign, 0);
-        glEnd();
-        glEndList();
-        model.displayList = list;
+        const float corners[3][2] = {
+            {-0.1f, -0.1f}, {0.1f * sign, -0.1f * sign}, {-0.1f * sign, 0.1f * sign}};
+        Mesh mesh(3);
+        for (int i = 0; i < 3; ++i)
+            mesh[i] = MeshVertex{{corners[i][0], corners[i][1], 0},
+                                 {0, 0, 1},
+                                 {0, 0},
+                                 {static_cast<float>(id) / 255.0f, 0, 0, 1}};
+        model.mesh = std::make_shared<const Mesh>(mesh);
         model.loaded = 1;
         MakeTranslation(model.matrix, 0, 0, 0);
     }
@@ -342,21 +336,18 @@ TEST_F(SceneTest, AModelOutOfViewStillLeavesItsTextureBound) {
     glDeleteTextures(1, &texture);
 }
 
-// The trunk's list sets a normal no other model uses: the current normal after the frame
-// tells whether it ran, though nothing of it reaches the picture.
+// The trunk is the last model of the frame and lies out of view: the modelview matrix after
+// the frame tells whether it was drawn, though nothing of it reaches the picture.
 TEST_F(SceneTest, OnlyTheFirstFrameDrawsWhatIsOutOfView) {
     Game& g = *game;
-    glNewList(kFirstList + kPalm, GL_COMPILE);
-    glNormal3f(0, 0, -1);
-    glEndList();
     Fill(g.race.palmTrunks, 1);
-    MakeTranslation(g.race.palmTrunks.items[0], 50, 0, 0);
+    MakeTranslation(g.race.palmTrunks.items[0], 50.5f, 0, 0);
     auto trunkRan = [&] {
-        glNormal3f(0, 1, 0);
+        glLoadIdentity();
         g.DrawScene();
-        GLfloat normal[4] = {};
-        glGetFloatv(GL_CURRENT_NORMAL, normal);
-        return normal[2] == -1.0f;
+        GLfloat modelview[16] = {};
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        return modelview[12] == 50.5f;
     };
     EXPECT_TRUE(trunkRan());
     EXPECT_FALSE(trunkRan());

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/file.h"
 #include "core/random.h"
+#include "formats/a3f.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
+#include "game/game.h"
 #include "game/time_trial.h"
-#include "render/bmp.h"
+#include "platform/gl.h"
 #include "replay/replay.h"
+#include "test_render_support.h"
+#include "village/village_map.h"
 
 namespace {
 
@@ -235,6 +239,94 @@ TEST(TimeTrial, TheGhostFollowsAnotherClockToItsReplaysEnd) {
     other.header.mapDigest ^= 1;
     EXPECT_FALSE(ghost.Load(other, map, LoadTestShapes));
     EXPECT_FALSE(ghost.shown());
+}
+
+// With the lights off the ghost glows by itself: lit by no light, it shows the scene's ambient
+// (0.2) times its ambient (0.3, 0.3, 0.4) plus a glow of (0.55, 0.6, 0.75), at 0.4 opacity.
+// Whatever it changes on the way is as it found it afterwards.
+TEST(TimeTrialGL, TheGhostGlowsWithTheLightsOffAndPutsBackWhatItChanges) {
+    REQUIRE_GL();
+    const RgbImage map = GameMap();
+    const Trial best = RaceATrial(map, 30);
+    const auto game = std::make_unique<Game>();
+    ASSERT_TRUE(game->trial.ghost.Load(best.replay, map, LoadTestShapes));
+    game->options.lights = 0;
+    // The van is one white triangle over the whole view.
+    Model& van = game->vehicleModels[0];
+    van.mesh = std::make_shared<const Mesh>(Mesh{{{-1, -1, 0}, {0, 0, 1}, {}, {1, 1, 1, 1}},
+                                                 {{3, -1, 0}, {0, 0, 1}, {}, {1, 1, 1, 1}},
+                                                 {{-1, 3, 0}, {0, 0, 1}, {}, {1, 1, 1, 1}}});
+    van.loaded = 1;
+    // The projection undoes the ghost van's placement (a turn and a move), so that the van's
+    // own coordinates are the clip coordinates.
+    const float* m = game->trial.ghost.race().vehicleMatrix[0].m;
+    float inverse[16] = {};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            inverse[4 * c + r] = m[4 * r + c];
+        inverse[12 + r] = -(m[4 * r] * m[12] + m[4 * r + 1] * m[13] + m[4 * r + 2] * m[14]);
+    }
+    inverse[15] = 1;
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(inverse);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GLuint scene = 0;
+    glGenTextures(1, &scene);
+    glBindTexture(GL_TEXTURE_2D, scene);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    DrawGhost(*game);
+
+    uint8_t pixel[4] = {};
+    glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const float glow[3] = {0.55f + 0.2f * 0.3f, 0.6f + 0.2f * 0.3f, 0.75f + 0.2f * 0.4f};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], 0.4f * glow[c] * 255, 1.5) << c;
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    GLint depthFunc = 0, bound = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_LESS);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), scene);
+    float range[2] = {};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    // GL's own material and scene ambient.
+    const struct {
+        GLenum what;
+        float value;
+    } defaults[] = {{GL_AMBIENT, 0.2f}, {GL_DIFFUSE, 0.8f}, {GL_EMISSION, 0.0f}};
+    for (const auto& d : defaults) {
+        for (GLenum face : {GL_FRONT, GL_BACK}) {
+            float v[4] = {};
+            glGetMaterialfv(face, d.what, v);
+            EXPECT_FLOAT_EQ(v[0], d.value) << d.what << " " << face;
+        }
+    }
+    float ambient[4] = {};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.2f);
+
+    glDeleteTextures(1, &scene);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace

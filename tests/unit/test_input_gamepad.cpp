@@ -32,19 +32,18 @@ struct ScriptedPad {
 };
 
 struct ScriptedStick {
-    static inline plat::JoystickInfo position;
-    static uint32_t GetCaps(uint32_t, plat::JoystickCaps* caps) {
-        *caps = {};
-        caps->xMax = 65535;
-        caps->yMax = 65535;
-        return plat::kJoyErrNoError;
+    static inline plat::JoystickReading position;
+    static bool Describe(plat::JoystickLayout* layout) {
+        *layout = {};
+        layout->axes[plat::kJoystickX].high = 65535;
+        layout->axes[plat::kJoystickY].high = 65535;
+        return true;
     }
-    static uint32_t GetPosition(uint32_t, plat::JoystickInfo* info) {
-        info->xPos = position.xPos;
-        info->yPos = position.yPos;
-        return plat::kJoyErrNoError;
+    static plat::JoystickRead Read(plat::JoystickReading* reading) {
+        *reading = position;
+        return plat::JoystickRead::Read;
     }
-    static constexpr JoystickDevice device = {GetCaps, GetPosition};
+    static constexpr JoystickDevice device = {Describe, Read};
 };
 
 } // namespace
@@ -188,15 +187,15 @@ TEST(InputGamepad, PlayerControlsFollowTheMouseTheJoystickTheKeysAndThePad) {
 
     // With the joystick option on, the joystick writes the inputs each tick as it always has,
     // takes the van when it moves, and gives it up to a key.
-    ASSERT_TRUE(joystick.Init(0, ScriptedStick::device));
-    ScriptedStick::position.xPos = 65535;
-    ScriptedStick::position.yPos = 0;
+    ASSERT_TRUE(joystick.Init(ScriptedStick::device));
+    ScriptedStick::position.axes[plat::kJoystickX] = 65535;
+    ScriptedStick::position.axes[plat::kJoystickY] = 0;
     tick();
     EXPECT_FLOAT_EQ(steer, 1) << "the first reading is where it rests";
     keys[39] = 0;
     tick();
     EXPECT_NEAR(steer, 0.88f, 1e-5) << "still the keys'";
-    ScriptedStick::position.xPos = 49151; // moved: x 0.5
+    ScriptedStick::position.axes[plat::kJoystickX] = 49151; // moved: x 0.5
     tick();
     EXPECT_NEAR(steer, 0.25f, 1e-3);
     EXPECT_FLOAT_EQ(throttle, 1);

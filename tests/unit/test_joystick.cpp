@@ -6,45 +6,38 @@
 namespace {
 
 struct ScriptedStick {
-    static inline uint32_t capsResult = 0;
-    static inline plat::JoystickCaps caps;
-    static inline uint32_t positionResult = 0;
-    static inline plat::JoystickInfo position;
-    static inline uint32_t capsId = 99, positionId = 99;
-    static inline plat::JoystickInfo seenByRead; // what the reader handed in
+    static inline bool present = true;
+    static inline plat::JoystickLayout layout;
+    static inline plat::JoystickRead readResult = plat::JoystickRead::Read;
+    static inline plat::JoystickReading position;
+    static inline int reads = 0;
 
-    static uint32_t GetCaps(uint32_t id, plat::JoystickCaps* out) {
-        capsId = id;
-        if (capsResult == 0) {
-            *out = caps;
+    static bool Describe(plat::JoystickLayout* out) {
+        if (present) {
+            *out = layout;
         }
-        return capsResult;
+        return present;
     }
-    static uint32_t GetPosition(uint32_t id, plat::JoystickInfo* out) {
-        positionId = id;
-        seenByRead = *out;
-        if (positionResult == 0) {
-            out->xPos = position.xPos;
-            out->yPos = position.yPos;
-            out->rPos = position.rPos;
-            out->uPos = position.uPos;
-            out->buttons = position.buttons;
-            out->pov = position.pov;
+    static plat::JoystickRead Read(plat::JoystickReading* out) {
+        ++reads;
+        if (readResult == plat::JoystickRead::Read) {
+            *out = position;
         }
-        return positionResult;
+        return readResult;
     }
-    static constexpr JoystickDevice device = {GetCaps, GetPosition};
+    static constexpr JoystickDevice device = {Describe, Read};
 };
 
 class JoystickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ScriptedStick::capsResult = 0;
-        ScriptedStick::positionResult = 0;
-        ScriptedStick::caps = {};
-        ScriptedStick::caps.xMax = 65535;
-        ScriptedStick::caps.yMax = 65535;
+        ScriptedStick::present = true;
+        ScriptedStick::readResult = plat::JoystickRead::Read;
+        ScriptedStick::layout = {};
+        ScriptedStick::layout.axes[plat::kJoystickX].high = 65535;
+        ScriptedStick::layout.axes[plat::kJoystickY].high = 65535;
         ScriptedStick::position = {};
+        ScriptedStick::reads = 0;
     }
     const JoystickDevice& device = ScriptedStick::device;
 };
@@ -69,58 +62,54 @@ TEST(JoystickAxis, Normalisation) {
     }
 }
 
-TEST_F(JoystickTest, InitChecksTheFirstDevicesRanges) {
+TEST_F(JoystickTest, InitChecksTheDevicesRanges) {
     struct Case {
         const char* name;
-        uint32_t capsResult;
-        uint32_t xMax, yMax;
-        uint32_t positionResult;
+        bool present;
+        uint32_t xHigh, yHigh;
+        plat::JoystickRead read;
         bool usable;
     };
     const Case cases[] = {
-        {"working", 0, 65535, 65535, 0, true},
-        {"no driver", 165, 65535, 65535, 0, false},
-        {"empty X", 0, 0, 65535, 0, false},
-        {"empty Y", 0, 65535, 0, 0, false},
-        {"unplugged", 0, 65535, 65535, plat::kJoyErrUnplugged, false},
-        {"another read error still counts", 0, 65535, 65535, 165, true},
+        {"working", true, 65535, 65535, plat::JoystickRead::Read, true},
+        {"none", false, 65535, 65535, plat::JoystickRead::Read, false},
+        {"empty X", true, 0, 65535, plat::JoystickRead::Read, false},
+        {"empty Y", true, 65535, 0, plat::JoystickRead::Read, false},
+        {"unplugged", true, 65535, 65535, plat::JoystickRead::Unplugged, false},
+        {"a failed read still counts", true, 65535, 65535, plat::JoystickRead::Failed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedStick::capsResult = c.capsResult;
-        ScriptedStick::caps.xMax = c.xMax;
-        ScriptedStick::caps.yMax = c.yMax;
-        ScriptedStick::positionResult = c.positionResult;
+        ScriptedStick::present = c.present;
+        ScriptedStick::layout.axes[plat::kJoystickX].high = c.xHigh;
+        ScriptedStick::layout.axes[plat::kJoystickY].high = c.yHigh;
+        ScriptedStick::readResult = c.read;
         Joystick stick;
         stick.enabled = 1;
-        EXPECT_EQ(stick.Init(2, device), c.usable);
+        EXPECT_EQ(stick.Init(device), c.usable);
         EXPECT_EQ(stick.enabled, c.usable);
-        EXPECT_EQ(stick.id, 2u);
-        EXPECT_EQ(ScriptedStick::capsId, 0u); // the ranges always come from joystick 0
     }
-    // The read Init makes: for its own id, the full structure, everything asked for.
+    // Init reads once but does not convert.
     Joystick stick;
-    ScriptedStick::positionId = 99;
-    ASSERT_TRUE(stick.Init(3, device));
-    EXPECT_EQ(ScriptedStick::positionId, 3u);
-    EXPECT_EQ(ScriptedStick::seenByRead.size, 52u);
-    EXPECT_EQ(ScriptedStick::seenByRead.flags, plat::kJoyReturnAll);
+    ScriptedStick::readResult = plat::JoystickRead::Read;
+    ScriptedStick::position.axes[plat::kJoystickX] = 65535;
+    ScriptedStick::reads = 0;
+    ASSERT_TRUE(stick.Init(device));
+    EXPECT_EQ(ScriptedStick::reads, 1);
     EXPECT_EQ(stick.lastPollOk, 1);
-    EXPECT_EQ(stick.x, 0); // Init reads but does not convert
+    EXPECT_EQ(stick.x, 0);
 }
 
 TEST_F(JoystickTest, PollNormalisesEveryAxisItHas) {
-    ScriptedStick::caps.rMax = 200;
-    ScriptedStick::caps.uMin = 10;
-    ScriptedStick::caps.uMax = 30;
-    ScriptedStick::position.xPos = 0;
-    ScriptedStick::position.yPos = 49151; // three quarters
-    ScriptedStick::position.rPos = 150;
-    ScriptedStick::position.uPos = 10;
+    ScriptedStick::layout.axes[plat::kJoystickR].high = 200;
+    ScriptedStick::layout.axes[plat::kJoystickU] = {10, 30};
+    ScriptedStick::position.axes[plat::kJoystickX] = 0;
+    ScriptedStick::position.axes[plat::kJoystickY] = 49151; // three quarters
+    ScriptedStick::position.axes[plat::kJoystickR] = 150;
+    ScriptedStick::position.axes[plat::kJoystickU] = 10;
     ScriptedStick::position.buttons = 0x5;
-    ScriptedStick::position.pov = 9000;
     Joystick stick;
-    ASSERT_TRUE(stick.Init(0, device));
+    ASSERT_TRUE(stick.Init(device));
     EXPECT_TRUE(stick.hasExtraAxes);
     ASSERT_TRUE(stick.Poll(device));
     EXPECT_FLOAT_EQ(stick.x, -1);
@@ -128,19 +117,18 @@ TEST_F(JoystickTest, PollNormalisesEveryAxisItHas) {
     EXPECT_FLOAT_EQ(stick.r, 0.5f);
     EXPECT_FLOAT_EQ(stick.u, -1);
     EXPECT_EQ(stick.buttons, 0x5u);
-    EXPECT_EQ(stick.pov, 9000u);
     EXPECT_EQ(stick.lastPollOk, 1);
 }
 
 TEST_F(JoystickTest, WithoutRAndUOnlyXAndYMove) {
-    ScriptedStick::caps.rMax = 200; // R alone is not enough
-    ScriptedStick::position.xPos = 65535;
-    ScriptedStick::position.rPos = 200;
-    ScriptedStick::position.uPos = 7;
+    ScriptedStick::layout.axes[plat::kJoystickR].high = 200; // R alone is not enough
+    ScriptedStick::position.axes[plat::kJoystickX] = 65535;
+    ScriptedStick::position.axes[plat::kJoystickR] = 200;
+    ScriptedStick::position.axes[plat::kJoystickU] = 7;
     Joystick stick;
     stick.r = 0.3f;
     stick.u = 0.7f;
-    ASSERT_TRUE(stick.Init(0, device));
+    ASSERT_TRUE(stick.Init(device));
     EXPECT_FALSE(stick.hasExtraAxes);
     EXPECT_EQ(stick.r, 0); // cleared by Init
     ASSERT_TRUE(stick.Poll(device));
@@ -152,34 +140,33 @@ TEST_F(JoystickTest, WithoutRAndUOnlyXAndYMove) {
 
 TEST_F(JoystickTest, NeverInitialisedNeverReads) {
     Joystick stick; // the option is off: Init never ran
-    ScriptedStick::positionId = 99;
     EXPECT_FALSE(stick.Poll(device));
     EXPECT_FALSE(stick.Poll());
     EXPECT_EQ(stick.lastPollOk, 0);
-    EXPECT_EQ(ScriptedStick::positionId, 99u);
+    EXPECT_EQ(ScriptedStick::reads, 0);
 }
 
 TEST_F(JoystickTest, UnpluggedReadsFailUntilItIsBack) {
     Joystick stick;
-    ScriptedStick::position.xPos = 65535;
-    ASSERT_TRUE(stick.Init(0, device));
+    ScriptedStick::position.axes[plat::kJoystickX] = 65535;
+    ASSERT_TRUE(stick.Init(device));
     ASSERT_TRUE(stick.Poll(device));
     ASSERT_FLOAT_EQ(stick.x, 1);
 
-    ScriptedStick::positionResult = plat::kJoyErrUnplugged;
-    ScriptedStick::position.xPos = 0;
+    ScriptedStick::readResult = plat::JoystickRead::Unplugged;
+    ScriptedStick::position.axes[plat::kJoystickX] = 0;
     for (int tick = 0; tick < 3; ++tick) {
         EXPECT_FALSE(stick.Poll(device));
         EXPECT_EQ(stick.lastPollOk, 0);
         EXPECT_EQ(stick.enabled, 1);
         EXPECT_FLOAT_EQ(stick.x, 1); // the axes keep the last reading
     }
-    // Another error is no unplug: the previous reading is converted again.
-    ScriptedStick::positionResult = 6;
+    // A failed read is no unplug: the previous reading is converted again.
+    ScriptedStick::readResult = plat::JoystickRead::Failed;
     EXPECT_TRUE(stick.Poll(device));
     EXPECT_FLOAT_EQ(stick.x, 1);
 
-    ScriptedStick::positionResult = 0; // plugged in again
+    ScriptedStick::readResult = plat::JoystickRead::Read; // plugged in again
     EXPECT_TRUE(stick.Poll(device));
     EXPECT_FLOAT_EQ(stick.x, -1);
     EXPECT_EQ(stick.lastPollOk, 1);

@@ -21,41 +21,27 @@
 
 namespace {
 
-constexpr uint32_t kBlockBytes = 4096; // 1024 stereo frames of 16 bits
-constexpr int kBlockSamples = 2048;
+constexpr uint32_t kBlockBytes = plat::kAudioBlockSamples * 2; // 1024 stereo frames of 16 bits
+constexpr int kBlockSamples = plat::kAudioBlockSamples;
 
-// A stand-in for the mixer: every finished buffer is refilled with the next block number and
-// queued again, alternating between the two buffers as the game does.
+// A stand-in for the mixer: every block asked for is filled with the next block number, and
+// the time of each fill is kept.
 struct BlockWriter {
     static constexpr int kTimes = 64;
-    int16_t buffers[2][kBlockSamples] = {};
-    std::chrono::steady_clock::time_point times[kTimes]; // of the first completions
-    std::atomic<int> completions{0};
+    std::chrono::steady_clock::time_point times[kTimes]; // of the first fills
+    std::atomic<int> fills{0};
     std::atomic<int> nextBlock{1};
-    int refill = 0;
-    bool requeue = true;
-
-    void Fill(int buffer) {
-        int16_t value = static_cast<int16_t>(nextBlock++);
-        for (int16_t& s : buffers[buffer])
-            s = value;
-    }
 };
 BlockWriter* gWriter = nullptr;
 
-void OnBufferDone(uint32_t message) {
-    if (message != plat::kAudioBufferDone || !gWriter)
-        return;
-    // The time first, then the count that publishes it (one device thread calls this).
-    const int n = gWriter->completions.load();
+void FillNumbered(int16_t* block) {
+    // The time first, then the count that publishes it (one thread fills at a time).
+    const int n = gWriter->fills.load();
     if (n < BlockWriter::kTimes)
         gWriter->times[n] = std::chrono::steady_clock::now();
-    gWriter->completions.store(n + 1);
-    if (!gWriter->requeue)
-        return;
-    gWriter->Fill(gWriter->refill);
-    plat::AudioWriteBuffer(gWriter->refill);
-    gWriter->refill ^= 1;
+    gWriter->fills.store(n + 1);
+    const auto value = static_cast<int16_t>(gWriter->nextBlock++);
+    std::fill(block, block + kBlockSamples, value);
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -99,29 +85,29 @@ protected:
     bool hadDriver = false;
 };
 
-TEST_F(LinuxAudioTest, StreamCarriesTheWrittenBuffersInOrderAtTheDeviceRate) {
-    ASSERT_EQ(plat::AudioOpen(OnBufferDone), 0);
-    for (int b = 0; b < 2; ++b) {
-        ASSERT_EQ(plat::AudioPrepareBuffer(b, writer.buffers[b], kBlockBytes), 0);
-        writer.Fill(b);
-    }
-    ASSERT_EQ(plat::AudioWriteBuffer(0), 0);
-    ASSERT_EQ(plat::AudioWriteBuffer(1), 0);
-    // Until 26 blocks were played, however long a loaded machine takes.
+TEST_F(LinuxAudioTest, StreamCarriesTheFilledBlocksInOrderAtTheDeviceRate) {
+    ASSERT_TRUE(plat::AudioOpen(FillNumbered));
+    EXPECT_FALSE(plat::AudioOpen(FillNumbered)) << "one device at a time";
+    // Open but not started: nothing is asked for yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(writer.fills.load(), 0);
+    ASSERT_TRUE(plat::AudioStart());
+    EXPECT_EQ(writer.fills.load(), plat::kAudioBlocksAhead) << "the start fills the first two";
+    EXPECT_FALSE(plat::AudioStart()) << "started already";
+    // Until 26 blocks were filled, however long a loaded machine takes.
     constexpr int kBlocks = 26;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (writer.completions.load() < kBlocks && std::chrono::steady_clock::now() < deadline)
+    while (writer.fills.load() < kBlocks && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    int completions = writer.completions.load();
-    EXPECT_EQ(plat::AudioReset(), 0);
-    EXPECT_EQ(plat::AudioUnprepareBuffer(0), 0);
-    EXPECT_EQ(plat::AudioUnprepareBuffer(1), 0);
-    EXPECT_EQ(plat::AudioClose(), 0);
-    ASSERT_GE(completions, kBlocks);
+    plat::AudioClose();
+    const int fills = writer.fills.load();
+    ASSERT_GE(fills, kBlocks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(writer.fills.load(), fills) << "no fill after the close";
 
-    // 11025 frames a second in blocks of 1024: about 10.8 completions a second, at the
-    // device's pace. The fastest stretch of eight blocks (after the first two) shows that
-    // pace: a wrong rate is wrong in every stretch, a loaded machine only slows some.
+    // 11025 frames a second in blocks of 1024: about 10.8 fills a second, at the device's
+    // pace. The fastest stretch of eight blocks (after the first two) shows that pace: a
+    // wrong rate is wrong in every stretch, a loaded machine only slows some.
     double fastest = 1e9;
     for (int i = 2; i + 8 < kBlocks; ++i)
         fastest = std::min(
@@ -130,7 +116,7 @@ TEST_F(LinuxAudioTest, StreamCarriesTheWrittenBuffersInOrderAtTheDeviceRate) {
     EXPECT_GT(rate, 9.0);
     EXPECT_LT(rate, 12.5);
 
-    // After any silence from before the first write, whole blocks numbered 1, 2, 3, ...
+    // After the silence from before the start, whole blocks numbered 1, 2, 3, ...
     std::vector<uint8_t> stream = ReadAll(path);
     ASSERT_GE(stream.size(), 10 * kBlockBytes);
     ASSERT_EQ(stream.size() % kBlockBytes, 0u);
@@ -139,78 +125,48 @@ TEST_F(LinuxAudioTest, StreamCarriesTheWrittenBuffersInOrderAtTheDeviceRate) {
     size_t first = 0;
     while (first < blocks && samples[first * kBlockSamples] == 0)
         ++first;
+    ASSERT_GT(first, 0u) << "the device played silence until the start";
     ASSERT_LT(first + 10, blocks);
     int expected = 1;
     for (size_t b = first; b < blocks; ++b, ++expected) {
         const int16_t* block = samples + b * kBlockSamples;
-        if (block[0] == 0 && b + 2 >= blocks)
-            break; // the reset at the end
         ASSERT_EQ(block[0], expected) << "block " << b;
         for (int i = 1; i < kBlockSamples; ++i)
             ASSERT_EQ(block[i], expected) << "block " << b << " sample " << i;
     }
-    // Every block the device played was reported exactly once.
-    EXPECT_GE(completions, expected - 2);
-    EXPECT_LE(completions, expected);
+    // Two blocks stay ahead of what was heard: every block filled but the last two played.
+    EXPECT_GE(expected - 1, fills - plat::kAudioBlocksAhead);
+    EXPECT_LE(expected - 1, fills);
 }
 
-TEST_F(LinuxAudioTest, ResetReturnsQueuedBuffersWithoutReportingThem) {
-    writer.requeue = false;
-    ASSERT_EQ(plat::AudioOpen(OnBufferDone), 0);
-    // A buffer of four seconds is still playing for the whole test.
-    std::vector<int16_t> longBuffer(44100 * 2, 7);
-    ASSERT_EQ(plat::AudioPrepareBuffer(0, longBuffer.data(), 44100 * 4), 0);
-    ASSERT_EQ(plat::AudioWriteBuffer(0), 0);
-    EXPECT_EQ(plat::AudioWriteBuffer(0), 33) << "already queued";
-    EXPECT_EQ(plat::AudioUnprepareBuffer(0), 33) << "still playing";
-    EXPECT_EQ(plat::AudioWriteBuffer(1), 34) << "never prepared";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(plat::AudioReset(), 0);
-    EXPECT_EQ(plat::AudioUnprepareBuffer(0), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(writer.completions.load(), 0);
-    EXPECT_EQ(plat::AudioClose(), 0);
-    EXPECT_EQ(plat::AudioClose(), 5) << "nothing open";
-}
-
-TEST_F(LinuxAudioTest, NoDeviceMeansEveryCallFailsAndNoCallbackComes) {
+TEST_F(LinuxAudioTest, NoDeviceMeansNothingOpensAndNoFillComes) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    int16_t samples[kBlockSamples] = {};
-    EXPECT_NE(plat::AudioOpen(OnBufferDone), 0);
-    EXPECT_NE(plat::AudioPrepareBuffer(0, samples, kBlockBytes), 0);
-    EXPECT_NE(plat::AudioWriteBuffer(0), 0);
-    EXPECT_NE(plat::AudioReset(), 0);
-    EXPECT_NE(plat::AudioUnprepareBuffer(0), 0);
-    EXPECT_NE(plat::AudioClose(), 0);
+    EXPECT_FALSE(plat::AudioOpen(FillNumbered));
+    EXPECT_FALSE(plat::AudioStart());
+    plat::AudioClose(); // nothing open: nothing happens
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(writer.completions.load(), 0);
+    EXPECT_EQ(writer.fills.load(), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
-// The wave-out codes a caller tells apart: no device comes before a buffer number out of range.
-TEST_F(LinuxAudioTest, BufferCallsSayNoDeviceBeforeABadNumber) {
-    int16_t samples[kBlockSamples] = {};
-    const auto answers = [&](int buffer) {
-        return std::vector<int>{plat::AudioPrepareBuffer(buffer, samples, kBlockBytes),
-                                plat::AudioWriteBuffer(buffer), plat::AudioUnprepareBuffer(buffer)};
-    };
-    for (const int buffer : {-1, 0, 2})
-        EXPECT_EQ(answers(buffer), std::vector<int>({5, 5, 5})) << "buffer " << buffer;
-    ASSERT_EQ(plat::AudioOpen(OnBufferDone), 0);
-    for (const int buffer : {-1, 2})
-        EXPECT_EQ(answers(buffer), std::vector<int>({11, 11, 11})) << "buffer " << buffer;
-    EXPECT_EQ(plat::AudioPrepareBuffer(0, nullptr, kBlockBytes), 11);
-    EXPECT_EQ(plat::AudioPrepareBuffer(1, samples, 0), 11);
-    EXPECT_EQ(plat::AudioWriteBuffer(1), 34) << "never prepared";
-    EXPECT_EQ(plat::AudioClose(), 0);
+TEST_F(LinuxAudioTest, ReopensAfterAClose) {
+    ASSERT_TRUE(plat::AudioOpen(FillNumbered));
+    plat::AudioClose();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_FALSE(plat::AudioStart()) << "closed";
+    ASSERT_TRUE(plat::AudioOpen(FillNumbered));
+    EXPECT_TRUE(plat::AudioStart());
+    plat::AudioClose();
+    EXPECT_EQ(writer.fills.load(), plat::kAudioBlocksAhead);
 }
 
 TEST(LinuxJoystick, VirtualStickReadsUnplugsAndComesBack) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     ASSERT_EQ(SDL_NumJoysticks(), 0) << "the test needs a machine without joysticks";
-    plat::JoystickCaps caps;
-    plat::JoystickInfo info;
-    EXPECT_EQ(plat::JoystickGetCaps(0, &caps), plat::kJoyErrParams);
+    plat::JoystickLayout layout;
+    plat::JoystickReading reading;
+    EXPECT_FALSE(plat::DescribeJoystick(&layout));
+    EXPECT_EQ(plat::ReadJoystick(&reading), plat::JoystickRead::Unplugged);
 
     auto attach = [](Sint16 x, Sint16 y) {
         int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 3, 4, 1);
@@ -227,40 +183,37 @@ TEST(LinuxJoystick, VirtualStickReadsUnplugsAndComesBack) {
     auto [index, stick] = attach(-32768, 32767);
     ASSERT_GE(index, 0) << SDL_GetError();
     ASSERT_NE(stick, nullptr);
-    ASSERT_EQ(plat::JoystickGetCaps(0, &caps), plat::kJoyErrNoError);
-    EXPECT_EQ(caps.numAxes, 3u);
-    EXPECT_EQ(caps.numButtons, 4u);
-    EXPECT_EQ(caps.xMin, 0u);
-    EXPECT_EQ(caps.xMax, 65535u);
-    EXPECT_EQ(caps.yMax, 65535u);
-    EXPECT_EQ(caps.zMax, 65535u);
+    ASSERT_TRUE(plat::DescribeJoystick(&layout));
+    EXPECT_EQ(layout.buttonCount, 4);
+    for (int a : {plat::kJoystickX, plat::kJoystickY, plat::kJoystickZ}) {
+        EXPECT_EQ(layout.axes[a].low, 0u) << a;
+        EXPECT_EQ(layout.axes[a].high, 65535u) << a;
+    }
     // R, U and V do not exist: empty ranges.
-    EXPECT_EQ(caps.rMin, caps.rMax);
-    EXPECT_EQ(caps.uMin, caps.uMax);
-    EXPECT_EQ(caps.vMin, caps.vMax);
+    for (int a : {plat::kJoystickR, plat::kJoystickU, plat::kJoystickV})
+        EXPECT_EQ(layout.axes[a].low, layout.axes[a].high) << a;
 
-    ASSERT_EQ(plat::JoystickGetPosition(0, &info), plat::kJoyErrNoError);
-    EXPECT_EQ(info.xPos, 0u);
-    EXPECT_EQ(info.yPos, 65535u);
-    EXPECT_EQ(info.zPos, 32768u);
-    EXPECT_EQ(info.buttons, 0b101u);
-    EXPECT_EQ(info.pov, 27000u);
+    ASSERT_EQ(plat::ReadJoystick(&reading), plat::JoystickRead::Read);
+    EXPECT_EQ(reading.axes[plat::kJoystickX], 0u);
+    EXPECT_EQ(reading.axes[plat::kJoystickY], 65535u);
+    EXPECT_EQ(reading.axes[plat::kJoystickZ], 32768u);
+    EXPECT_EQ(reading.buttons, 0b101u);
 
     SDL_JoystickClose(stick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
-    EXPECT_EQ(plat::JoystickGetPosition(0, &info), plat::kJoyErrUnplugged);
-    EXPECT_EQ(plat::JoystickGetPosition(0, &info), plat::kJoyErrUnplugged);
+    EXPECT_EQ(plat::ReadJoystick(&reading), plat::JoystickRead::Unplugged);
+    EXPECT_EQ(plat::ReadJoystick(&reading), plat::JoystickRead::Unplugged);
 
     // Plugged in again: reading resumes by itself, with the new position.
     auto [again, stick2] = attach(0, -32768);
     ASSERT_GE(again, 0);
-    ASSERT_EQ(plat::JoystickGetPosition(0, &info), plat::kJoyErrNoError);
-    EXPECT_EQ(info.xPos, 32768u);
-    EXPECT_EQ(info.yPos, 0u);
+    ASSERT_EQ(plat::ReadJoystick(&reading), plat::JoystickRead::Read);
+    EXPECT_EQ(reading.axes[plat::kJoystickX], 32768u);
+    EXPECT_EQ(reading.axes[plat::kJoystickY], 0u);
 
     SDL_JoystickClose(stick2);
     SDL_JoystickDetachVirtual(again);
-    EXPECT_EQ(plat::JoystickGetPosition(0, &info), plat::kJoyErrUnplugged);
+    EXPECT_EQ(plat::ReadJoystick(&reading), plat::JoystickRead::Unplugged);
 }
 
 } // namespace

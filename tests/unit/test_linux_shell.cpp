@@ -88,6 +88,32 @@ TEST(LinuxKeys, KeyCodes) {
     EXPECT_EQ(lb::KeyCodeFromSdlKey(SDLK_UNKNOWN), 0u);
 }
 
+// Both toolkits send only the game's key codes, the ones the Windows build hears too, and agree
+// on every key they both know.
+TEST(LinuxKeys, EveryCodeSentIsAGameKey) {
+    bool reached[kKeyCount] = {};
+    for (uint32_t keyval = 0x20; keyval < 0x10000; ++keyval) {
+        const uint32_t code = lb::KeyCodeFromKeyval(keyval);
+        if (code != 0) {
+            ASSERT_TRUE(IsGameKey(static_cast<int>(code))) << "keyval " << keyval;
+            reached[code] = true;
+        }
+    }
+    for (int32_t sym = 1; sym < 0x110000; ++sym) {
+        const uint32_t code = lb::KeyCodeFromSdlKey(sym);
+        ASSERT_TRUE(code == 0 || IsGameKey(static_cast<int>(code))) << "SDL key " << sym;
+    }
+    for (int32_t scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        const int32_t sym = SDL_SCANCODE_TO_KEYCODE(scancode);
+        const uint32_t code = lb::KeyCodeFromSdlKey(sym);
+        ASSERT_TRUE(code == 0 || IsGameKey(static_cast<int>(code))) << "SDL key " << sym;
+    }
+    // Every game key comes from some key of the keyboard.
+    for (int code = 1; code < kKeyCount; ++code) {
+        EXPECT_EQ(reached[code], IsGameKey(code)) << "code " << code;
+    }
+}
+
 TEST(LinuxKeys, CharactersOfSdlKeys) {
     struct Case {
         int32_t sym;
@@ -496,22 +522,22 @@ gboolean AnswerMessageBox(gpointer) {
 TEST(LinuxMessageBox, AnswersWithTheKeysOfWindowsBoxes) {
     REQUIRE_DISPLAY();
     struct Case {
-        uint32_t flags;
+        MessageKind kind;
         guint key;
-        int answer;
+        MessageAnswer answer;
     };
     const Case cases[] = {
-        {kMbYesNo | kMbIconWarning, GDK_KEY_Return, kIdYes}, // Yes is the default button
-        {kMbYesNo | kMbIconWarning, GDK_KEY_Escape, kIdNo},
-        {kMbYesNo | kMbIconWarning, GDK_KEY_n, kIdNo},
-        {kMbOk | kMbIconStop, GDK_KEY_Return, kIdOk},
+        {MessageKind::Question, GDK_KEY_Return, MessageAnswer::Yes}, // Yes is the default button
+        {MessageKind::Question, GDK_KEY_Escape, MessageAnswer::No},
+        {MessageKind::Question, GDK_KEY_n, MessageAnswer::No},
+        {MessageKind::Fatal, GDK_KEY_Return, MessageAnswer::Ok},
     };
     for (const Case& c : cases) {
         answerKey = c.key;
         g_timeout_add(20, AnswerMessageBox, nullptr);
         EXPECT_EQ(ShowMessageBox("The Requested Fullscreen Mode Is Not Supported By\nYour Video "
                                  "Card. Use Windowed Mode Instead?",
-                                 "Vexo GL", c.flags),
+                                 "Vexo GL", c.kind),
                   c.answer);
     }
 }

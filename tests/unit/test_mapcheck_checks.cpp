@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "mapcheck.h"
+#include "game/assets.h"
+#include "village/map_check.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(MapCheckChecks, TheTemplateRacesWithoutWarnings) {
     EXPECT_NE(words.find("corners 4 on the lap, 5 corner pixels with the legend's\n"),
               std::string::npos)
         << words;
-    const mapcheck::RaceOutcome race = mapcheck::RaceMap(map, 7);
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(map, 7, LoadRaceShapes);
     EXPECT_GE(race.winner, 1);
     EXPECT_TRUE(race.lost.empty()) << race.words;
 }
@@ -204,7 +205,7 @@ TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
     const uint32_t carabao = m.PixelRgb(10, 0);
     SetPixel(m, 99, 60, m.PixelRgb(1, 0));
     SetPixel(m, 63, 60, carabao); // 33 cells from the nearest road
-    const mapcheck::RaceOutcome refused = mapcheck::RaceMap(m, 7);
+    const mapcheck::RaceOutcome refused = mapcheck::RaceMap(m, 7, LoadRaceShapes);
     EXPECT_FALSE(refused.raced);
     EXPECT_FALSE(refused.Raceable());
     EXPECT_EQ(refused.summary, "race not run\n");
@@ -212,7 +213,7 @@ TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
 
     mapcheck::RaceSetup anyway;
     anyway.evenWithProblems = true;
-    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7, anyway);
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7, LoadRaceShapes, anyway);
     EXPECT_EQ(race.winner, -1);
     ASSERT_GE(race.lost.size(), 3u) << race.words;
     for (const mapcheck::LostLap& miss : race.lost) {
@@ -233,7 +234,7 @@ TEST(MapCheckChecks, ARaceThatLosesLapsSaysWhereAndWhy) {
     EXPECT_NE(race.summary.find("race none"), std::string::npos) << race.summary;
 
     // The template's own carabao: every pass counts.
-    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7).lost.empty());
+    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7, LoadRaceShapes).lost.empty());
 }
 
 // The carabao off a corner, within 56.6 units of the route's corner but beyond the line the vans
@@ -248,7 +249,7 @@ TEST(MapCheckChecks, ACarabaoOffACornerStillCountsEveryLap) {
     ASSERT_EQ(check.exitCode, 0) << check.words;
     EXPECT_NEAR(check.checkpointDistance, 50.9f, 0.05f);
     for (uint32_t seed : {1u, 2u, 7u}) {
-        const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, seed);
+        const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, seed, LoadRaceShapes);
         EXPECT_GE(race.winner, 1) << race.words;
         EXPECT_TRUE(race.lost.empty()) << seed << "\n" << race.words;
     }
@@ -263,7 +264,7 @@ TEST(MapCheckChecks, ARaceThatJamsNamesThePlace) {
     MapCheck check;
     CheckMap(m, check);
     ASSERT_EQ(check.exitCode, 0) << check.words; // the map itself is sound
-    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7);
+    const mapcheck::RaceOutcome race = mapcheck::RaceMap(m, 7, LoadRaceShapes);
     EXPECT_TRUE(race.raced);
     EXPECT_FALSE(race.Raceable()) << race.words;
     bool named = false;
@@ -272,7 +273,7 @@ TEST(MapCheckChecks, ARaceThatJamsNamesThePlace) {
                           problem.find("on heavy ground at (") != std::string::npos &&
                           problem.find(", 90)") != std::string::npos);
     EXPECT_TRUE(named) << race.words;
-    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7).Raceable());
+    EXPECT_TRUE(mapcheck::RaceMap(mapcheck::TemplateMap(), 7, LoadRaceShapes).Raceable());
 }
 
 } // namespace

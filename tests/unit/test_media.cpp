@@ -16,8 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "formats/bmp.h"
 #include "race/race.h"
-#include "render/bmp.h"
 #include "render/model.h"
 #include "test_file_support.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
 #include "net/session.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
 
 namespace {

@@ -17,16 +17,15 @@
 TEST(NullPlatform, NoSoundDeviceAndNoJoystick) {
     SoundUseDevice(nullptr);
     const Vec3 eye{0, 0, 0}, target{0, 0, 1};
-    // Two prepares, then two writes, each refused for want of an open device.
-    EXPECT_EQ(SoundOpen(300, &eye, &target), 2 * 5);
-    EXPECT_EQ(SoundStartOutput(), 2 * 5);
+    // No device opens or starts; the mixer opens all the same and the game runs silently.
+    EXPECT_FALSE(SoundOpen(300, &eye, &target));
+    EXPECT_FALSE(SoundStartOutput());
     EXPECT_TRUE(soundMixer.isOpen.load());
     SoundClose();
     EXPECT_FALSE(soundMixer.isOpen.load());
-    EXPECT_EQ(soundMixer.mixBlock, nullptr);
 
     Joystick joystick;
-    EXPECT_FALSE(joystick.Init(0));
+    EXPECT_FALSE(joystick.Init());
     EXPECT_FALSE(joystick.Poll());
 }
 
@@ -80,6 +79,7 @@ TEST(NullPlatform, FilesAndFoldersAreTheSystems) {
 
 TEST(NullPlatform, MessageBoxesGoToTheErrorStream) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(plat::ShowMessageBox("Missing: map.bmp", "Error", plat::kMbYesNo), 0);
+    EXPECT_EQ(plat::ShowMessageBox("Missing: map.bmp", "Error", plat::MessageKind::Question),
+              plat::MessageAnswer::NotShown);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Missing: map.bmp\n");
 }

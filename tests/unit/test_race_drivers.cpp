@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/random.h"
+#include "formats/a3f.h"
+#include "formats/bmp.h"
 #include "race/race.h"
-#include "render/bmp.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/clock.h"
 #include "core/random.h"
+#include "formats/a3f.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
 #include "race/race.h"
-#include "render/bmp.h"
 
 namespace {
 

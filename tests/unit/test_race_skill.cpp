@@ -7,8 +7,8 @@
 
 #include "core/clock.h"
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "race/race.h"
-#include "render/bmp.h"
 
 namespace {
 

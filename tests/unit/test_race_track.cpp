@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "race/race.h"
-#include "render/bmp.h"
 #include "render/matrix.h"
 
 namespace {

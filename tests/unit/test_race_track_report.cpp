@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "race/race.h"
 #include "race/track_report.h"
-#include "render/bmp.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-// Models: loading into a display list, bounds, copies, drawing and release.
+// Models: loading into a vertex array, bounds, copies, drawing and release.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/media.h"
+#include "formats/bmp.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "render/model.h"
 #include "render/texture.h"
-#include "core/media.h"
 #include "test_render_support.h"
 
 namespace {
@@ -35,12 +35,9 @@ A3fFile Cover(uint32_t flags = 0) {
 
 class ModelTest : public ::testing::Test {
 protected:
-    static constexpr uint32_t kList = 900;
-
     void SetUp() override {
         REQUIRE_GL();
         ResetTextureCache(true);
-        glDeleteLists(kList, 2);
         glViewport(0, 0, 64, 64);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -63,16 +60,16 @@ protected:
         RemoveMediaFile("model_tex.bmp");
     }
 
-    Model LoadFile(const A3fFile& file, uint32_t list = kList) {
+    Model LoadFile(const A3fFile& file) {
         EXPECT_TRUE(WriteA3fFile(MediaPath("model_test.a3f").c_str(), file));
         Model model;
-        model.Load("model_test.a3f", list);
+        model.Load("model_test.a3f");
         return model;
     }
     Model LoadBytes(const std::vector<uint8_t>& bytes) {
         EXPECT_TRUE(WriteMediaFile("model_test.a3f", bytes));
         Model model;
-        model.Load("model_test.a3f", kList);
+        model.Load("model_test.a3f");
         return model;
     }
     static std::string MediaPath(const char* name) {
@@ -107,8 +104,7 @@ TEST_F(ModelTest, BoundsRadiusAndPlacementFromTheFile) {
     file.placement[14] = 7;
     Model model = LoadFile(file);
     ASSERT_EQ(model.loaded, 1);
-    EXPECT_EQ(model.displayList, kList);
-    EXPECT_TRUE(glIsList(kList));
+    EXPECT_EQ(model.VertexCount(), 3);
     EXPECT_EQ(model.boundsMin.x, -2);
     EXPECT_EQ(model.boundsMin.y, 0);
     EXPECT_EQ(model.boundsMin.z, -4);
@@ -131,13 +127,13 @@ TEST_F(ModelTest, RunningBoundsStartAtPlusMinus1000) {
 
     Model empty = LoadFile(Triangles({}));
     ASSERT_EQ(empty.loaded, 1);
-    EXPECT_TRUE(glIsList(kList));
+    EXPECT_EQ(empty.VertexCount(), 0);
     EXPECT_EQ(empty.boundsMin.y, 1000);
     EXPECT_EQ(empty.boundsMax.y, -1000);
     EXPECT_EQ(empty.radiusSq, 2000000);
 }
 
-TEST_F(ModelTest, DamagedFilesLeaveTheModelEmptyAndNoList) {
+TEST_F(ModelTest, DamagedFilesLeaveTheModelEmptyAndNoMesh) {
     std::vector<uint8_t> whole = EncodeA3f(Cover(7));
     std::vector<uint8_t> overClaim = whole;
     overClaim[68] = 0xFF; // triangle count 255
@@ -150,12 +146,11 @@ TEST_F(ModelTest, DamagedFilesLeaveTheModelEmptyAndNoList) {
     for (const auto& bytes : files) {
         Model model = LoadBytes(bytes);
         EXPECT_EQ(model.loaded, 0) << bytes.size();
-        EXPECT_EQ(model.displayList, 0u);
+        EXPECT_EQ(model.mesh, nullptr) << bytes.size();
         EXPECT_EQ(model.radiusSq, 0);
-        EXPECT_FALSE(glIsList(kList)) << bytes.size();
     }
     Model missing;
-    missing.Load("no_such_model.a3f", kList);
+    missing.Load("no_such_model.a3f");
     EXPECT_EQ(missing.loaded, 0);
 }
 
@@ -195,6 +190,16 @@ TEST_F(ModelTest, DrawShowsVertexColoursAndOnlyWhenLoaded) {
     Clear();
     model.Draw();
     EXPECT_EQ(CentrePixel(), 0x00FF00u);
+    // The arrays are the model's only while it draws.
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY})
+        EXPECT_FALSE(glIsEnabled(array)) << array;
+
+    // A file without colours is white, whatever was drawn before it.
+    Model plain = LoadFile(Cover());
+    Clear();
+    model.Draw();
+    plain.Draw();
+    EXPECT_EQ(CentrePixel(), 0xFFFFFFu);
 
     // Moved out of view: the placement is loaded, not multiplied.
     glTranslatef(0, 0, 0.5f);
@@ -211,7 +216,7 @@ TEST_F(ModelTest, DrawShowsVertexColoursAndOnlyWhenLoaded) {
     Model empty;
     empty.matrix[12] = 9;
     empty.blend = true;
-    empty.displayList = kList;
+    empty.mesh = model.mesh;
     empty.Draw();
     glGetFloatv(GL_MODELVIEW_MATRIX, current);
     EXPECT_EQ(current[12], 5);
@@ -254,7 +259,7 @@ TEST_F(ModelTest, BlendedModelIsMixedAndBlendingEndsOff) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
-TEST_F(ModelTest, CopySharesTheListAndTakesItsOwnTexture) {
+TEST_F(ModelTest, CopySharesTheMeshAndTakesItsOwnTexture) {
     WriteRedOverBlue();
     A3fFile file = Cover();
     file.alphaMode = 4;
@@ -263,7 +268,8 @@ TEST_F(ModelTest, CopySharesTheListAndTakesItsOwnTexture) {
 
     Model plain;
     plain.CopyFrom(source, nullptr);
-    EXPECT_EQ(plain.displayList, kList);
+    ASSERT_NE(source.mesh, nullptr);
+    EXPECT_EQ(plain.mesh, source.mesh);
     EXPECT_EQ(plain.loaded, 1);
     EXPECT_EQ(plain.texture, 0u);
     EXPECT_EQ(plain.matrix[12], 3);
@@ -271,23 +277,23 @@ TEST_F(ModelTest, CopySharesTheListAndTakesItsOwnTexture) {
 
     Model painted;
     painted.CopyFrom(source, "model_tex.bmp");
-    EXPECT_EQ(painted.displayList, kList);
+    EXPECT_EQ(painted.mesh, source.mesh);
     EXPECT_EQ(painted.loaded, 1);
     EXPECT_TRUE(painted.blend);
     EXPECT_NE(painted.texture, 0u);
     EXPECT_EQ(painted.texture, LoadTexture("model_tex.bmp", 0));
 }
 
-TEST_F(ModelTest, ReleaseDeletesListAndTexture) {
+TEST_F(ModelTest, ReleaseDropsMeshAndDeletesTexture) {
     WriteRedOverBlue();
     A3fFile file = Cover();
     file.textureName = "model_tex.bmp";
     Model model = LoadFile(file);
-    ASSERT_TRUE(glIsList(kList));
+    ASSERT_NE(model.mesh, nullptr);
     ASSERT_TRUE(glIsTexture(model.texture));
     const uint32_t texture = model.texture;
     model.Release();
-    EXPECT_FALSE(glIsList(kList));
+    EXPECT_EQ(model.mesh, nullptr);
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_EQ(model.loaded, 1); // members keep their values
     model.Release();            // a second release is harmless

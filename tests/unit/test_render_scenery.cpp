@@ -1,13 +1,14 @@
-// The fixed pieces' lists: the same lit triangles as the placed copies, split by region, with
-// bounds that hold every copy.
+// The fixed pieces' batches: the same lit triangles as the placed copies, split by region,
+// with bounds that hold every copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/a3f.h"
 #include "core/matrix.h"
+#include "formats/a3f.h"
 #include "platform/gl.h"
 #include "render/model.h"
 #include "render/scenery.h"
@@ -67,7 +68,7 @@ protected:
         WriteMediaFile(kFile, {});
         ASSERT_TRUE(MakeMediaPath(path, kFile));
         ASSERT_TRUE(WriteA3fFile(path, Tent()));
-        model.Load(kFile, 910);
+        model.Load(kFile);
         ASSERT_EQ(model.loaded, 1);
         // Scaled, turned and tilted copies spread over the ground in front of the eye.
         for (int i = 0; i < 6; ++i) {
@@ -98,7 +99,7 @@ protected:
     }
 };
 
-TEST_F(SceneryTest, ListsFeedBackTheTrianglesAndLightOfEveryPlacedCopy) {
+TEST_F(SceneryTest, BatchesFeedBackTheTrianglesAndLightOfEveryPlacedCopy) {
     Build(static_cast<int>(placements.size()));
     const int k = static_cast<int>(SceneryKind::Huts);
     ASSERT_GT(scenery.kindCount[k], 1) << "copies across the village share one region";
@@ -108,23 +109,23 @@ TEST_F(SceneryTest, ListsFeedBackTheTrianglesAndLightOfEveryPlacedCopy) {
             model.Draw();
         }
     });
-    const auto lists = RecordFeedback([&] {
+    const auto batches = RecordFeedback([&] {
         glLoadIdentity();
         for (int b = scenery.kindFirst[k]; b < scenery.kindFirst[k] + scenery.kindCount[k]; ++b)
-            glCallList(scenery.batches[b].list);
+            scenery.DrawBatch(b);
     });
     ASSERT_EQ(copies.size(), 2 * placements.size());
-    ASSERT_EQ(lists.size(), copies.size());
-    // The lists go region by region: each copy's triangles are matched wherever they come.
+    ASSERT_EQ(batches.size(), copies.size());
+    // The batches go region by region: each copy's triangles are matched wherever they come.
     for (const FeedbackPrimitive& c : copies) {
         bool found = false;
-        for (const FeedbackPrimitive& l : lists) {
+        for (const FeedbackPrimitive& l : batches) {
             found =
                 found || (std::fabs(c.x - l.x) < 1e-3f && std::fabs(c.y - l.y) < 1e-3f &&
                           std::fabs(c.r - l.r) < 1.5f / 255 && std::fabs(c.g - l.g) < 1.5f / 255 &&
                           std::fabs(c.b - l.b) < 1.5f / 255);
         }
-        EXPECT_TRUE(found) << "no list triangle at " << c.x << ", " << c.y << " lit " << c.r << " "
+        EXPECT_TRUE(found) << "no batch triangle at " << c.x << ", " << c.y << " lit " << c.r << " "
                            << c.g << " " << c.b;
     }
 }
@@ -161,26 +162,28 @@ TEST_F(SceneryTest, EachBatchBoundsHoldItsCopiesAndEveryCopyIsInOneBatch) {
 }
 
 TEST_F(SceneryTest, NothingToBuildLeavesTheKindEmpty) {
+    const auto mesh = model.mesh;
+    const auto empty = std::make_shared<const Mesh>();
     struct Case {
         const char* what;
         int count;
         bool loaded;
-        uint32_t list;
+        std::shared_ptr<const Mesh> mesh;
     } cases[] = {
-        {"no copies", 0, true, model.displayList},
-        {"a model without a list", 3, true, 0},
-        {"a model that did not load", 3, false, model.displayList},
+        {"no copies", 0, true, mesh},
+        {"a model without a mesh", 3, true, nullptr},
+        {"a model without triangles", 3, true, empty},
+        {"a model that did not load", 3, false, mesh},
     };
-    const uint32_t list = model.displayList;
     for (const Case& c : cases) {
         ASSERT_TRUE(scenery.Begin(-20, -75, 20, -30));
         model.loaded = c.loaded ? 1 : 0;
-        model.displayList = c.list;
+        model.mesh = c.mesh;
         scenery.Add(SceneryKind::Walls, model, placements.data(), c.count);
         EXPECT_EQ(scenery.kindCount[static_cast<int>(SceneryKind::Walls)], 0) << c.what;
         EXPECT_EQ(scenery.batchCount, 0) << c.what;
     }
-    model.displayList = list;
+    model.mesh = mesh;
     model.loaded = 1;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/bmp.h"
 #include "platform/gl.h"
-#include "render/bmp.h"
 #include "render/texture.h"
 #include "test_render_support.h"
 
@@ -25,15 +25,6 @@ TEST(TextureAlpha, FiveRules) {
     for (const auto& c : cases)
         EXPECT_EQ(TextureAlpha(c.mode, c.r, c.g, c.b), c.alpha)
             << c.mode << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
-}
-
-TEST(TextureAlpha, InternalFormatFollowsModeAndQuality) {
-    EXPECT_EQ(TextureInternalFormat(0, true), GL_RGB);
-    EXPECT_EQ(TextureInternalFormat(0, false), GL_R3_G3_B2);
-    for (int mode : {1, 4, 7, -1}) {
-        EXPECT_EQ(TextureInternalFormat(mode, true), GL_RGBA) << mode;
-        EXPECT_EQ(TextureInternalFormat(mode, false), GL_RGBA2) << mode;
-    }
 }
 
 std::vector<uint8_t> TwoByTwo() {
@@ -104,12 +95,61 @@ TEST_F(TextureCacheTest, PixelsTopRowFirstWithAlphaAndFormat) {
         EXPECT_EQ(pixels[i], expected[i]) << i;
 }
 
-TEST_F(TextureCacheTest, LowQualityFormats) {
-    ResetTextureCache(false);
-    ASSERT_NE(LoadTexture("cache_a.bmp", 0), 0u);
-    EXPECT_EQ(Level0(GL_TEXTURE_INTERNAL_FORMAT), GL_R3_G3_B2);
-    ASSERT_NE(LoadTexture("Cache_A.bmp", 7), 0u);
-    EXPECT_EQ(Level0(GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA2);
+// Low quality looks as the small formats the textures once asked the driver for: 3-3-2
+// without alpha, and RGBA2, which the driver widens to 4 bits a channel. The textures are
+// stored in their pixels' own format at either quality.
+TEST_F(TextureCacheTest, LowQualityKeepsTheLevelsOfTheSmallFormats) {
+    RgbImage ramp;
+    ramp.width = 256;
+    ramp.height = 1;
+    for (int i = 0; i < 256; ++i)
+        for (int v : {i, 255 - i, (i * 7) & 0xFF})
+            ramp.rgb.push_back(static_cast<uint8_t>(v));
+    ASSERT_TRUE(WriteMediaFile("cache_ramp.bmp", EncodeBmp24(ramp)));
+    const struct {
+        int alphaMode;
+        GLenum small, format;
+        int sizes[4]; // red, green, blue and alpha bits the driver keeps for the small format
+    } cases[] = {{0, GL_R3_G3_B2, GL_RGB, {3, 3, 2, 0}}, {1, GL_RGBA2, GL_RGBA, {4, 4, 4, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alphaMode);
+        // What the driver makes of the small format, from the same pixels and alpha.
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* p = &ramp.rgb[i * 3];
+            rgba.insert(rgba.end(),
+                        {p[0], p[1], p[2], TextureAlpha(c.alphaMode, p[0], p[1], p[2])});
+        }
+        GLuint small = 0;
+        glGenTextures(1, &small);
+        glBindTexture(GL_TEXTURE_2D, small);
+        glTexImage2D(GL_TEXTURE_2D, 0, c.small, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const GLenum sizeQueries[4] = {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE,
+                                       GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE};
+        bool asKnown = true;
+        for (int k = 0; k < 4; ++k)
+            asKnown = asKnown && Level0(sizeQueries[k]) == c.sizes[k];
+        std::vector<uint8_t> expected(256 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, expected.data());
+        glDeleteTextures(1, &small);
+
+        for (bool high : {true, false}) {
+            ResetTextureCache(high);
+            ASSERT_NE(LoadTexture("cache_ramp.bmp", c.alphaMode), 0u);
+            EXPECT_EQ(Level0(GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(c.format)) << high;
+            std::vector<uint8_t> got(256 * 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+            if (high) {
+                EXPECT_EQ(got, rgba);
+            } else if (asKnown) {
+                EXPECT_EQ(got, expected);
+            }
+            ReleaseTextures();
+        }
+        if (!asKnown)
+            GTEST_SKIP() << "this driver keeps other sizes for the small formats";
+    }
+    RemoveMediaFile("cache_ramp.bmp");
 }
 
 TEST_F(TextureCacheTest, FailedNameHoldsItsEntryUntilTheNextLoad) {

@@ -12,11 +12,12 @@
 
 #include "core/file.h"
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
-#include "render/bmp.h"
 #include "replay/records.h"
 #include "replay/replay.h"
 #include "test_file_support.h"
+#include "village/village_map.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
+#include "village/village_map.h"
 
 namespace {
 

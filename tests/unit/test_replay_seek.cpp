@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "core/random.h"
+#include "formats/bmp.h"
 #include "game/assets.h"
-#include "render/bmp.h"
 #include "replay/replay.h"
 #include "replay/replay_seek.h"
 #include "test_file_support.h"
+#include "village/replay_village.h"
+#include "village/village_map.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "app/villages.h"
-#include "core/villages.h"
 #include "test_file_support.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
+#include "input/keys.h"
 #include "resources/resources.h"
 #include "platform/audio.h"
 #include "platform/gl.h"
@@ -51,13 +53,13 @@ TEST(Win32System, MessageBoxWaitsForTheAnswer) {
     BoxWatch watch{"Trolvan answer test", 300};
     const HANDLE answerer = CreateThread(nullptr, 0, AnswerBoxWithYes, &watch, 0, nullptr);
     ASSERT_NE(answerer, nullptr);
-    const int answer =
-        plat::ShowMessageBox("Still here?", watch.caption, plat::kMbYesNo | plat::kMbIconWarning);
+    const plat::MessageAnswer answer =
+        plat::ShowMessageBox("Still here?", watch.caption, plat::MessageKind::Question);
     WaitForSingleObject(answerer, INFINITE);
     CloseHandle(answerer);
     EXPECT_TRUE(watch.found);
     EXPECT_TRUE(watch.stayed);
-    EXPECT_EQ(answer, plat::kIdYes);
+    EXPECT_EQ(answer, plat::MessageAnswer::Yes);
 }
 
 TEST(Win32System, ExecutablePathRefusesATruncatedPath) {
@@ -207,6 +209,13 @@ TEST(Win32System, MessageTranslationTable) {
         {WM_PAINT, 0, 0, true, EventKind::Paint, 0, 0, 0, 0},
         {WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600), true, EventKind::Size, 0, 0, 800, 600},
         {WM_KILLFOCUS, 0, 0, true, EventKind::FocusLost, 0, 0, 0, 0},
+        {WM_KEYDOWN, VK_LEFT, 1, true, EventKind::KeyDown, kKeyLeft, 0, 0, 0},
+        {WM_KEYDOWN, VK_NUMPAD5, 1, true, EventKind::KeyDown, kKeyPad0 + 5, 0, 0, 0},
+        // Keys the game has no code for (the Linux build hears none of them either).
+        {WM_KEYDOWN, VK_OEM_102, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_KEYDOWN, VK_VOLUME_UP, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_KEYUP, VK_SEPARATOR, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
+        {WM_KEYDOWN, 0x1234, 1, false, EventKind::KeyUp, 0, 0, 0, 0},
         // Alt combinations, characters and the rest are Windows' own.
         {WM_SYSKEYDOWN, 'F', 0x20000001, false, EventKind::KeyUp, 0, 0, 0, 0},
         {WM_SYSKEYUP, VK_MENU, static_cast<LPARAM>(0xC0000001), false, EventKind::KeyUp, 0, 0, 0,
@@ -294,64 +303,53 @@ TEST(Win32System, OptionsDialogKeyboard) {
     }
 }
 
-// Results come through as the driver gives them; a failed read keeps the last reading.
-TEST(Win32System, JoystickReadPassesResultsThrough) {
-    plat::JoystickInfo info;
-    info.size = 52;
-    info.flags = plat::kJoyReturnAll;
-    info.xPos = 12345;
-    info.yPos = 54321;
-    const uint32_t result = plat::JoystickGetPosition(0, &info);
-    if (result == plat::kJoyErrNoError) {
-        plat::JoystickCaps caps;
-        ASSERT_EQ(plat::JoystickGetCaps(0, &caps), plat::kJoyErrNoError);
-        EXPECT_GE(info.xPos, caps.xMin);
-        EXPECT_LE(info.xPos, caps.xMax);
+// A stick that reads has positions within its ranges; one that does not keeps the last
+// reading.
+TEST(Win32System, JoystickReadKeepsTheLastReadingWhenItFails) {
+    plat::JoystickReading reading;
+    reading.axes[plat::kJoystickX] = 12345;
+    reading.axes[plat::kJoystickY] = 54321;
+    plat::JoystickLayout layout;
+    const bool described = plat::DescribeJoystick(&layout);
+    if (plat::ReadJoystick(&reading) == plat::JoystickRead::Read) {
+        ASSERT_TRUE(described);
+        EXPECT_GE(reading.axes[plat::kJoystickX], layout.axes[plat::kJoystickX].low);
+        EXPECT_LE(reading.axes[plat::kJoystickX], layout.axes[plat::kJoystickX].high);
     } else {
-        EXPECT_EQ(info.xPos, 12345u);
-        EXPECT_EQ(info.yPos, 54321u);
-    }
-    // An id no driver knows is an error of its own, not a read.
-    EXPECT_NE(plat::JoystickGetPosition(1000, &info), plat::kJoyErrNoError);
-}
-
-std::atomic<int> buffersDone{0};
-void CountBuffer(uint32_t message) {
-    if (message == plat::kAudioBufferDone) {
-        buffersDone.fetch_add(1);
+        EXPECT_EQ(reading.axes[plat::kJoystickX], 12345u);
+        EXPECT_EQ(reading.axes[plat::kJoystickY], 54321u);
     }
 }
 
-// With a device every queued buffer comes back once; without one every call fails and
-// nothing comes back.
-TEST(Win32System, AudioReportsEachFinishedBufferOrFailsQuietly) {
-    static int16_t silence[2][2048] = {};
-    buffersDone = 0;
-    const int opened = plat::AudioOpen(CountBuffer);
-    int results = 0;
-    for (int b = 0; b < 2; ++b) {
-        results |= plat::AudioPrepareBuffer(b, silence[b], sizeof silence[b]);
-    }
-    for (int b = 0; b < 2; ++b) {
-        results |= plat::AudioWriteBuffer(b);
-    }
-    if (opened == 0) {
-        EXPECT_EQ(results, 0);
-        for (int i = 0; i < 200 && buffersDone.load() < 2; ++i) {
+std::atomic<int> blocksFilled{0};
+void CountFill(int16_t* block) {
+    std::fill(block, block + plat::kAudioBlockSamples, int16_t{0});
+    blocksFilled.fetch_add(1);
+}
+
+// With a device the start fills two blocks and every block played is filled again; without
+// one nothing opens and no fill comes.
+TEST(Win32System, AudioFillsEachBlockItPlaysOrStaysSilent) {
+    blocksFilled = 0;
+    if (plat::AudioOpen(CountFill)) {
+        EXPECT_FALSE(plat::AudioOpen(CountFill)) << "one device at a time";
+        EXPECT_EQ(blocksFilled.load(), 0) << "nothing until the start";
+        ASSERT_TRUE(plat::AudioStart());
+        EXPECT_EQ(blocksFilled.load(), plat::kAudioBlocksAhead);
+        for (int i = 0; i < 400 && blocksFilled.load() < 4; ++i) {
             Sleep(5);
         }
-        EXPECT_EQ(buffersDone.load(), 2);
-        EXPECT_EQ(plat::AudioReset(), 0);
-        EXPECT_EQ(plat::AudioUnprepareBuffer(0) | plat::AudioUnprepareBuffer(1), 0);
-        EXPECT_EQ(plat::AudioClose(), 0);
-    } else {
-        EXPECT_NE(plat::AudioPrepareBuffer(0, silence[0], sizeof silence[0]), 0);
-        EXPECT_NE(plat::AudioWriteBuffer(0), 0);
+        EXPECT_GE(blocksFilled.load(), 4);
+        plat::AudioClose();
+        const int filled = blocksFilled.load();
         Sleep(300);
-        EXPECT_EQ(buffersDone.load(), 0);
-        EXPECT_NE(plat::AudioClose(), 0);
+        EXPECT_EQ(blocksFilled.load(), filled) << "no fill after the close";
+    } else {
+        EXPECT_FALSE(plat::AudioStart());
+        plat::AudioClose();
+        Sleep(300);
+        EXPECT_EQ(blocksFilled.load(), 0);
     }
-    EXPECT_NE(plat::AudioPrepareBuffer(2, silence[0], 16), 0) << "only buffers 0 and 1 exist";
 }
 
 plat::Event lastEvent;

@@ -40,7 +40,7 @@ def main():
             if not console.wait_for("check done", 60):
                 page.die("%s: no 'check done' in 60 s; the console said %r" % (name, console.lines))
             got = [text for level, text in console.lines if level == "INFO"]
-            errors = [text for level, text in console.lines if level == "SEVERE"]
+            errors = page.errors(console.lines)
             got = got[:got.index("check done")]
             with open(os.path.join(work, name + ".console.txt"), "w") as out:
                 out.write("".join(level + " " + text + "\n" for level, text in console.lines))

@@ -25,9 +25,6 @@ from selenium.webdriver.common.keys import Keys
 import page
 
 kFirstRaceSeconds = 10
-# The emulation's notices at start, which it writes as errors.
-kNotices = ("WARNING: using emscripten GL emulation",
-            "WARNING: using emscripten GL immediate mode emulation")
 
 
 # A pad as the Gamepad API gives it, the right trigger at arguments[0].
@@ -114,8 +111,7 @@ class Race:
         page.die("%s within %d s; the console said %r" % (what, seconds, self.console.poll()))
 
     def errors(self):
-        return [text for level, text in self.console.poll()
-                if level == "SEVERE" and not text.startswith(kNotices)]
+        return page.errors(self.console.poll())
 
     def hold(self, key, seconds):
         """The key pressed for that long, to the page's focused canvas."""
@@ -127,7 +123,7 @@ class Race:
 def main():
     if len(sys.argv) != 4:
         page.die("usage: race.py PAGE-FOLDER WORK-FOLDER NATIVE-TROLVAN-REPLAY")
-    folder, work, checker = sys.argv[1:]
+    folder, work, checker = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     os.makedirs(work, exist_ok=True)
     with page.served(folder) as base, page.browser(os.path.join(work, "profile")) as driver:
         race = Race(driver, work)

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "formats/bmp.h"
 #include "hud/hud.h"
 #include "hud/hud_canvas.h"
 #include "race/race.h"
-#include "render/bmp.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/villages.h"
 #include "core/file.h"
-#include "core/villages.h"
-#include "mapcheck.h"
+#include "game/assets.h"
 #include "platform/system.h"
+#include "village/map_check.h"
+#include "village/shipped.h"
+#include "village/villages.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int AddVillage(const char* mapPath, const char* name) {
     mapcheck::CheckMap(map, check);
     std::printf("Map: %s\n%s\n", mapPath, check.words.c_str());
     std::fflush(stdout);
-    const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, 1);
+    const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, 1, LoadRaceShapes);
     std::printf("%s\n", outcome.words.c_str());
     if (check.exitCode != 0 || !outcome.Raceable()) {
         std::printf("Not added: the game cannot race this map (the problems above).\n");
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     if (race) {
         std::printf("\n");
         std::fflush(stdout); // the race takes a moment: what is known so far goes out first
-        const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, seed);
+        const mapcheck::RaceOutcome outcome = mapcheck::RaceMap(map, seed, LoadRaceShapes);
         std::printf("%s", outcome.words.c_str());
         summary += outcome.summary;
         if (!outcome.Raceable()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bmp.h"
+#include "formats/bmp.h"
 #include "render/model.h"
 
 namespace media {

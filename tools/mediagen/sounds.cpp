@@ -7,8 +7,8 @@
 // and the crash alone is twice (6.4 dB over) all four engines.
 #include <algorithm>
 
+#include "formats/wav.h"
 #include "media.h"
-#include "core/bytes.h"
 
 namespace media {
 
@@ -24,29 +24,18 @@ constexpr float kEngineKnee = 1.5f;
 constexpr float kCrashPeak = 20000;
 constexpr float kMusicPeak = 3000;
 
+// The samples scaled so that the loudest stands at peak.
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, float peak) {
     float loudest = 1e-6f;
     for (float s : samples)
         loudest = std::max(loudest, std::fabs(s));
-    std::vector<uint8_t> out;
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    AppendLe32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    AppendLe32(out, 16);
-    AppendLe16(out, 1); // PCM
-    AppendLe16(out, 1); // mono
-    AppendLe32(out, kRate);
-    AppendLe32(out, kRate * 2);
-    AppendLe16(out, 2);
-    AppendLe16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    AppendLe32(out, dataBytes);
+    std::vector<int16_t> words;
+    words.reserve(samples.size());
     for (float s : samples) {
         const float v = std::clamp(s / loudest * peak, -32767.0f, 32767.0f);
-        AppendLe16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+        words.push_back(static_cast<int16_t>(std::lround(v)));
     }
-    return out;
+    return EncodeWav16(words, kRate);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/bmp.h"
+#include "formats/bmp.h"
 
 namespace media {
 

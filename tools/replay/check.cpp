@@ -6,6 +6,7 @@
 #include "game/assets.h"
 #include "replay/replay.h"
 #include "replaycheck.h"
+#include "village/replay_village.h"
 
 namespace replaycheck {
 

@@ -1,14 +1,13 @@
-// The canvas's glyphs on Linux: cairo with the faces fontconfig finds.
-#include "platform/linux/glyphs.h"
-
+// A font's glyphs on Linux, rendered once per font by cairo and fontconfig.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/linux/font_face.h"
+#include "platform/raster_canvas/font_glyphs.h"
 
-namespace linux_backend {
+namespace plat::raster_canvas {
 
 namespace {
 
@@ -43,12 +42,12 @@ int Utf8Encode(uint32_t cp, char* out) {
     return 3;
 }
 
+// GDI's cell height is ascent + descent; fontconfig's faces give both per unit of em size.
 } // namespace
 
-// GDI's cell height is ascent + descent; fontconfig's faces give both per unit of em size.
 std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const char* face) {
     auto data = std::make_unique<FontData>();
-    cairo_font_face_t* fontFace = OpenFontFace(face, weight, italic);
+    cairo_font_face_t* fontFace = linux_backend::OpenFontFace(face, weight, italic);
     cairo_font_options_t* options = cairo_font_options_create();
     // Grey coverage, turned into GDI's smoothing steps below; full hinting keeps the 10-pixel
     // HUD text on the pixel grid and readable.
@@ -88,7 +87,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     cairo_matrix_t scale;
     cairo_matrix_init_scale(&scale, em, em);
     cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &scale, &identity, options);
-    DescribeScaledFont(font, data->faceName, sizeof(data->faceName));
+    linux_backend::DescribeScaledFont(font, data->faceName, sizeof(data->faceName));
 
     for (int i = 0; i < 224; ++i) {
         char text[4] = {};
@@ -152,4 +151,4 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     return data;
 }
 
-} // namespace linux_backend
+} // namespace plat::raster_canvas

@@ -80,25 +80,62 @@ struct SdlKeyCode {
     uint32_t code;
 };
 const SdlKeyCode kSdlKeyCodes[] = {
-    {SDLK_BACKSPACE, 0x08},    {SDLK_TAB, 0x09},          {SDLK_RETURN, 0x0D},
-    {SDLK_KP_ENTER, 0x0D},     {SDLK_LSHIFT, 0x10},       {SDLK_RSHIFT, 0x10},
-    {SDLK_LCTRL, 0x11},        {SDLK_RCTRL, 0x11},        {SDLK_LALT, 0x12},
-    {SDLK_RALT, 0x12},         {SDLK_PAUSE, 0x13},        {SDLK_CAPSLOCK, 0x14},
-    {SDLK_ESCAPE, 0x1B},       {SDLK_SPACE, 0x20},        {SDLK_PAGEUP, 0x21},
-    {SDLK_PAGEDOWN, 0x22},     {SDLK_END, 0x23},          {SDLK_HOME, 0x24},
-    {SDLK_LEFT, 0x25},         {SDLK_UP, 0x26},           {SDLK_RIGHT, 0x27},
-    {SDLK_DOWN, 0x28},         {SDLK_PRINTSCREEN, 0x2C},  {SDLK_INSERT, 0x2D},
-    {SDLK_DELETE, 0x2E},       {SDLK_LGUI, 0x5B},         {SDLK_RGUI, 0x5C},
-    {SDLK_APPLICATION, 0x5D},  {SDLK_KP_0, 0x60},         {SDLK_KP_1, 0x61},
-    {SDLK_KP_2, 0x62},         {SDLK_KP_3, 0x63},         {SDLK_KP_4, 0x64},
-    {SDLK_KP_5, 0x65},         {SDLK_KP_6, 0x66},         {SDLK_KP_7, 0x67},
-    {SDLK_KP_8, 0x68},         {SDLK_KP_9, 0x69},         {SDLK_KP_MULTIPLY, 0x6A},
-    {SDLK_KP_PLUS, 0x6B},      {SDLK_KP_MINUS, 0x6D},     {SDLK_KP_PERIOD, 0x6E},
-    {SDLK_KP_DIVIDE, 0x6F},    {SDLK_NUMLOCKCLEAR, 0x90}, {SDLK_SCROLLLOCK, 0x91},
-    {SDLK_SEMICOLON, 0xBA},    {SDLK_EQUALS, 0xBB},       {SDLK_COMMA, 0xBC},
-    {SDLK_MINUS, 0xBD},        {SDLK_PERIOD, 0xBE},       {SDLK_SLASH, 0xBF},
-    {SDLK_BACKQUOTE, 0xC0},    {SDLK_LEFTBRACKET, 0xDB},  {SDLK_BACKSLASH, 0xDC},
-    {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    {SDLK_BACKSPACE, kKeyBackspace},
+    {SDLK_TAB, kKeyTab},
+    {SDLK_RETURN, kKeyEnter},
+    {SDLK_KP_ENTER, kKeyEnter},
+    {SDLK_LSHIFT, kKeyShift},
+    {SDLK_RSHIFT, kKeyShift},
+    {SDLK_LCTRL, kKeyControl},
+    {SDLK_RCTRL, kKeyControl},
+    {SDLK_LALT, kKeyAlt},
+    {SDLK_RALT, kKeyAlt},
+    {SDLK_PAUSE, kKeyPause},
+    {SDLK_CAPSLOCK, kKeyCapsLock},
+    {SDLK_ESCAPE, kKeyEscape},
+    {SDLK_SPACE, kKeySpace},
+    {SDLK_PAGEUP, kKeyPageUp},
+    {SDLK_PAGEDOWN, kKeyPageDown},
+    {SDLK_END, kKeyEnd},
+    {SDLK_HOME, kKeyHome},
+    {SDLK_LEFT, kKeyLeft},
+    {SDLK_UP, kKeyUp},
+    {SDLK_RIGHT, kKeyRight},
+    {SDLK_DOWN, kKeyDown},
+    {SDLK_PRINTSCREEN, kKeyPrintScreen},
+    {SDLK_INSERT, kKeyInsert},
+    {SDLK_DELETE, kKeyDelete},
+    {SDLK_LGUI, kKeySystemLeft},
+    {SDLK_RGUI, kKeySystemRight},
+    {SDLK_APPLICATION, kKeyContextMenu},
+    {SDLK_KP_0, kKeyPad0},
+    {SDLK_KP_1, kKeyPad0 + 1},
+    {SDLK_KP_2, kKeyPad0 + 2},
+    {SDLK_KP_3, kKeyPad0 + 3},
+    {SDLK_KP_4, kKeyPad0 + 4},
+    {SDLK_KP_5, kKeyPad0 + 5},
+    {SDLK_KP_6, kKeyPad0 + 6},
+    {SDLK_KP_7, kKeyPad0 + 7},
+    {SDLK_KP_8, kKeyPad0 + 8},
+    {SDLK_KP_9, kKeyPad0 + 9},
+    {SDLK_KP_MULTIPLY, kKeyPadMultiply},
+    {SDLK_KP_PLUS, kKeyPadAdd},
+    {SDLK_KP_MINUS, kKeyPadSubtract},
+    {SDLK_KP_PERIOD, kKeyPadDecimal},
+    {SDLK_KP_DIVIDE, kKeyPadDivide},
+    {SDLK_NUMLOCKCLEAR, kKeyNumLock},
+    {SDLK_SCROLLLOCK, kKeyScrollLock},
+    {SDLK_SEMICOLON, kKeySemicolon},
+    {SDLK_EQUALS, kKeyEquals},
+    {SDLK_COMMA, kKeyComma},
+    {SDLK_MINUS, kKeyMinus},
+    {SDLK_PERIOD, kKeyPeriod},
+    {SDLK_SLASH, kKeySlash},
+    {SDLK_BACKQUOTE, kKeyGrave},
+    {SDLK_LEFTBRACKET, kKeyLeftBracket},
+    {SDLK_BACKSLASH, kKeyBackslash},
+    {SDLK_RIGHTBRACKET, kKeyRightBracket},
+    {SDLK_QUOTE, kKeyApostrophe},
 };
 
 // Shifted characters of a US keyboard, in pairs.
@@ -110,16 +147,16 @@ namespace linux_backend {
 
 uint32_t KeyCodeFromSdlKey(int32_t sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) {
-        return static_cast<uint32_t>(sym - SDLK_a + 'A');
+        return KeyOfLetter(static_cast<char>(sym - SDLK_a + 'A'));
     }
     if (sym >= SDLK_0 && sym <= SDLK_9) {
         return static_cast<uint32_t>(sym);
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F12) {
-        return 0x70 + static_cast<uint32_t>(sym - SDLK_F1);
+        return KeyOfFunction(1 + (sym - SDLK_F1));
     }
     if (sym >= SDLK_F13 && sym <= SDLK_F24) {
-        return 0x7C + static_cast<uint32_t>(sym - SDLK_F13);
+        return KeyOfFunction(13 + (sym - SDLK_F13));
     }
     for (const SdlKeyCode& entry : kSdlKeyCodes) {
         if (entry.sym == sym) {
@@ -259,7 +296,7 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     NoteSdlConnection(sdlWindow);
     glContext = SDL_GL_CreateContext(sdlWindow);
     if (!glContext) {
-        return GameWindowError::CreateContext;
+        return GameWindowError::Context;
     }
     if (SDL_GL_MakeCurrent(sdlWindow, glContext) != 0) {
         return GameWindowError::MakeCurrent;
@@ -280,7 +317,7 @@ uint32_t CloseGameWindow(Window*) {
     }
     if (glContext) {
         if (SDL_GL_MakeCurrent(gameWindow.sdlWindow, nullptr) != 0) {
-            failed |= kCloseReleaseContext;
+            failed |= kLeftContextCurrent;
         }
         SDL_GL_DeleteContext(glContext);
         glContext = nullptr;

@@ -1,5 +1,4 @@
-// The joystick on Linux: SDL's first joystick presented the way the Windows multimedia
-// joystick reports it, axes 0 .. 65535 with their ranges and an unplugged device told apart.
+// The joystick on Linux: SDL's first joystick, its axes as 0 .. 65535 and its buttons.
 #include "platform/joystick.h"
 
 #include <SDL.h>
@@ -8,9 +7,7 @@ namespace plat {
 
 namespace {
 
-constexpr int kMaxAxes = 6; // X, Y, Z, R, U, V
-constexpr uint32_t kAxisMax = 65535;
-constexpr uint32_t kPovCentred = 0xFFFF;
+constexpr uint32_t kAxisHigh = 65535;
 
 SDL_Joystick* gJoystick = nullptr;
 
@@ -39,86 +36,42 @@ bool OpenFirstJoystick() {
 }
 
 int AxisCount() {
-    return SDL_min(SDL_JoystickNumAxes(gJoystick), kMaxAxes);
+    return SDL_clamp(SDL_JoystickNumAxes(gJoystick), 0, static_cast<int>(kJoystickAxisCount));
 }
 
-uint32_t AxisPosition(int axis) {
-    return static_cast<uint32_t>(SDL_JoystickGetAxis(gJoystick, axis) + 32768);
-}
-
-uint32_t PovFromHat(Uint8 hat) {
-    switch (hat) {
-    case SDL_HAT_UP:
-        return 0;
-    case SDL_HAT_RIGHTUP:
-        return 4500;
-    case SDL_HAT_RIGHT:
-        return 9000;
-    case SDL_HAT_RIGHTDOWN:
-        return 13500;
-    case SDL_HAT_DOWN:
-        return 18000;
-    case SDL_HAT_LEFTDOWN:
-        return 22500;
-    case SDL_HAT_LEFT:
-        return 27000;
-    case SDL_HAT_LEFTUP:
-        return 31500;
-    default:
-        return kPovCentred;
-    }
+int ButtonCount() {
+    return SDL_clamp(SDL_JoystickNumButtons(gJoystick), 0, 32);
 }
 
 } // namespace
 
-uint32_t JoystickGetCaps(uint32_t id, JoystickCaps* caps) {
-    if (id != 0 || !caps)
-        return kJoyErrParams;
+bool DescribeJoystick(JoystickLayout* layout) {
     if (!OpenFirstJoystick())
-        return kJoyErrParams;
-    *caps = JoystickCaps{};
-    int axes = AxisCount();
-    uint32_t* ranges[kMaxAxes][2] = {{&caps->xMin, &caps->xMax}, {&caps->yMin, &caps->yMax},
-                                     {&caps->zMin, &caps->zMax}, {&caps->rMin, &caps->rMax},
-                                     {&caps->uMin, &caps->uMax}, {&caps->vMin, &caps->vMax}};
+        return false;
+    *layout = JoystickLayout{};
     // Missing axes keep the empty range 0 .. 0.
-    for (int a = 0; a < axes; ++a) {
-        *ranges[a][0] = 0;
-        *ranges[a][1] = kAxisMax;
-    }
-    caps->numAxes = static_cast<uint32_t>(axes > 0 ? axes : 0);
-    int buttons = SDL_JoystickNumButtons(gJoystick);
-    caps->numButtons = static_cast<uint32_t>(SDL_clamp(buttons, 0, 32));
-    return kJoyErrNoError;
+    for (int a = 0; a < AxisCount(); ++a)
+        layout->axes[a].high = kAxisHigh;
+    layout->buttonCount = ButtonCount();
+    return true;
 }
 
-uint32_t JoystickGetPosition(uint32_t id, JoystickInfo* info) {
-    if (id != 0 || !info)
-        return kJoyErrParams;
+JoystickRead ReadJoystick(JoystickReading* reading) {
     if (SDL_WasInit(SDL_INIT_JOYSTICK))
         SDL_JoystickUpdate();
     if (!OpenFirstJoystick())
-        return kJoyErrUnplugged;
+        return JoystickRead::Unplugged;
     SDL_JoystickUpdate();
-
-    int axes = AxisCount();
-    uint32_t* positions[kMaxAxes] = {&info->xPos, &info->yPos, &info->zPos,
-                                     &info->rPos, &info->uPos, &info->vPos};
-    for (int a = 0; a < kMaxAxes; ++a)
-        *positions[a] = a < axes ? AxisPosition(a) : 0;
-
-    uint32_t buttons = 0, pressed = 0;
-    int buttonCount = SDL_clamp(SDL_JoystickNumButtons(gJoystick), 0, 32);
-    for (int b = 0; b < buttonCount; ++b)
-        if (SDL_JoystickGetButton(gJoystick, b)) {
+    const int axes = AxisCount();
+    for (int a = 0; a < kJoystickAxisCount; ++a)
+        reading->axes[a] =
+            a < axes ? static_cast<uint32_t>(SDL_JoystickGetAxis(gJoystick, a) + 32768) : 0;
+    uint32_t buttons = 0;
+    for (int b = 0; b < ButtonCount(); ++b)
+        if (SDL_JoystickGetButton(gJoystick, b))
             buttons |= 1u << b;
-            ++pressed;
-        }
-    info->buttons = buttons;
-    info->buttonNumber = pressed;
-    info->pov = SDL_JoystickNumHats(gJoystick) > 0 ? PovFromHat(SDL_JoystickGetHat(gJoystick, 0))
-                                                   : kPovCentred;
-    return kJoyErrNoError;
+    reading->buttons = buttons;
+    return JoystickRead::Read;
 }
 
 } // namespace plat

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "input/keys.h"
 #include "platform/window.h"
 
 struct _GtkWidget;

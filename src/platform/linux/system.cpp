@@ -26,38 +26,23 @@ void UseParentConsole() {} // a Linux program's output already goes where it was
 
 namespace {
 
-constexpr uint32_t kMbIconMask = 0xF0;
-constexpr uint32_t kMbTypeMask = 0x0F;
-
-GtkMessageType MessageTypeFor(uint32_t flags) {
-    switch (flags & kMbIconMask) {
-    case kMbIconStop:
-        return GTK_MESSAGE_ERROR;
-    case 0x20:
-        return GTK_MESSAGE_QUESTION;
-    case kMbIconExclamation:
-        return GTK_MESSAGE_WARNING;
-    case kMbIconInformation:
-        return GTK_MESSAGE_INFO;
-    default:
-        return GTK_MESSAGE_OTHER;
-    }
-}
-
 // GTK no longer draws an icon for the message type by itself; Windows' boxes show one.
-const char* IconNameFor(uint32_t flags) {
-    switch (flags & kMbIconMask) {
-    case kMbIconStop:
-        return "dialog-error";
-    case 0x20:
-        return "dialog-question";
-    case kMbIconExclamation:
-        return "dialog-warning";
-    case kMbIconInformation:
-        return "dialog-information";
-    default:
-        return nullptr;
+struct MessageLook {
+    GtkMessageType type;
+    const char* icon;
+};
+
+MessageLook LookOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Fatal:
+        return {GTK_MESSAGE_ERROR, "dialog-error"};
+    case MessageKind::Information:
+        return {GTK_MESSAGE_INFO, "dialog-information"};
+    case MessageKind::Problem:
+    case MessageKind::Question:
+        break;
     }
+    return {GTK_MESSAGE_WARNING, "dialog-warning"};
 }
 
 // Windows' message boxes answer the bare mnemonic letters Y and N too.
@@ -79,27 +64,26 @@ gboolean OnMessageBoxKey(GtkWidget* box, GdkEventKey* event, gpointer yesNo) {
 
 } // namespace
 
-int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
+MessageAnswer ShowMessageBox(const char* text, const char* caption, MessageKind kind) {
     if (!gdk_display_get_default()) {
         // No display to ask on: say so where it can still be read, and answer like a box
         // that could not be created.
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-        return 0;
+        return MessageAnswer::NotShown;
     }
-    const bool yesNo = (flags & kMbTypeMask) == kMbYesNo;
+    const bool yesNo = kind == MessageKind::Question;
+    const MessageLook look = LookOf(kind);
     // The box runs its own loop on GTK's events; the game hears of nothing else until the
     // user has answered.
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeFor(flags),
-                                            GTK_BUTTONS_NONE, "%s", text ? text : "");
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, look.type, GTK_BUTTONS_NONE,
+                                            "%s", text ? text : "");
     gtk_window_set_title(GTK_WINDOW(box), caption ? caption : "Error");
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-    if (const char* icon = IconNameFor(flags)) {
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box),
-                                     gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG));
-        G_GNUC_END_IGNORE_DEPRECATIONS
-    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box),
+                                 gtk_image_new_from_icon_name(look.icon, GTK_ICON_SIZE_DIALOG));
+    G_GNUC_END_IGNORE_DEPRECATIONS
     GtkWidget* first = nullptr;
     if (yesNo) {
         first = gtk_dialog_add_button(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES);
@@ -122,10 +106,10 @@ int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
         gtk_main_iteration_do(FALSE); // let the box disappear before anything else happens
     }
     if (!yesNo) {
-        return kIdOk;
+        return MessageAnswer::Ok;
     }
     // Escape and the close box answer No, as on a Yes/No box without Cancel.
-    return response == GTK_RESPONSE_YES ? kIdYes : kIdNo;
+    return response == GTK_RESPONSE_YES ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 } // namespace plat

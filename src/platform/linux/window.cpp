@@ -35,39 +35,67 @@ struct KeyvalCode {
     uint32_t code;
 };
 const KeyvalCode kKeyvalCodes[] = {
-    {GDK_KEY_BackSpace, 0x08},    {GDK_KEY_Tab, 0x09},
-    {GDK_KEY_ISO_Left_Tab, 0x09}, {GDK_KEY_Return, 0x0D},
-    {GDK_KEY_KP_Enter, 0x0D},     {GDK_KEY_Shift_L, 0x10},
-    {GDK_KEY_Shift_R, 0x10},      {GDK_KEY_Control_L, 0x11},
-    {GDK_KEY_Control_R, 0x11},    {GDK_KEY_Alt_L, 0x12},
-    {GDK_KEY_Alt_R, 0x12},        {GDK_KEY_Meta_L, 0x12},
-    {GDK_KEY_Meta_R, 0x12},       {GDK_KEY_ISO_Level3_Shift, 0x12},
-    {GDK_KEY_Pause, 0x13},        {GDK_KEY_Caps_Lock, 0x14},
-    {GDK_KEY_Escape, 0x1B},       {GDK_KEY_space, 0x20},
-    {GDK_KEY_Page_Up, 0x21},      {GDK_KEY_Page_Down, 0x22},
-    {GDK_KEY_End, 0x23},          {GDK_KEY_Home, 0x24},
-    {GDK_KEY_Left, 0x25},         {GDK_KEY_Up, 0x26},
-    {GDK_KEY_Right, 0x27},        {GDK_KEY_Down, 0x28},
-    {GDK_KEY_Print, 0x2C},        {GDK_KEY_Insert, 0x2D},
-    {GDK_KEY_Delete, 0x2E},       {GDK_KEY_Super_L, 0x5B},
-    {GDK_KEY_Super_R, 0x5C},      {GDK_KEY_Menu, 0x5D},
-    {GDK_KEY_KP_Multiply, 0x6A},  {GDK_KEY_KP_Add, 0x6B},
-    {GDK_KEY_KP_Subtract, 0x6D},  {GDK_KEY_KP_Decimal, 0x6E},
-    {GDK_KEY_KP_Delete, 0x2E},    {GDK_KEY_KP_Divide, 0x6F},
-    {GDK_KEY_KP_Home, 0x24},      {GDK_KEY_KP_End, 0x23},
-    {GDK_KEY_KP_Left, 0x25},      {GDK_KEY_KP_Up, 0x26},
-    {GDK_KEY_KP_Right, 0x27},     {GDK_KEY_KP_Down, 0x28},
-    {GDK_KEY_KP_Page_Up, 0x21},   {GDK_KEY_KP_Page_Down, 0x22},
-    {GDK_KEY_KP_Insert, 0x2D},    {GDK_KEY_Num_Lock, 0x90},
-    {GDK_KEY_Scroll_Lock, 0x91},  {GDK_KEY_semicolon, 0xBA},
-    {GDK_KEY_equal, 0xBB},        {GDK_KEY_comma, 0xBC},
-    {GDK_KEY_minus, 0xBD},        {GDK_KEY_period, 0xBE},
-    {GDK_KEY_slash, 0xBF},        {GDK_KEY_grave, 0xC0},
-    {GDK_KEY_bracketleft, 0xDB},  {GDK_KEY_backslash, 0xDC},
-    {GDK_KEY_bracketright, 0xDD}, {GDK_KEY_apostrophe, 0xDE},
+    {GDK_KEY_BackSpace, kKeyBackspace},
+    {GDK_KEY_Tab, kKeyTab},
+    {GDK_KEY_ISO_Left_Tab, kKeyTab},
+    {GDK_KEY_Return, kKeyEnter},
+    {GDK_KEY_KP_Enter, kKeyEnter},
+    {GDK_KEY_Shift_L, kKeyShift},
+    {GDK_KEY_Shift_R, kKeyShift},
+    {GDK_KEY_Control_L, kKeyControl},
+    {GDK_KEY_Control_R, kKeyControl},
+    {GDK_KEY_Alt_L, kKeyAlt},
+    {GDK_KEY_Alt_R, kKeyAlt},
+    {GDK_KEY_Meta_L, kKeyAlt},
+    {GDK_KEY_Meta_R, kKeyAlt},
+    {GDK_KEY_ISO_Level3_Shift, kKeyAlt},
+    {GDK_KEY_Pause, kKeyPause},
+    {GDK_KEY_Caps_Lock, kKeyCapsLock},
+    {GDK_KEY_Escape, kKeyEscape},
+    {GDK_KEY_space, kKeySpace},
+    {GDK_KEY_Page_Up, kKeyPageUp},
+    {GDK_KEY_Page_Down, kKeyPageDown},
+    {GDK_KEY_End, kKeyEnd},
+    {GDK_KEY_Home, kKeyHome},
+    {GDK_KEY_Left, kKeyLeft},
+    {GDK_KEY_Up, kKeyUp},
+    {GDK_KEY_Right, kKeyRight},
+    {GDK_KEY_Down, kKeyDown},
+    {GDK_KEY_Print, kKeyPrintScreen},
+    {GDK_KEY_Insert, kKeyInsert},
+    {GDK_KEY_Delete, kKeyDelete},
+    {GDK_KEY_Super_L, kKeySystemLeft},
+    {GDK_KEY_Super_R, kKeySystemRight},
+    {GDK_KEY_Menu, kKeyContextMenu},
+    {GDK_KEY_KP_Multiply, kKeyPadMultiply},
+    {GDK_KEY_KP_Add, kKeyPadAdd},
+    {GDK_KEY_KP_Subtract, kKeyPadSubtract},
+    {GDK_KEY_KP_Decimal, kKeyPadDecimal},
+    {GDK_KEY_KP_Delete, kKeyDelete},
+    {GDK_KEY_KP_Divide, kKeyPadDivide},
+    {GDK_KEY_KP_Home, kKeyHome},
+    {GDK_KEY_KP_End, kKeyEnd},
+    {GDK_KEY_KP_Left, kKeyLeft},
+    {GDK_KEY_KP_Up, kKeyUp},
+    {GDK_KEY_KP_Right, kKeyRight},
+    {GDK_KEY_KP_Down, kKeyDown},
+    {GDK_KEY_KP_Page_Up, kKeyPageUp},
+    {GDK_KEY_KP_Page_Down, kKeyPageDown},
+    {GDK_KEY_KP_Insert, kKeyInsert},
+    {GDK_KEY_Num_Lock, kKeyNumLock},
+    {GDK_KEY_Scroll_Lock, kKeyScrollLock},
+    {GDK_KEY_semicolon, kKeySemicolon},
+    {GDK_KEY_equal, kKeyEquals},
+    {GDK_KEY_comma, kKeyComma},
+    {GDK_KEY_minus, kKeyMinus},
+    {GDK_KEY_period, kKeyPeriod},
+    {GDK_KEY_slash, kKeySlash},
+    {GDK_KEY_grave, kKeyGrave},
+    {GDK_KEY_bracketleft, kKeyLeftBracket},
+    {GDK_KEY_backslash, kKeyBackslash},
+    {GDK_KEY_bracketright, kKeyRightBracket},
+    {GDK_KEY_apostrophe, kKeyApostrophe},
 };
-constexpr uint32_t kCodeAlt = 0x12;
-constexpr uint32_t kCodeF10 = 0x79;
 
 uint32_t CharacterOfKeyEvent(const GdkEventKey* event) {
     const uint32_t character = gdk_keyval_to_unicode(event->keyval);
@@ -319,10 +347,10 @@ uint32_t KeyCodeFromKeyval(uint32_t keyval) {
         return keyval;
     }
     if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) {
-        return 0x60 + (keyval - GDK_KEY_KP_0);
+        return kKeyPad0 + (keyval - GDK_KEY_KP_0);
     }
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) {
-        return 0x70 + (keyval - GDK_KEY_F1);
+        return KeyOfFunction(1 + static_cast<int>(keyval - GDK_KEY_F1));
     }
     for (const KeyvalCode& entry : kKeyvalCodes) {
         if (entry.keyval == keyval) {
@@ -336,7 +364,7 @@ bool EventFromKey(const KeyChange& key, Event* event) {
     if (key.code == 0 || key.code >= 256) {
         return false;
     }
-    if (key.alt || key.code == kCodeAlt || key.code == kCodeF10) {
+    if (key.alt || key.code == kKeyAlt || key.code == kKeyF10) {
         // The toolkit's own keys; Alt with a character may be an accelerator of the tables.
         if (!key.down || !key.alt || key.character == 0) {
             return false;

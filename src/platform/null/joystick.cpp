@@ -1,14 +1,14 @@
-// No joystick: none has capabilities, and the first one reads as unplugged.
+// No joystick: none is described, and the first one reads as unplugged.
 #include "platform/joystick.h"
 
 namespace plat {
 
-uint32_t JoystickGetCaps(uint32_t, JoystickCaps*) {
-    return kJoyErrParams;
+bool DescribeJoystick(JoystickLayout*) {
+    return false;
 }
 
-uint32_t JoystickGetPosition(uint32_t, JoystickInfo*) {
-    return kJoyErrUnplugged;
+JoystickRead ReadJoystick(JoystickReading*) {
+    return JoystickRead::Unplugged;
 }
 
 } // namespace plat

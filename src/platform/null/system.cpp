@@ -1,11 +1,12 @@
-// The back end without devices, for the map checker, the fuzzers and the unit tests below
-// game/: no window, no sound device, no joystick, and a clock that stands still. Files and
-// folders are the real ones of the system it is built on (linux/files.cpp, win32/files.cpp),
-// and so are the process figures (process.cpp).
+// The back end without devices, for the map checker, the fuzzers and the unit tests: no
+// display, no sound device, no joystick, and a clock that stands still. Files and folders are
+// the real ones of the system it is built on (linux/files.cpp, win32/files.cpp), and so are
+// the process figures (process.cpp).
 //
-// It implements system.h, audio.h and joystick.h. Windows, dialogs, the GL context and the
-// HUD canvas (window.h, canvas.h) belong to programs that show something: they link a real
-// back end, and a program on this one that reaches for them does not link.
+// The game window opens on nothing (window.cpp) with an OpenGL stand-in (gl_stand_in.cpp),
+// and the HUD canvas draws with the portable rasteriser and fonts without ink, so that the
+// game itself runs here. The launcher and the dialogs belong to programs that show something:
+// a program on this back end that reaches for them does not link.
 #include <cstdio>
 
 #include "platform/system.h"
@@ -23,9 +24,9 @@ void EndFineTimer() {}
 
 // Nobody to ask: the text goes where it can still be read, and the answer is that of a box
 // that could not be shown.
-int ShowMessageBox(const char* text, const char* caption, uint32_t) {
+MessageAnswer ShowMessageBox(const char* text, const char* caption, MessageKind) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-    return 0;
+    return MessageAnswer::NotShown;
 }
 
 } // namespace plat

@@ -1,6 +1,6 @@
 // The canvas's glyphs in the page: drawn by the browser's 2-D canvas, one glyph at a time,
 // and turned into GDI's smoothing steps as on Linux.
-#include "platform/linux/glyphs.h"
+#include "platform/raster_canvas/font_glyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "platform/web/page.h"
 
-namespace linux_backend {
+namespace plat::raster_canvas {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     return data;
 }
 
-} // namespace linux_backend
+} // namespace plat::raster_canvas

@@ -27,7 +27,23 @@ mergeInto(LibraryManager.library, {
 
   // The race's WebGL context, made once for the page and kept: made the way emscripten's
   // OpenGL emulation sets itself up on it. Returns 1 when the context is current.
-  trolvan_open_gl_canvas__deps: ["$Browser"],
+  // The emulation keeps texturing on or off itself but answers glIsEnabled(GL_TEXTURE_2D)
+  // from WebGL, which has no such switch: always off. Code that puts back what it changed
+  // would then switch the scene's textures off. The emulation's own record answers instead
+  // (the game draws with texture unit 0 only). Set when the script loads, after the
+  // emulation has put its functions in place and before the program is given them.
+  $TrolvanTexturing__deps: ["$GLEmulation", "$GLImmediate", "glIsEnabled"],
+  $TrolvanTexturing__postset:
+    "(function () {" +
+    "  var isEnabled = _glIsEnabled;" +
+    "  _glIsEnabled = function (cap) {" +
+    "    if (cap != 0xDE1) return isEnabled(cap);" +
+    "    return GLImmediate.TexEnvJIT.getTexUnitType(0) == 0xDE1 ? 1 : 0;" +
+    "  };" +
+    "})();",
+  $TrolvanTexturing: {},
+
+  trolvan_open_gl_canvas__deps: ["$Browser", "$TrolvanTexturing"],
   trolvan_open_gl_canvas: function (width, height) {
     const canvas = document.getElementById("game");
     canvas.width = width;
@@ -36,7 +52,8 @@ mergeInto(LibraryManager.library, {
       alpha: false, depth: true, antialias: false, majorVersion: 1,
       preserveDrawingBuffer: true, // the frame stays for a screenshot
     });
-    return context ? 1 : 0;
+    if (!context) return 0;
+    return 1;
   },
 
   // A button of the launcher's menu. picksFile: the item answers a file dialog, so the

@@ -24,11 +24,11 @@ void EndFineTimer() {}
 
 void UseParentConsole() {}
 
-// A box would stop the page until it is answered; the message shows on the page instead, and
-// the answer is that of a box that could not be shown.
-int ShowMessageBox(const char* text, const char* caption, uint32_t) {
+// A box would stop the page until it is answered: the message shows on the page instead, as
+// read; a question takes its default answer, Yes.
+MessageAnswer ShowMessageBox(const char* text, const char* caption, MessageKind kind) {
     trolvan_message_line(caption ? caption : "Error", text ? text : "");
-    return 0;
+    return kind == MessageKind::Question ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
 namespace {

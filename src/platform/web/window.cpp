@@ -245,7 +245,7 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     }
     ListenOnce();
     if (!trolvan_open_gl_canvas(config.width, config.height)) {
-        return GameWindowError::CreateContext;
+        return GameWindowError::Context;
     }
     gameWindow.handler = config.handler;
     gameWindow.game = true;

@@ -1,6 +1,6 @@
-// The wave-out device. Its callback may call almost nothing of the system (no waveOut
-// function above all), so it only counts finished buffers and wakes a worker; the worker
-// hands each one to the game's handler, which mixes and queues the next block.
+// The sound output on Windows: wave-out with two blocks the game fills. The device's callback
+// may call almost nothing of the system (no waveOut function above all), so it only counts
+// played blocks and wakes a worker; the worker has the game fill each one again and queues it.
 #include <windows.h>
 
 #include <mmsystem.h>
@@ -12,30 +12,35 @@
 namespace {
 
 HWAVEOUT device = nullptr;
-WAVEHDR headers[2] = {};
-plat::AudioCallbackFn handler = nullptr;
+WAVEHDR headers[plat::kAudioBlocksAhead] = {};
+int16_t blocks[plat::kAudioBlocksAhead][plat::kAudioBlockSamples] = {};
+plat::AudioFillFn fill = nullptr;
+bool started = false;
 HANDLE wake = nullptr;
 HANDLE worker = nullptr;
-std::atomic<long> finishedBuffers{0};
+std::atomic<long> playedBlocks{0};
 std::atomic<bool> stopping{false};
 
 void CALLBACK DeviceCallback(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     if (message == WOM_DONE) {
-        finishedBuffers.fetch_add(1);
+        playedBlocks.fetch_add(1);
         SetEvent(wake);
     }
 }
 
 DWORD WINAPI WorkerMain(LPVOID) {
+    int next = 0; // blocks come back in the order they were queued
     for (;;) {
         WaitForSingleObject(wake, INFINITE);
         if (stopping.load()) {
             return 0;
         }
-        // One call per finished buffer, even when two finished before we woke.
-        while (finishedBuffers.load() > 0 && !stopping.load()) {
-            finishedBuffers.fetch_sub(1);
-            handler(plat::kAudioBufferDone);
+        // One fill per played block, even when two were played before we woke.
+        while (playedBlocks.load() > 0 && !stopping.load()) {
+            playedBlocks.fetch_sub(1);
+            fill(blocks[next]);
+            waveOutWrite(device, &headers[next], sizeof(WAVEHDR));
+            next = (next + 1) % plat::kAudioBlocksAhead;
         }
     }
 }
@@ -48,94 +53,97 @@ void StopWorker() {
         CloseHandle(worker);
         worker = nullptr;
     }
-    if (wake) {
-        CloseHandle(wake);
-        wake = nullptr;
-    }
 }
 
-bool ValidBuffer(int buffer) {
-    return buffer == 0 || buffer == 1;
+void CloseDevice() {
+    for (WAVEHDR& header : headers) {
+        if (header.dwFlags & WHDR_PREPARED) {
+            waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
+        }
+        header = {};
+    }
+    waveOutClose(device);
+    device = nullptr;
 }
 
 } // namespace
 
 namespace plat {
 
-int AudioOpen(AudioCallbackFn callback) {
-    if (device) {
-        return MMSYSERR_ALLOCATED;
+bool AudioOpen(AudioFillFn fillBlock) {
+    if (device || !fillBlock) {
+        return false;
     }
-    handler = callback;
-    finishedBuffers.store(0);
+    fill = fillBlock;
+    started = false;
+    playedBlocks.store(0);
     stopping.store(false);
     wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (!wake) {
-        return MMSYSERR_NOMEM;
+        return false;
     }
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = 11025;
-    format.nAvgBytesPerSec = 44100;
-    format.nBlockAlign = 4;
+    format.nChannels = kAudioChannels;
+    format.nSamplesPerSec = kAudioRate;
+    format.nBlockAlign = kAudioChannels * sizeof(int16_t);
+    format.nAvgBytesPerSec = kAudioRate * format.nBlockAlign;
     format.wBitsPerSample = 16;
     format.cbSize = 0;
-    const MMRESULT result =
+    bool ok =
         waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(DeviceCallback), 0,
-                    CALLBACK_FUNCTION | WAVE_ALLOWSYNC);
-    if (result != MMSYSERR_NOERROR) {
+                    CALLBACK_FUNCTION | WAVE_ALLOWSYNC) == MMSYSERR_NOERROR;
+    if (!ok) {
         device = nullptr;
-        StopWorker();
-        return static_cast<int>(result);
     }
-    worker = CreateThread(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
-    if (!worker) {
-        waveOutClose(device);
-        device = nullptr;
-        StopWorker();
-        return MMSYSERR_NOMEM;
+    for (int b = 0; ok && b < kAudioBlocksAhead; ++b) {
+        headers[b] = {};
+        headers[b].lpData = reinterpret_cast<LPSTR>(blocks[b]);
+        headers[b].dwBufferLength = sizeof blocks[b];
+        ok = waveOutPrepareHeader(device, &headers[b], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
     }
-    return MMSYSERR_NOERROR;
+    if (ok) {
+        worker = CreateThread(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
+        ok = worker != nullptr;
+    }
+    if (!ok) {
+        if (device) {
+            CloseDevice();
+        }
+        CloseHandle(wake);
+        wake = nullptr;
+        fill = nullptr;
+    }
+    return ok;
 }
 
-int AudioPrepareBuffer(int buffer, int16_t* samples, uint32_t bytes) {
-    if (!ValidBuffer(buffer)) {
-        return MMSYSERR_INVALPARAM;
+bool AudioStart() {
+    if (!device || started) {
+        return false;
     }
-    WAVEHDR& header = headers[buffer];
-    header = {};
-    header.lpData = reinterpret_cast<LPSTR>(samples);
-    header.dwBufferLength = bytes;
-    header.dwFlags = 0;
-    return static_cast<int>(waveOutPrepareHeader(device, &header, sizeof(header)));
-}
-
-int AudioWriteBuffer(int buffer) {
-    if (!ValidBuffer(buffer)) {
-        return MMSYSERR_INVALPARAM;
+    started = true;
+    for (int b = 0; b < kAudioBlocksAhead; ++b) {
+        fill(blocks[b]);
     }
-    return static_cast<int>(waveOutWrite(device, &headers[buffer], sizeof(WAVEHDR)));
-}
-
-int AudioReset() {
-    return static_cast<int>(waveOutReset(device));
-}
-
-int AudioUnprepareBuffer(int buffer) {
-    if (!ValidBuffer(buffer)) {
-        return MMSYSERR_INVALPARAM;
+    bool ok = true;
+    for (WAVEHDR& header : headers) {
+        ok = waveOutWrite(device, &header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR && ok;
     }
-    return static_cast<int>(waveOutUnprepareHeader(device, &headers[buffer], sizeof(WAVEHDR)));
+    return ok;
 }
 
-int AudioClose() {
+void AudioClose() {
+    if (!device) {
+        return;
+    }
+    // No fill after this: the blocks the reset hands back are only counted.
     StopWorker();
-    const MMRESULT result = waveOutClose(device);
-    if (result == MMSYSERR_NOERROR) {
-        device = nullptr;
-    }
-    return static_cast<int>(result);
+    waveOutReset(device);
+    CloseDevice();
+    CloseHandle(wake);
+    wake = nullptr;
+    fill = nullptr;
+    started = false;
 }
 
 } // namespace plat

@@ -16,6 +16,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the pixel-format record the 
 
 DEVMODEA savedDisplayMode = {};
 bool fullscreenWindow = false;
+bool classRegistered = false; // the game window's class, until the window is closed
 HWND gameWindow = nullptr;
 HDC glDeviceContext = nullptr;
 HGLRC glRenderContext = nullptr;
@@ -93,8 +94,9 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.lpszClassName = win32::kWindowClassName;
     if (!RegisterClassA(&wc)) {
-        return GameWindowError::WindowClass;
+        return GameWindowError::Window;
     }
+    classRegistered = true;
     if (config.fullscreen) {
         ShowCursor(FALSE);
     }
@@ -117,19 +119,19 @@ GameWindowError OpenGameWindow(const GameWindowConfig& config, Window** window) 
     }
     glDeviceContext = GetDC(gameWindow);
     if (!glDeviceContext) {
-        return GameWindowError::DeviceContext;
+        return GameWindowError::Window;
     }
     PIXELFORMATDESCRIPTOR pfd = PixelFormatRequest(config.bits);
     const int format = ChoosePixelFormat(glDeviceContext, &pfd);
     if (format == 0) {
-        return GameWindowError::ChoosePixelFormat;
+        return GameWindowError::PixelFormat;
     }
     if (!SetPixelFormat(glDeviceContext, format, &pfd)) {
-        return GameWindowError::SetPixelFormat;
+        return GameWindowError::PixelFormat;
     }
     glRenderContext = wglCreateContext(glDeviceContext);
     if (!glRenderContext) {
-        return GameWindowError::CreateContext;
+        return GameWindowError::Context;
     }
     const bool current = wglMakeCurrent(glDeviceContext, glRenderContext) != 0;
     RestoreRendererAffinity();
@@ -152,27 +154,30 @@ uint32_t CloseGameWindow(Window*) {
     }
     if (glRenderContext) {
         if (!wglMakeCurrent(nullptr, nullptr)) {
-            failed |= kCloseReleaseContext;
+            failed |= kLeftContextCurrent;
         }
         if (!wglDeleteContext(glRenderContext)) {
-            failed |= kCloseDeleteContext;
+            failed |= kLeftContext;
         }
         glRenderContext = nullptr;
     }
     if (glDeviceContext) {
         if (ReleaseDC(gameWindow, glDeviceContext) != 1) {
-            failed |= kCloseReleaseDeviceContext;
+            failed |= kLeftWindow;
         }
         glDeviceContext = nullptr;
     }
     if (gameWindow) {
         if (!DestroyWindow(gameWindow)) {
-            failed |= kCloseDestroyWindow;
+            failed |= kLeftWindow;
         }
         gameWindow = nullptr;
     }
-    if (!UnregisterClassA(win32::kWindowClassName, ModuleInstance())) {
-        failed |= kCloseUnregisterClass;
+    if (classRegistered) {
+        if (!UnregisterClassA(win32::kWindowClassName, ModuleInstance())) {
+            failed |= kLeftWindow;
+        }
+        classRegistered = false;
     }
     return failed;
 }

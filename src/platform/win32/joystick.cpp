@@ -1,4 +1,5 @@
-// The first joystick through winmm, results passed through unchanged.
+// The first joystick through winmm: its ranges from the driver's capabilities, its axes and
+// buttons from one extended read.
 #include <windows.h>
 
 #include <mmsystem.h>
@@ -7,63 +8,40 @@
 
 namespace plat {
 
-static_assert(sizeof(JOYINFOEX) == sizeof(JoystickInfo), "JoystickInfo mirrors JOYINFOEX");
-
-uint32_t JoystickGetCaps(uint32_t id, JoystickCaps* caps) {
+bool DescribeJoystick(JoystickLayout* layout) {
     JOYCAPSA device = {};
-    const MMRESULT result = joyGetDevCapsA(id, &device, sizeof(device));
-    if (result != JOYERR_NOERROR) {
-        return result;
+    if (joyGetDevCapsA(JOYSTICKID1, &device, sizeof(device)) != JOYERR_NOERROR) {
+        return false;
     }
-    caps->xMin = device.wXmin;
-    caps->xMax = device.wXmax;
-    caps->yMin = device.wYmin;
-    caps->yMax = device.wYmax;
-    caps->zMin = device.wZmin;
-    caps->zMax = device.wZmax;
-    caps->rMin = device.wRmin;
-    caps->rMax = device.wRmax;
-    caps->uMin = device.wUmin;
-    caps->uMax = device.wUmax;
-    caps->vMin = device.wVmin;
-    caps->vMax = device.wVmax;
-    caps->numButtons = device.wNumButtons;
-    caps->numAxes = device.wNumAxes;
-    return result;
+    const UINT ranges[kJoystickAxisCount][2] = {
+        {device.wXmin, device.wXmax}, {device.wYmin, device.wYmax}, {device.wZmin, device.wZmax},
+        {device.wRmin, device.wRmax}, {device.wUmin, device.wUmax}, {device.wVmin, device.wVmax}};
+    for (int a = 0; a < kJoystickAxisCount; ++a) {
+        layout->axes[a].low = ranges[a][0];
+        layout->axes[a].high = ranges[a][1];
+    }
+    layout->buttonCount = static_cast<int>(device.wNumButtons > 32 ? 32 : device.wNumButtons);
+    return true;
 }
 
-uint32_t JoystickGetPosition(uint32_t id, JoystickInfo* info) {
-    // A failed read leaves the caller's last reading as it was.
-    JOYINFOEX reading = {};
-    reading.dwSize = info->size;
-    reading.dwFlags = info->flags;
-    reading.dwXpos = info->xPos;
-    reading.dwYpos = info->yPos;
-    reading.dwZpos = info->zPos;
-    reading.dwRpos = info->rPos;
-    reading.dwUpos = info->uPos;
-    reading.dwVpos = info->vPos;
-    reading.dwButtons = info->buttons;
-    reading.dwButtonNumber = info->buttonNumber;
-    reading.dwPOV = info->pov;
-    reading.dwReserved1 = info->reserved1;
-    reading.dwReserved2 = info->reserved2;
-    const MMRESULT result = joyGetPosEx(id, &reading);
-    if (result != JOYERR_NOERROR) {
-        return result;
+JoystickRead ReadJoystick(JoystickReading* reading) {
+    JOYINFOEX info = {};
+    info.dwSize = sizeof(info);
+    info.dwFlags = JOY_RETURNALL;
+    const MMRESULT result = joyGetPosEx(JOYSTICKID1, &info);
+    if (result == JOYERR_UNPLUGGED) {
+        return JoystickRead::Unplugged;
     }
-    info->xPos = reading.dwXpos;
-    info->yPos = reading.dwYpos;
-    info->zPos = reading.dwZpos;
-    info->rPos = reading.dwRpos;
-    info->uPos = reading.dwUpos;
-    info->vPos = reading.dwVpos;
-    info->buttons = reading.dwButtons;
-    info->buttonNumber = reading.dwButtonNumber;
-    info->pov = reading.dwPOV;
-    info->reserved1 = reading.dwReserved1;
-    info->reserved2 = reading.dwReserved2;
-    return result;
+    if (result != JOYERR_NOERROR) {
+        return JoystickRead::Failed; // the last reading stands
+    }
+    const DWORD axes[kJoystickAxisCount] = {info.dwXpos, info.dwYpos, info.dwZpos,
+                                            info.dwRpos, info.dwUpos, info.dwVpos};
+    for (int a = 0; a < kJoystickAxisCount; ++a) {
+        reading->axes[a] = axes[a];
+    }
+    reading->buttons = info.dwButtons;
+    return JoystickRead::Read;
 }
 
 } // namespace plat

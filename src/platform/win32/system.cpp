@@ -50,13 +50,36 @@ void UseParentConsole() {
     }
 }
 
-int ShowMessageBox(const char* text, const char* caption, uint32_t flags) {
+MessageAnswer ShowMessageBox(const char* text, const char* caption, MessageKind kind) {
     // The text may hold a path with any characters: show it as the UTF-8 it is.
     wchar_t wideText[win32::kWideTextCapacity];
     wchar_t wideCaption[256];
     win32::Utf8ToWide(text ? text : "", wideText, win32::kWideTextCapacity);
     win32::Utf8ToWide(caption ? caption : "", wideCaption, 256);
-    return MessageBoxW(nullptr, wideText, wideCaption, flags);
+    UINT style = MB_OK | MB_ICONEXCLAMATION;
+    switch (kind) {
+    case MessageKind::Problem:
+        break;
+    case MessageKind::Information:
+        style = MB_OK | MB_ICONINFORMATION;
+        break;
+    case MessageKind::Fatal:
+        style = MB_OK | MB_ICONSTOP;
+        break;
+    case MessageKind::Question:
+        style = MB_YESNO | MB_ICONWARNING;
+        break;
+    }
+    switch (MessageBoxW(nullptr, wideText, wideCaption, style)) {
+    case IDOK:
+        return MessageAnswer::Ok;
+    case IDYES:
+        return MessageAnswer::Yes;
+    case IDNO:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::NotShown;
+    }
 }
 
 } // namespace plat

@@ -6,11 +6,22 @@
 
 #include <vector>
 
+#include "input/keys.h"
 #include "platform/win32/module.h"
 #include "platform/window.h"
 #include "resources/resources.h"
 
 namespace {
+
+// The game's key codes are Windows' virtual-key numbers of the same keys.
+static_assert(kKeyEnter == VK_RETURN && kKeyEscape == VK_ESCAPE && kKeySpace == VK_SPACE);
+static_assert(kKeyLeft == VK_LEFT && kKeyUp == VK_UP && kKeyRight == VK_RIGHT &&
+              kKeyDown == VK_DOWN);
+static_assert(kKeyShift == VK_SHIFT && kKeyControl == VK_CONTROL && kKeyAlt == VK_MENU);
+static_assert(kKeyPad0 == VK_NUMPAD0 && kKeyPadDivide == VK_DIVIDE && kKeyF1 == VK_F1 &&
+              kKeyF10 == VK_F10 && kKeyF24 == VK_F24);
+static_assert(kKeySemicolon == VK_OEM_1 && kKeyApostrophe == VK_OEM_7 &&
+              kKeyContextMenu == VK_APPS && kKeyScrollLock == VK_SCROLL);
 
 using win32::FromHwnd;
 using win32::ModuleInstance;
@@ -29,6 +40,10 @@ bool EventFromMessage(UINT message, WPARAM wParam, LPARAM lParam, plat::Event* e
     switch (message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
+        // The game's codes are the virtual-key numbers of the keys it has.
+        if (wParam >= static_cast<WPARAM>(kKeyCount) || !IsGameKey(static_cast<int>(wParam))) {
+            return false;
+        }
         event->kind = message == WM_KEYDOWN ? plat::EventKind::KeyDown : plat::EventKind::KeyUp;
         event->key = static_cast<uint32_t>(wParam);
         return true;

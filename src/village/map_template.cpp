@@ -1,6 +1,6 @@
 // The starting map --template writes: the legend, rough ground inside a frame of heavy ground,
 // and a small closed lap with its start and carabao, for a painter to paint over.
-#include "mapcheck.h"
+#include "village/map_check.h"
 
 namespace mapcheck {
 

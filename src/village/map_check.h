@@ -1,7 +1,7 @@
-// trolvan-mapcheck: tells a map painter what the game will build from a map.bmp, draws the
-// lap over the map, and races the computer vans on it. Everything comes from the game's own
-// code: the BMP reader, the track builder with its waypoint walk, the vans' physics and
-// drivers.
+// The map checker: tells a map painter what the game will build from a map, draws the lap over
+// the map, and races the computer vans on it. Everything comes from the game's own code: the
+// BMP reader, the track builder with its waypoint walk, the vans' physics and drivers. The
+// Village dialog and trolvan-mapcheck both ask it.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/image.h"
+#include "formats/bmp.h"
 #include "race/race.h"
 #include "race/track_report.h"
-#include "render/bmp.h"
 
 namespace mapcheck {
 
@@ -117,7 +117,10 @@ struct RaceSetup {
     BlueVan blue = BlueVan::Parked;
     bool evenWithProblems = false; // race a map the check refuses (for the checker's own tests)
 };
-RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup = RaceSetup());
+// loadShapes reads the vans' and the objects' footprints into the race (the game's manifest):
+// false when the van's own is missing, and then nothing collides.
+RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&),
+                    const RaceSetup& setup = RaceSetup());
 
 // The starting map --template writes: a closed lap the game can race.
 RgbImage TemplateMap();

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mapcheck.h"
+#include "village/map_check.h"
 
 namespace mapcheck {
 

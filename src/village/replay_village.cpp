@@ -1,5 +1,5 @@
-// A replay's village, found by the digest of its map among the shipped villages and the
-// player's maps.
+#include "village/replay_village.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/villages.h"
-#include "render/bmp.h"
-#include "replay/replay.h"
+#include "formats/bmp.h"
+#include "village/shipped.h"
+#include "village/village_map.h"
+#include "village/villages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// As many of the player's maps as the launcher lists.
-constexpr int kPlayerMapLimit = 200;
 
 bool MapOfDigest(const char* path, uint64_t digest, RgbImage& map) {
     return ReadBmpFile(path, map) == BmpResult::Ok && MapDigest(map) == digest;
@@ -39,14 +37,14 @@ bool FindReplayVillage(const GameFolders& folders, uint64_t digest, RgbImage& ma
         }
     }
     char folder[kPathCapacity];
-    if (!PlayerVillagesFolderOf(folders, folder)) {
+    if (!PlayerVillagesFolder(folders, folder)) {
         return false;
     }
     std::error_code error;
     const fs::path base(std::u8string(reinterpret_cast<const char8_t*>(folder)));
     fs::directory_iterator it(base, fs::directory_options::skip_permission_denied, error);
     std::vector<std::string> names;
-    for (; !error && it != fs::directory_iterator() && names.size() < kPlayerMapLimit;
+    for (; !error && it != fs::directory_iterator() && names.size() < kPlayerVillageLimit;
          it.increment(error)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError) || typeError) {

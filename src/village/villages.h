@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/media.h"
-#include "render/bmp.h"
+#include "formats/bmp.h"
 
 // A folder may hold anything; only this many of its files are looked at, and a file longer
 // than this is not read (a 128 x 128 map is 48 kB).

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/villages.h"
 #include "core/file.h"
-#include "mapcheck.h"
+#include "village/map_check.h"
+#include "village/villages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/villages.h"
+#include "village/shipped.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,24 +1,19 @@
-// The HUD's 2-D canvas on Linux and in the page: GDI's objects and selections, drawing through
-// the portable rasteriser of GDI's rules straight into the DIB memory, with glyphs rendered
-// once per font (glyphs.h: by cairo and fontconfig, or by the browser). Drawing writes the DIB at
-// once, so the caller may also write the pixels directly between calls (the HUD restores its black
-// background that way).
+// The HUD's 2-D canvas for the back ends without GDI: GDI's objects and selections, drawing
+// through the portable rasteriser of GDI's rules straight into the DIB memory. Drawing writes
+// the DIB at once, so the caller may also write the pixels directly between calls (the HUD
+// restores its black background that way). The back end gives only a font's glyphs
+// (raster_canvas/font_glyphs.h).
 #include "platform/canvas.h"
 
-#include "core/utf8.h"
-
-#include "raster/gdi_raster.h"
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
-#include "platform/linux/glyphs.h"
+#include "core/utf8.h"
+#include "platform/raster_canvas/font_glyphs.h"
+#include "raster/gdi_raster.h"
 
 namespace plat {
 
@@ -26,9 +21,7 @@ namespace {
 
 enum class Kind : uint8_t { Bitmap, Pen, Brush, Font };
 
-using gdi::Glyph;
-using linux_backend::FontData;
-using linux_backend::RenderFont;
+using raster_canvas::FontData;
 
 } // namespace
 
@@ -245,7 +238,7 @@ std::shared_ptr<const FontData> FindOrRenderFont(int height, int weight, bool it
             return entry.data;
         }
     }
-    std::shared_ptr<const FontData> data = RenderFont(height, weight, italic, face);
+    std::shared_ptr<const FontData> data = raster_canvas::RenderFont(height, weight, italic, face);
     for (CachedFont& entry : gFontCache) {
         if (!entry.data && std::strlen(name) < sizeof(entry.face)) {
             entry.height = height;
@@ -285,7 +278,7 @@ CanvasObject* StockSystemFont() {
         CanvasObject o;
         o.kind = Kind::Font;
         o.stock = true;
-        o.font = RenderFont(16, 700, false, "sans");
+        o.font = raster_canvas::RenderFont(16, 700, false, "sans");
         return o;
     }();
     return &font;

@@ -1,8 +1,8 @@
 // The file names --add accepts for a village in the player's folder.
 #include <cctype>
 
-#include "core/villages.h"
-#include "mapcheck.h"
+#include "village/map_check.h"
+#include "village/shipped.h"
 
 namespace mapcheck {
 

@@ -1,5 +1,5 @@
 // The villages' list: the shipped ones, then whatever the player's villages folder holds.
-#include "app/villages.h"
+#include "village/villages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/villages.h"
-#include "platform/system.h"
+#include "replay/replay.h"
+#include "village/shipped.h"
 
 namespace {
 
@@ -99,12 +99,8 @@ std::vector<VillageEntry> PlayerFiles(const GameFolders& folders, bool portable)
 } // namespace
 
 bool PlayerVillagesFolder(const GameFolders& folders, char* out) {
-    out[0] = '\0';
-    if (!folders.installed)
-        return folders.media[0] && JoinPath(out, folders.media, "villages");
-    char data[kPathCapacity], game[kPathCapacity];
-    return plat::UserDataFolder(data, sizeof(data)) && JoinPath(game, data, "trolvan-races") &&
-           JoinPath(out, game, "villages");
+    // The replays' folder stands beside it: one rule for both.
+    return PlayerVillagesFolderOf(folders, out);
 }
 
 std::vector<VillageEntry> ListVillages(const GameFolders& folders, bool withPictures) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bmp.h"
+#include "formats/bmp.h"
 #include "test_file_support.h"
 
 namespace {

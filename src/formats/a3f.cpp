@@ -1,5 +1,5 @@
 // The A3F model format: parser, writer, the texture-name check and the shape of a model.
-#include "core/a3f.h"
+#include "formats/a3f.h"
 
 #include <cstdio>
 #include <cstring>

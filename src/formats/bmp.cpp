@@ -3,7 +3,7 @@
 // Everything is read through bounds-checked little-endian helpers, and every size is checked
 // in 64-bit arithmetic against the bytes of the file before anything is allocated. A palette
 // index past the end of the colour table gives black, as GDI does for short tables.
-#include "render/bmp.h"
+#include "formats/bmp.h"
 #include "core/bytes.h"
 #include "core/file.h"
 #include "platform/system.h"

@@ -6,8 +6,7 @@
 
 #include "core/clock.h"
 #include "core/random.h"
-#include "game/assets.h"
-#include "mapcheck.h"
+#include "village/map_check.h"
 
 namespace mapcheck {
 
@@ -22,18 +21,6 @@ constexpr float kAwayFromStart = 150;
 
 int WorldCell(float v) {
     return static_cast<int>(std::floor(v / 12 + 64.5f));
-}
-
-// The footprints the game's collisions use, from the game's own manifest, without GL. False
-// when the van's model is missing: then nothing collides (and nothing else is read).
-bool LoadShapes(Race& g) {
-    for (const ModelFile& entry : kModelFiles) {
-        if (entry.shape == RaceShape::Van && !g.LoadShape(entry.shape, entry.file)) {
-            return false;
-        }
-    }
-    LoadRaceShapes(g);
-    return true;
 }
 
 // Each van's hold-ups: the time since it last got kJamStep nearer to the corner it heads for,
@@ -251,7 +238,8 @@ float Median(std::vector<float> values) {
 
 } // namespace
 
-RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup) {
+RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&),
+                    const RaceSetup& setup) {
     RaceOutcome out;
     const bool parked = setup.blue == BlueVan::Parked;
     if (!setup.evenWithProblems) {
@@ -272,7 +260,12 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, const RaceSetup& setup) 
     const std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
     // The order of the game's own setup, so that a seed draws the same numbers.
     SeedRandom(ClockMilliseconds());
-    const bool shapes = LoadShapes(g);
+    const bool shapes = loadShapes(g);
+    if (!shapes) {
+        // Without the van's own footprint nothing collides: the race keeps none of them.
+        for (int k = 0; k < kRaceShapeCount; ++k)
+            g.Shape(static_cast<RaceShape>(k)) = CollisionShape{};
+    }
     g.DrawDriverRanges();
     g.BuildTrackFromImage(&map, report.get());
     g.Reset(ClockSeconds());
