@@ -15,7 +15,7 @@ set(WEB_TOOL_GLOBS tools/replay/*.cpp)
 # no joystick and no network race (a browser cannot send UDP): those are the null back end's.
 set(WEB_PLATFORM src/platform/web/check.cpp src/platform/web/media.cpp
     src/platform/web/entry.cpp src/platform/web/window.cpp src/platform/web/system.cpp
-    src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp src/platform/null/audio.cpp
+    src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp src/platform/web/audio.cpp
     src/platform/linux/files.cpp src/platform/linux/process.cpp
     src/platform/raster_canvas/canvas.cpp src/platform/null/joystick.cpp src/platform/null/net.cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${WEB_GLOBS})
@@ -40,7 +40,7 @@ target_include_directories(trolvan PRIVATE tools/mediagen)
 
 # What the page calls; the game draws with OpenGL 1.1 through emscripten's emulation on
 # WebGL 1.
-set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media,_trolvan_command,_trolvan_pick_file,_trolvan_frames_shown)
+set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media,_trolvan_command,_trolvan_pick_file,_trolvan_frames_shown,_trolvan_fill_sound)
 target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
                     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
 set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)

@@ -8,7 +8,8 @@ gauge shows, Up held for six seconds fills the speed dial, which stays empty whi
 held; after the van has rolled to a stop, a game pad's right trigger (a pad of the browser's
 standard layout, put in place of the Gamepad API's answer) fills it again. R restarts the race, and the race before is kept as a replay; after the page is closed
 and visited again in a new tab, the launcher lists it, its link downloads it as a .trr file that
-the native trolvan-replay accepts, and picked with Watch Replay it plays in the canvas. Nothing
+the native trolvan-replay accepts, and picked with Watch Replay it plays in the canvas. The
+engines play through WebAudio at the game's rate, fed by its mixer. Nothing
 is logged as an error but the OpenGL emulation's own notices. Prints the time to the first
 race and the frame rate.
 """
@@ -141,6 +142,7 @@ def main():
         rest = race.wait_shot("racing", lambda p: near(pixel(p, 1, 476), (0, 255, 255)), 15,
                               "no gauge on the HUD")
         frames = driver.execute_script("return Module._trolvan_frames_shown()")
+        blocks = driver.execute_script("return Module.sound ? Module.sound.blocks : -1")
         started = time.monotonic()
         time.sleep(1)
         still = race.shot("standing")
@@ -149,6 +151,18 @@ def main():
         rate = ((driver.execute_script("return Module._trolvan_frames_shown()") - frames) /
                 (time.monotonic() - started))
         print("frame rate %.1f frames a second" % rate)
+        # The engines through WebAudio: the game's mixer fills a block of 1024 frames for each
+        # that plays, at 11025 frames a second.
+        sound = driver.execute_script("return Module.sound || null")
+        if not sound or blocks < 0:
+            page.die("no sound started in the race")
+        played = (sound["blocks"] - blocks) / (time.monotonic() - started)
+        print("sound %s, %.1f blocks a second, loudest sample %.3f" %
+              (sound["state"], played, sound["peak"]))
+        if sound["state"] != "running" or abs(played - 11025 / 1024) > 2:
+            page.die("the sound does not play at the game's rate: %r" % sound)
+        if sound["peak"] < 0.02:
+            page.die("the sound is silent: the loudest sample is %.4f" % sound["peak"])
         red = [dial_red(p) for p in (rest, still, driving)]
         print("speed dial red pixels: at the start %d, a second later %d, after Up %d" %
               tuple(red))

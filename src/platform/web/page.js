@@ -91,6 +91,72 @@ mergeInto(LibraryManager.library, {
     if (messages) messages.textContent = line;
   },
 
+  trolvan_audio_available: function () {
+    return typeof AudioContext !== "undefined" ? 1 : 0;
+  },
+
+  // A ScriptProcessor plays one block per callback and asks for the next, so that `ahead`
+  // filled blocks always wait; their buffers are made once. Module.sound counts the blocks
+  // played and the loudest sample, for the page's tests.
+  trolvan_audio_start: function (block, frames, rate, ahead) {
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: rate });
+    } catch (error) {
+      console.error("the page cannot play sound at " + rate + " Hz: " + error);
+      return 0;
+    }
+    const ring = [];
+    for (let i = 0; i <= ahead; ++i) {
+      ring.push([new Float32Array(frames), new Float32Array(frames)]);
+    }
+    let next = 0, playing = 0;
+    const sound = Module.sound = { blocks: 0, peak: 0, state: context.state };
+    const fillOne = () => {
+      Module._trolvan_fill_sound();
+      const [left, right] = ring[next];
+      const samples = HEAP16.subarray(block >> 1, (block >> 1) + 2 * frames);
+      for (let i = 0; i < frames; ++i) {
+        left[i] = samples[2 * i] / 32768;
+        right[i] = samples[2 * i + 1] / 32768;
+      }
+      next = (next + 1) % ring.length;
+    };
+    for (let i = 0; i < ahead; ++i) fillOne();
+    const node = context.createScriptProcessor(frames, 0, 2);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer;
+      const [left, right] = ring[playing];
+      out.getChannelData(0).set(left);
+      out.getChannelData(1).set(right);
+      for (let i = 0; i < frames; ++i) {
+        const level = Math.max(Math.abs(left[i]), Math.abs(right[i]));
+        if (level > sound.peak) sound.peak = level;
+      }
+      playing = (playing + 1) % ring.length;
+      ++sound.blocks;
+      fillOne();
+    };
+    node.connect(context.destination);
+    // Browsers let sound start only once the player has used the page.
+    const resume = () => context.resume().then(() => { sound.state = context.state; });
+    if (context.state !== "running") {
+      document.addEventListener("click", resume, { once: true });
+      document.addEventListener("keydown", resume, { once: true });
+    }
+    context.onstatechange = () => { sound.state = context.state; };
+    Module.audio = { context: context, node: node };
+    return 1;
+  },
+
+  trolvan_audio_stop: function () {
+    if (!Module.audio) return;
+    Module.audio.node.onaudioprocess = null;
+    Module.audio.node.disconnect();
+    Module.audio.context.close();
+    Module.audio = null;
+  },
+
   trolvan_ended: function (code) {
     if (typeof trolvanEnded === "function") trolvanEnded(code);
   },
