@@ -7,7 +7,8 @@
 # file, then "check done"; a cut file and a file the server does not have are refused as
 # trolvan-replay refuses them (no lines, its exit code and its one line as an error). A race:
 # index.html?start=1 draws the race within 10 s, the keys and a game pad drive it, a replay it
-# keeps outlasts the visit, downloads and plays when picked (tests/web/race.py).
+# keeps outlasts the visit, downloads and plays when picked (tests/web/race.py). A map picked
+# on the page is checked as trolvan-mapcheck --add checks it, added, listed and chosen.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -63,4 +64,7 @@ echo "== the page checks them"
 echo "== a race in the page"
 "$PYTHON" "$E2E_ROOT/tests/web/race.py" "$PAGE" "$WORK/race" "$LINUX_BUILD/trolvan-replay" ||
     die "the race in the page"
+echo "== villages in the page"
+"$PYTHON" "$E2E_ROOT/tests/web/villages.py" "$PAGE" "$WORK/villages" "$LINUX_BUILD/trolvan-mapcheck" \
+    "$WORK/native-media/villages/market.bmp" || die "the page's villages"
 echo "PASS"
