@@ -14,6 +14,7 @@ set(WEB_TOOL_GLOBS tools/replay/*.cpp)
 # file system), the HUD's canvas the portable rasteriser's with the browser's glyphs. There is
 # no joystick and no network race (a browser cannot send UDP): those are the null back end's.
 set(WEB_PLATFORM src/platform/web/check.cpp src/platform/web/media.cpp src/platform/web/villages.cpp
+    src/platform/web/settings.cpp
     src/platform/web/entry.cpp src/platform/web/window.cpp src/platform/web/system.cpp
     src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp src/platform/web/audio.cpp
     src/platform/linux/files.cpp src/platform/linux/process.cpp
@@ -40,7 +41,11 @@ target_include_directories(trolvan PRIVATE tools/mediagen)
 
 # What the page calls; the game draws with OpenGL 1.1 through emscripten's emulation on
 # WebGL 1.
-set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media,_trolvan_command,_trolvan_pick_file,_trolvan_frames_shown,_trolvan_fill_sound,_trolvan_add_village,_trolvan_village_report,_trolvan_villages,_trolvan_choose_village)
+set(WEB_EXPORTS _main,_trolvan_check,_trolvan_make_media,_trolvan_command,_trolvan_pick_file)
+string(APPEND WEB_EXPORTS ",_trolvan_frames_shown,_trolvan_fill_sound,_trolvan_add_village")
+string(APPEND WEB_EXPORTS ",_trolvan_village_report,_trolvan_villages,_trolvan_choose_village")
+string(APPEND WEB_EXPORTS ",_trolvan_setting,_trolvan_set_setting,_trolvan_control_text")
+string(APPEND WEB_EXPORTS ",_trolvan_settings_layout")
 target_link_options(trolvan PRIVATE "SHELL:-s LEGACY_GL_EMULATION=1"
                     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js")
 set_property(TARGET trolvan APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
