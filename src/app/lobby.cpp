@@ -8,11 +8,13 @@
 
 #include "app/player_settings.h"
 #include "core/media.h"
+#include "core/player_folders.h"
 #include "core/settings.h"
 #include "game/game.h"
 #include "game/net_play.h"
 #include "net/discovery.h"
 #include "net/session.h"
+#include "net/socket.h"
 #include "platform/net.h"
 #include "platform/system.h"
 #include "replay/replay.h"
@@ -92,8 +94,9 @@ static bool KeepHostsVillage(const uint8_t* data, size_t size, uint64_t digest) 
     GameFolders folders;
     char folder[kPathCapacity], path[kPathCapacity], name[32];
     std::snprintf(name, sizeof name, "host-%016llx.bmp", static_cast<unsigned long long>(digest));
-    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
-        !CreateFolders(folder) || !JoinPath(path, folder, name)) {
+    if (!CurrentGameFolders(folders) ||
+        !PlayerFolder(folders, PlayerFolderKind::Villages, folder) || !CreateFolders(folder) ||
+        !JoinPath(path, folder, name)) {
         std::fprintf(stderr, "trolvan: there is no folder for the player's villages\n");
         return false;
     }
@@ -248,7 +251,7 @@ void ListRacesFound(plat::Dialog* dialog) {
     }
     NetRaceFound found[3];
     int n = 0;
-    if (plat::UdpSocket* socket = plat::OpenUdpSocket(0, 4)) {
+    if (plat::UdpSocket* socket = OpenSeekSocket()) {
         n = DiscoverNetRaces(socket, targets, count, 300, found, 3);
         plat::CloseUdpSocket(socket);
     }

@@ -144,6 +144,7 @@ void ApplyPlayerSettings(int windowWidth) {
     const bool information = current.raceInformation;
     const int drawnWidth = information ? 2 * kHudPanelWidth : kHudPanelWidth;
     game.hud.zoom = HudZoom(current.hudSize, drawnWidth, windowWidth);
+    game.hudDrawnAtSize = current.hudSize == HudSize::FitWidth;
     game.info.zoom = game.hud.zoom;
     game.info.PlaceBeside(game.hud, windowWidth);
     game.views[0].info = information ? &game.info : nullptr;

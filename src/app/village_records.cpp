@@ -3,26 +3,8 @@
 #include <cstdio>
 
 #include "core/media.h"
-#include "formats/bmp.h"
-#include "game/assets.h"
+#include "core/player_folders.h"
 #include "replay/replay.h"
-#include "village/village_map.h"
-
-bool VillageMapDigest(const char* mapPath, uint64_t& digest) {
-    char path[kPathCapacity] = "";
-    if (mapPath == nullptr || mapPath[0] == '\0') {
-        if (!MakeMediaPath(path, kMapFile)) {
-            return false;
-        }
-        mapPath = path;
-    }
-    RgbImage map;
-    if (ReadBmpFile(mapPath, map) != BmpResult::Ok) {
-        return false;
-    }
-    digest = MapDigest(map);
-    return true;
-}
 
 Records ReadPlayerRecords() {
     Records records;
@@ -50,7 +32,7 @@ bool BestRaceReplay(const Records& records, uint64_t mapDigest, char* out, std::
     }
     GameFolders folders;
     char folder[kPathCapacity];
-    if (!CurrentGameFolders(folders) || !PlayerReplaysFolder(folders, folder) ||
+    if (!CurrentGameFolders(folders) || !PlayerFolder(folders, PlayerFolderKind::Replays, folder) ||
         !JoinPath(out, folder, village->race.replay)) {
         why = "there is no replays folder";
         return false;

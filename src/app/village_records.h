@@ -7,9 +7,6 @@
 
 #include "replay/records.h"
 
-// The map digest of the village whose map is at path ("" for the media folder's map.bmp):
-// the records' and the replays' name of it. False when the map cannot be read.
-bool VillageMapDigest(const char* mapPath, uint64_t& digest);
 // The player's records, none when there is no file or it cannot be read.
 Records ReadPlayerRecords();
 // The full path of the replay of this village's best race, when the records name one. False,

@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "app/village_records.h"
 #include "core/media.h"
+#include "core/player_folders.h"
 #include "game/game.h"
 #include "game/playback.h"
 #include "platform/file_dialog.h"
@@ -60,7 +61,7 @@ void ChooseReplayToWatch(plat::Window* launcher) {
     GameFolders folders;
     char folder[kPathCapacity] = "";
     if (CurrentGameFolders(folders)) {
-        PlayerReplaysFolder(folders, folder);
+        PlayerFolder(folders, PlayerFolderKind::Replays, folder);
     }
     char file[kPathCapacity];
     if (!plat::ChooseFileToOpen(launcher, "Watch Replay", "Replays", kReplayExtension, folder, file,

@@ -10,6 +10,7 @@
 #include "audio/sound.h"
 #include "core/clock.h"
 #include "core/media.h"
+#include "core/player_folders.h"
 #include "core/random.h"
 #include "formats/bmp.h"
 #include "game/net_play.h"
@@ -65,6 +66,28 @@ Vec3 HeardAt(const Game& g, const Vec3& p) {
     return g.views[nearest].HeardFromFirst(g.views[0], p);
 }
 
+// With players on one screen, each player's view has the race information beside its own
+// panel, at the panel's zoom, and the result board in its middle: everyone sees their place.
+void ShowInformationInEveryView(Game& g) {
+    for (int v = 1; v < kMostViews; ++v) {
+        g.views[v].info = nullptr; // whatever an earlier race window had
+        g.views[v].result = nullptr;
+    }
+    if (g.players <= 1 || g.views[0].info == nullptr) {
+        return;
+    }
+    for (int v = 0; v < g.players && v < g.viewCount; ++v) {
+        View& view = g.views[v];
+        if (view.panel == nullptr) {
+            continue;
+        }
+        view.info = v == 0 ? &g.info : &g.partnerInfos[v - 1];
+        view.result = g.views[0].result;
+        // Beside the panel in the view's own part of the window.
+        view.info->PlaceBeside(*view.panel, view.viewport[2]);
+    }
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& g) {
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -93,6 +116,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     for (int v = 0; players > 1 && v < viewCount; ++v) {
         if (views[v].panel != nullptr) {
             views[v].panel->zoom = ViewPanelZoom(windowZoom, views[v], width, height);
+            (v == 0 ? info : partnerInfos[v - 1]).zoom = views[v].panel->zoom;
         }
     }
     glEnable(GL_CULL_FACE);
@@ -117,6 +141,8 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
         joystick.Init();
     }
     controls.Start();
+    firstPadSeen = false;
+    firstStandIn = StandInDriver{};
     for (int p = 1; p < players; ++p) {
         PlayerControls& partner = partnerControls[p - 1];
         partner.arbiter.tunables = controls.arbiter.tunables;
@@ -127,6 +153,7 @@ void Game::Init(plat::Window* gameWindow, int width, int height, const Options& 
     std::memset(keys, 0, sizeof(keys));
     LoadAssets();
     info.PlaceBeside(hud, width);
+    ShowInformationInEveryView(*this);
     active = 1;
 }
 
@@ -186,13 +213,17 @@ void Game::LoadAssets() {
     }
     crashSound = SoundLoadWav(kCrashSoundFile);
 
-    hud.Create(0, 450, 160, 480, 640, 480);
-    info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480);
+    // Drawn at the size they show, or magnified from their own.
+    auto drawScale = [this](const HudCanvas& canvas) { return hudDrawnAtSize ? canvas.zoom : 1; };
+    hud.Create(0, 450, 160, 480, 640, 480, drawScale(hud));
+    info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480, drawScale(info));
     resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
                        (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
     // Each panel sits in its view's lower left corner, as the one panel does in the window.
     for (int p = 1; p < players; ++p) {
-        partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480);
+        partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480, drawScale(partnerHuds[p - 1]));
+        partnerInfos[p - 1].Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480,
+                                   drawScale(partnerInfos[p - 1]));
     }
 
     if (playback.loaded() && playback.Begin(*this)) {
@@ -323,7 +354,8 @@ void Game::KeepReplay(const Replay& replay) {
     GameFolders folders;
     char folder[kPathCapacity];
     std::string why;
-    if (keepReplays != 0 && CurrentGameFolders(folders) && PlayerReplaysFolder(folders, folder) &&
+    if (keepReplays != 0 && CurrentGameFolders(folders) &&
+        PlayerFolder(folders, PlayerFolderKind::Replays, folder) &&
         SaveReplayInFolder(folder, replay, why).empty()) {
         std::fprintf(stderr, "trolvan: the replay was not kept: %s\n", why.c_str());
     }
@@ -387,7 +419,9 @@ void Game::DrawFrame() {
             if (viewCount > 1) {
                 views[v].Project(); // the map in this view's own corner
             }
-            DrawLapMap(race, views[v].info->zoom);
+            // Every view of a split window is half its height: its map is half the size, so
+            // that it does not hide the vans ahead.
+            DrawLapMap(race, views[v].info->zoom * (viewCount > 1 ? 0.5f : 1.0f));
         }
         if (views[v].result != nullptr && race.raceState == kRaceFinished) {
             views[v].result->DrawToFrame();
@@ -492,7 +526,8 @@ void Game::DrawHud() {
         if (view.info != nullptr) {
             DrawRaceInformation(*view.info, InformationFor(view.followedVan, readings.paused));
         }
-        if (view.result != nullptr) {
+        // One board, whichever views show it.
+        if (view.result != nullptr && (v == 0 || view.result != views[0].result)) {
             ResultReadings result;
             result.raceState = race.raceState;
             result.paused = readings.paused;
@@ -544,6 +579,9 @@ void Game::Shutdown() {
     resultBoard.Destroy();
     for (HudCanvas& partnerHud : partnerHuds) {
         partnerHud.Destroy();
+    }
+    for (HudCanvas& partnerInfo : partnerInfos) {
+        partnerInfo.Destroy();
     }
     particles.Free();
 }

@@ -90,6 +90,9 @@ struct Game {
     Joystick joystick;
     PlayerControls controls; // the mouse, the keys, the joystick and a pad: the player's van
 
+    // HUD size "Window width": the panels are drawn at the size they show (the result board
+    // is magnified still); set before Init.
+    bool hudDrawnAtSize = false;
     HudCanvas hud;  // the first view's panel
     HudCanvas info; // its race information, shown when the setting is on
     HudCanvas resultBoard;
@@ -100,11 +103,15 @@ struct Game {
     // has WASD (then no longer player 1's); players 2 to 4 each have their own pad's reading.
     uint8_t players = 1;
     HudCanvas partnerHuds[kMostLocalPlayers - 1];          // the panels of players 2 to 4
+    HudCanvas partnerInfos[kMostLocalPlayers - 1];         // and their race information
     PlayerControls partnerControls[kMostLocalPlayers - 1]; // their driving
     float partnerSteer[kMostLocalPlayers - 1] = {};
     float partnerThrottle[kMostLocalPlayers - 1] = {};
     Joystick partnerJoystick;                        // never opened: the joystick is player 1's
     bool partnerPadSeen[kMostLocalPlayers - 1] = {}; // its pad was plugged in this race
+    // Player 1's pad was plugged in this race; pulled out, the computer drives the blue van.
+    bool firstPadSeen = false;
+    StandInDriver firstStandIn;
 
     // The first frame draws the whole village, so that nothing is met for the first time later.
     uint8_t sceneShownWhole = 0;

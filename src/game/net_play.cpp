@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/clock.h"
@@ -10,8 +11,11 @@
 #include "core/media.h"
 #include "formats/bmp.h"
 #include "game/game.h"
+#include "hud/lobby_panel.h"
 #include "net/autopilot.h"
-#include "net/session.h"
+#include "net/guest.h"
+#include "net/host.h"
+#include "net/socket.h"
 #include "platform/net.h"
 #include "platform/system.h"
 #include "replay/replay.h"
@@ -21,12 +25,9 @@
 
 namespace {
 
-struct SocketSender : NetSender {
-    plat::UdpSocket* socket = nullptr;
-    void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
-        plat::SendDatagram(socket, to, data, size);
-    }
-};
+// The most frames one pass of the game's loop steps: a machine that fell behind catches up
+// over a few passes, drawing between.
+constexpr int kFramesPerPass = 8;
 
 float Clamp1(float v) {
     return v > 1 ? 1 : (v < -1 ? -1 : (v == v ? v : 0));
@@ -57,7 +58,10 @@ struct NetPlay : RaceSession {
 
     plat::UdpSocket* socket = nullptr;
     SocketSender sender;
-    NetSession session;
+    // One of the two, and the session it is.
+    std::unique_ptr<NetHost> host;
+    std::unique_ptr<NetGuest> guest;
+    NetSession* session = nullptr;
     NetPlayOptions options;
     NetAutopilot pilot;
     bool setUp = false;
@@ -74,10 +78,7 @@ struct NetPlay : RaceSession {
 NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacity) {
     auto* play = new NetPlay;
     play->options = options;
-    play->socket = plat::OpenUdpSocket(options.host ? options.port : 0, 6);
-    if (!play->socket) {
-        play->socket = plat::OpenUdpSocket(options.host ? options.port : 0, 4);
-    }
+    play->socket = OpenRaceSocket(options.host ? options.port : 0);
     if (!play->socket) {
         std::snprintf(why, whyCapacity, "No network port %u could be opened.",
                       options.host ? options.port : 0);
@@ -106,10 +107,11 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
             CloseNetPlay(play);
             return nullptr;
         }
-        play->session.Host(setup, options.name[0] ? options.name : "host", now, secret,
-                           options.code);
+        play->host = std::make_unique<NetHost>();
+        play->session = play->host.get();
+        play->host->Host(setup, options.name[0] ? options.name : "host", now, secret, options.code);
         if (offered) {
-            play->session.OfferVillage(bytes.data(), bytes.size());
+            play->host->OfferVillage(bytes.data(), bytes.size());
         }
         plat::NetAddress addresses[8];
         const int count = plat::ListLocalAddresses(addresses, 8);
@@ -129,7 +131,9 @@ NetPlay* OpenNetPlay(const NetPlayOptions& options, char* why, size_t whyCapacit
             CloseNetPlay(play);
             return nullptr;
         }
-        play->session.Join(host, options.name[0] ? options.name : "guest", now, options.code);
+        play->guest = std::make_unique<NetGuest>();
+        play->session = play->guest.get();
+        play->guest->Join(host, options.name[0] ? options.name : "guest", now, options.code);
     }
     game.session = play;
     return play;
@@ -140,14 +144,16 @@ const char* NetPlayNotice(NetPlay& play) {
     if (play.noticeSeen == 0 || ClockMilliseconds() - play.noticeAt > kNoticeMs) {
         return nullptr;
     }
-    return play.session.notice();
+    return play.session->notice();
 }
 
 void CloseNetPlay(NetPlay* play) {
     if (!play) {
         return;
     }
-    play->session.Leave(play->sender, ClockMilliseconds());
+    if (play->session != nullptr) {
+        play->session->Leave(play->sender, ClockMilliseconds());
+    }
     plat::CloseUdpSocket(play->socket);
     delete play;
 }
@@ -155,14 +161,14 @@ void CloseNetPlay(NetPlay* play) {
 // The race as every player's machine sets it up from the host's seed and village.
 static bool SetUpNetworkRace(Game& g, NetPlay& play) {
     RgbImage map;
-    if (!FindMap(play.session.setup().mapDigest, map)) {
+    if (!FindMap(play.session->setup().mapDigest, map)) {
         return false;
     }
     RaceSetup setup;
-    setup.seed = play.session.setup().seed;
-    setup.options = play.session.setup().options;
+    setup.seed = play.session->setup().seed;
+    setup.options = play.session->setup().options;
     setup.startNow = NetStartNow();
-    setup.followedVan = play.session.localVan();
+    setup.followedVan = play.session->localVan();
     if (!g.InstallRace(&map, setup)) {
         return false;
     }
@@ -177,82 +183,58 @@ static void DrawLobby(Game& g, NetPlay& play) {
     if (g.views[0].panel == nullptr || !g.views[0].panel->dc) {
         return;
     }
-    HudCanvas& hud = *g.views[0].panel;
-    if (hud.fontHeight != 10) {
-        hud.ReplaceFont(10, 400);
-    }
-    hud.RestoreBackground();
-    char line[96];
-    int players = 0;
+    const NetSession& session = *play.session;
+    LobbyPanel lobby;
+    lobby.stage = session.state() == NetState::Joining ? LobbyPanel::Stage::Joining
+                  : session.hosting()                  ? LobbyPanel::Stage::Hosting
+                                                       : LobbyPanel::Stage::Waiting;
+    lobby.address = play.options.address;
+    lobby.players = session.players();
     for (int v = 0; v < kVehicleCount; ++v) {
-        players += (play.session.vansTaken() >> v) & 1;
+        lobby.names[v] = session.vansTaken() & (1u << v) ? session.nameOf(v).text : nullptr;
     }
-    if (play.session.state() == NetState::Joining) {
-        std::snprintf(line, sizeof line, "Joining %.60s ...", play.options.address);
-    } else if (play.session.hosting()) {
-        std::snprintf(line, sizeof line, "Lobby: %d of 4, Enter starts", players);
-    } else {
-        std::snprintf(line, sizeof line, "Lobby: %d of 4, the host starts", players);
-    }
-    plat::DrawCanvasText(hud.dc, line, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
-    char names[96] = "";
-    for (int v = 0; v < kVehicleCount; ++v) {
-        if (play.session.vansTaken() & (1u << v)) {
-            std::strncat(names, play.session.nameOf(v).text, sizeof names - std::strlen(names) - 2);
-            std::strncat(names, " ", sizeof names - std::strlen(names) - 1);
-        }
-    }
-    // Who joined or left last, for a few seconds; the names otherwise.
-    const char* notice = NetPlayNotice(play);
-    plat::DrawCanvasText(hud.dc, notice ? notice : names, 0, 15, 160, 15,
-                         plat::kTextCenter | plat::kTextNoClip);
+    lobby.notice = NetPlayNotice(play);
+    DrawLobbyPanel(*g.views[0].panel, lobby);
 }
 
 void NetPlay::BeginPass(Game& g) {
     const uint32_t now = ClockMilliseconds();
     passNow = now;
-    plat::NetAddress from;
-    size_t size = 0;
-    while (plat::ReceiveDatagram(socket, from, datagram, sizeof datagram, &size)) {
-        session.Receive(from, datagram, size, now);
-    }
+    NetSession& session = *this->session;
+    ReceiveWaiting(socket, session, now, datagram, sizeof datagram);
     if (session.noticeCount() != noticeSeen) {
         noticeSeen = session.noticeCount();
         noticeAt = now;
         std::fprintf(stderr, "trolvan: %s\n", session.notice());
     }
     // A guest without the host's village asks for it and keeps it.
-    if (!session.hosting() && session.state() == NetState::Lobby) {
+    if (guest && session.state() == NetState::Lobby) {
         RgbImage map;
         size_t villageSize = 0;
-        const uint8_t* received = session.ReceivedVillage(&villageSize);
+        const uint8_t* received = guest->ReceivedVillage(&villageSize);
         if (!villageLooked) {
             villageLooked = true;
             if (FindMap(session.setup().mapDigest, map)) {
-                session.HaveVillage();
+                guest->HaveVillage();
             } else {
-                session.AskForVillage();
+                guest->AskForVillage();
             }
         } else if (received && !villageKept) {
             villageKept = true;
             if (options.keepVillage &&
                 options.keepVillage(received, villageSize, session.setup().mapDigest)) {
                 std::fprintf(stderr, "trolvan: the host's village came and is kept\n");
-                session.HaveVillage();
+                guest->HaveVillage();
             } else {
                 session.End("The host's village cannot be raced here.");
             }
         }
     }
-    if (session.hosting() && session.state() == NetState::Lobby) {
-        int players = 0;
-        for (int v = 0; v < kVehicleCount; ++v) {
-            players += (session.vansTaken() >> v) & 1;
-        }
-        const bool enough = options.startWhen > 1 && players >= options.startWhen;
-        if ((g.keys[kKeyEnter] || enough) && session.GuestsHaveVillage()) {
+    if (host && session.state() == NetState::Lobby) {
+        const bool enough = options.startWhen > 1 && session.players() >= options.startWhen;
+        if ((g.keys[kKeyEnter] || enough) && host->GuestsHaveVillage()) {
             g.keys[kKeyEnter] = 0;
-            session.Start(now);
+            host->Start(now);
         }
     }
     if (session.vansTaken() != lobbyShown && session.state() == NetState::Lobby) {
@@ -275,7 +257,7 @@ void NetPlay::BeginPass(Game& g) {
         }
     }
     if (session.state() == NetState::Ended) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kNetClosingFlushes; ++i) {
             session.Flush(now, sender);
         }
         std::fprintf(stderr, "trolvan: %s\n", session.message());
@@ -311,11 +293,11 @@ bool NetPlay::NextFrame(Game& g, int n, FrameInputs& in) {
     if (n == 0) {
         BeginPass(g);
     }
-    return !ended && n < 8 && session.NextFrame(passNow, in);
+    return !ended && n < kFramesPerPass && session->NextFrame(passNow, in);
 }
 
 void NetPlay::Stepped(Game& g, const FrameInputs&, int32_t) {
-    session.Stepped(RaceDigest(g.race));
+    session->Stepped(RaceDigest(g.race));
 }
 
 bool NetPlay::ShowsUnmoved(Game& g, int framesRun) {
@@ -326,7 +308,7 @@ bool NetPlay::ShowsUnmoved(Game& g, int framesRun) {
         CloseNetPlay(this);
         return false;
     }
-    session.Flush(passNow, sender);
+    session->Flush(passNow, sender);
     if (g.simulateOnly) {
         return false;
     }

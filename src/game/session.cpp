@@ -41,6 +41,23 @@ bool LocalPlayerDrives(Game& game, int van) {
     return !padSeen;
 }
 
+constexpr int kFirstPlayerKeys[] = {kKeyLeft, kKeyUp, kKeyRight, kKeyDown};
+
+// Player 1 keeps the arrows, the mouse and the joystick beside the first pad: with the pad
+// pulled out the blue van is the computer's until the pad is back or one of them is used.
+bool FirstPlayerDrives(Game& game) {
+    if (game.controls.pad.connected) {
+        game.firstPadSeen = true;
+        return true;
+    }
+    bool& padSeen = game.firstPadSeen;
+    for (const int key : kFirstPlayerKeys) {
+        padSeen = padSeen && game.keys[key] == 0;
+    }
+    padSeen = padSeen && !game.controls.pointerUsed;
+    return !padSeen;
+}
+
 // Every pad's Start and Back act for everyone. True when one of the other players' Start was
 // pressed.
 bool ReadPartnerPads(Game& game, bool& backHeld) {
@@ -123,6 +140,14 @@ bool LocalRace::NextFrame(Game& game, int n, FrameInputs& in) {
     in.restartHeld = rKey || game.controls.RestartHeld() || partnerBack; // a pad's Back is R
     in.steer = game.playerSteer;
     in.throttle = game.playerThrottle;
+    if (game.players > 1 && runs) {
+        if (FirstPlayerDrives(game)) {
+            game.firstStandIn = StandInDriver{}; // the next time it takes over, it starts afresh
+        } else {
+            // Given as player 1's controls: the replay plays them back as any player's.
+            game.firstStandIn.Drive(game.race, 0, now - game.race.frameTime, in.steer, in.throttle);
+        }
+    }
     pausePressed_ = in.pausePressed;
     return true;
 }

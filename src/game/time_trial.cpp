@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/player_folders.h"
 #include "game/assets.h"
 #include "game/game.h"
 #include "platform/gl.h"
@@ -73,7 +74,8 @@ namespace {
 
 bool PlayerFolders(char* replays, char* recordsFile) {
     GameFolders folders;
-    return CurrentGameFolders(folders) && PlayerReplaysFolder(folders, replays) &&
+    return CurrentGameFolders(folders) &&
+           PlayerFolder(folders, PlayerFolderKind::Replays, replays) &&
            PlayerRecordsFile(folders, recordsFile);
 }
 

@@ -61,18 +61,19 @@ float HudZoom(HudSize size, int panelWidth, int windowWidth) {
 }
 
 bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBottom,
-                       int screenWidth, int screenHeight) {
+                       int screenWidth, int screenHeight, float drawScale) {
     left = panelLeft;
     top = panelTop;
     right = panelRight;
     bottom = panelBottom;
+    scale = drawScale > 1 ? drawScale : 1;
     rasterX = 2.0f * static_cast<float>(left) / static_cast<float>(screenWidth) - 1.0f;
     rasterY = 1.0f - 2.0f * static_cast<float>(bottom) / static_cast<float>(screenHeight);
 
     bitmapInfo = plat::CanvasBitmapInfo{};
     bitmapInfo.size = 44; // the header and one colour entry, as the panel has always had
-    bitmapInfo.width = Width();
-    bitmapInfo.height = Height(); // positive: bottom-up rows, as GL pixel transfers expect
+    bitmapInfo.width = PixelWidth();
+    bitmapInfo.height = PixelHeight(); // positive: bottom-up rows, as GL pixel transfers expect
     bitmapInfo.planes = 1;
     bitmapInfo.bitCount = 24;
     bitmapInfo.compression = 0;
@@ -81,7 +82,8 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
     bitmapInfo.yPelsPerMeter = 3072;
 
     dc = plat::CreateMemoryCanvas();
-    if (dc && Width() > 0 && Height() > 0) {
+    const int pixelWidth = PixelWidth(), pixelHeight = PixelHeight();
+    if (dc && pixelWidth > 0 && pixelHeight > 0) {
         bitmap = plat::CreateCanvasBitmap(dc, &bitmapInfo, &pixels);
         if (bitmap) {
             plat::SelectObject(dc, bitmap);
@@ -89,9 +91,10 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
             pixels = nullptr;
         }
     }
-    if (Width() > 0 && Height() > 0) {
-        background = new (std::nothrow) uint8_t[static_cast<size_t>(RowBytes(Width())) * Height()];
-        framePixels = new (std::nothrow) uint8_t[static_cast<size_t>(Width()) * Height() * 4];
+    if (pixelWidth > 0 && pixelHeight > 0) {
+        background =
+            new (std::nothrow) uint8_t[static_cast<size_t>(RowBytes(pixelWidth)) * pixelHeight];
+        framePixels = new (std::nothrow) uint8_t[static_cast<size_t>(pixelWidth) * pixelHeight * 4];
     }
     // With a context the texture is made now, not in the middle of the first frame; the
     // panel tools draw without one.
@@ -114,7 +117,7 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
         ReplaceFont(10, 400);
     }
     if (pixels && background) {
-        std::memcpy(background, pixels, static_cast<size_t>(RowBytes(Width())) * Height());
+        std::memcpy(background, pixels, static_cast<size_t>(RowBytes(pixelWidth)) * pixelHeight);
     }
     return dc != nullptr;
 }
@@ -136,24 +139,40 @@ void HudCanvas::SetColor(Colour newColor) {
     plat::SetTextColour(dc, newColor);
 }
 
-void HudCanvas::DrawDial(int l, int t, int r, int b, float fraction) {
+void HudCanvas::Text(const char* text, int l, int t, int r, int b, uint32_t format) {
+    if (dc) {
+        plat::DrawCanvasText(dc, text, Scaled(l), Scaled(t), Scaled(r), Scaled(b), format);
+    }
+}
+
+void HudCanvas::Ellipse(int l, int t, int r, int b) {
+    if (dc) {
+        plat::Ellipse(dc, Scaled(l), Scaled(t), Scaled(r), Scaled(b));
+    }
+}
+
+void HudCanvas::DrawDial(int panelLeft, int panelTop, int panelRight, int panelBottom,
+                         float fraction) {
     if (!dc) {
         return;
     }
+    const int l = Scaled(panelLeft), t = Scaled(panelTop);
+    const int r = Scaled(panelRight), b = Scaled(panelBottom);
+    const int inset = Scaled(2);
     const Colour saved = color;
     SetColor((~saved & 0x00FFFFFFu) | (saved & 0xFF000000u));
     plat::Rectangle(dc, l, t, r, b);
 
     SetColor(faceColor);
-    const int faceLeft = l + 2;
-    const int faceTop = t + 2;
-    const int faceRight = r - 2;
-    const int faceBottom = b - 2;
+    const int faceLeft = l + inset;
+    const int faceTop = t + inset;
+    const int faceRight = r - inset;
+    const int faceBottom = b - inset;
     plat::RoundRect(dc, faceLeft, faceTop, faceRight, faceBottom, (faceRight - faceLeft) / 2,
                     (faceBottom - faceTop) / 2);
 
     SetColor(saved);
-    const int fanTop = t + 4;
+    const int fanTop = t + 2 * inset;
     int x = static_cast<int>(static_cast<float>(faceLeft) +
                              static_cast<float>(faceRight - faceLeft) * fraction);
     if (x <= faceLeft) {
@@ -172,7 +191,8 @@ void HudCanvas::DrawDial(int l, int t, int r, int b, float fraction) {
 
 void HudCanvas::RestoreBackground() {
     if (pixels && background) {
-        std::memcpy(pixels, background, static_cast<size_t>(RowBytes(Width())) * Height());
+        std::memcpy(pixels, background,
+                    static_cast<size_t>(RowBytes(PixelWidth())) * PixelHeight());
     }
 }
 
@@ -191,8 +211,8 @@ bool HudCanvas::MakeFrameTexture() {
         return false;
     }
     frameTexture = name;
-    frameTextureWidth = PowerOfTwoAbove(Width());
-    frameTextureHeight = PowerOfTwoAbove(Height());
+    frameTextureWidth = PowerOfTwoAbove(PixelWidth());
+    frameTextureHeight = PowerOfTwoAbove(PixelHeight());
     glBindTexture(GL_TEXTURE_2D, name);
     // Nearest texels: each lands on the screen pixels a pixel copy zoomed as much would fill.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -208,7 +228,7 @@ void HudCanvas::DrawToFrame() {
         return;
     }
     // The panel's bottom-up BGR rows become bottom-up RGBA rows, the texture's own order.
-    const int width = Width(), height = Height(), rowBytes = RowBytes(width);
+    const int width = PixelWidth(), height = PixelHeight(), rowBytes = RowBytes(width);
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = pixels + static_cast<size_t>(y) * rowBytes;
         uint8_t* dst = framePixels + static_cast<size_t>(y) * width * 4;
@@ -235,13 +255,15 @@ void HudCanvas::DrawToFrame() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    // From the panel's bottom-left corner, up and right, zoom screen pixels to a panel pixel.
+    // From the panel's bottom-left corner, up and right, zoom screen pixels to a panel pixel;
+    // drawn at its size already, a canvas pixel is magnified only by what is left of the zoom.
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
+    const float magnified = zoom / scale;
     const float x0 = rasterX, y0 = rasterY;
-    const float x1 = x0 + 2.0f * static_cast<float>(width) * zoom /
+    const float x1 = x0 + 2.0f * static_cast<float>(width) * magnified /
                               static_cast<float>(viewport[2] > 0 ? viewport[2] : 1);
-    const float y1 = y0 + 2.0f * static_cast<float>(height) * zoom /
+    const float y1 = y0 + 2.0f * static_cast<float>(height) * magnified /
                               static_cast<float>(viewport[3] > 0 ? viewport[3] : 1);
     // A screen pixel whose centre falls exactly on the line between two panel pixels belongs
     // to the upper one, as in a pixel copy: the texels are sampled a sliver further on, far
@@ -298,7 +320,7 @@ void HudCanvas::ReplaceFont(int height, int weight) {
         font = nullptr;
     }
     fontHeight = height;
-    font = plat::CreateCanvasFont(height, weight, true, "Verdana");
+    font = plat::CreateCanvasFont(Scaled(height), weight, true, "Verdana");
     if (font) {
         plat::SelectObject(dc, font);
     }

@@ -8,7 +8,8 @@
 #include "platform/canvas.h"
 
 // How large the panel's copy lands in the frame: as the panel is drawn, twice that, or as wide
-// as the window. The panel itself is always drawn at its own size.
+// as the window. The first two magnify the panel drawn at its own size; at the window's width
+// it is drawn at that size, its letters in fonts of that size.
 enum class HudSize : uint8_t { AsDrawn, Twice, FitWidth };
 constexpr int kHudPanelWidth = 160;
 constexpr int kHudPanelHeight = 30;
@@ -31,17 +32,32 @@ struct HudCanvas {
     plat::CanvasObject* font = nullptr;
     int fontHeight = 0;      // of the last ReplaceFont, 0 before the first
     int32_t drawnState = -1; // the race state of the last panel drawn, -1 before the first
-    float zoom = 1;          // of the copy into the frame (HudZoom)
+    float zoom = 1;          // of the copy into the frame (HudZoom), against the panel's own size
+    // Pixels to one of the panel's own: its contents are laid out in the panel's units and
+    // drawn this much larger, the copy then magnified only by what is left of the zoom.
+    float scale = 1;
     // The panel's copy for GL: its pixels as RGBA rows, and the texture they go to (0 until
     // made, with a GL context, at Create or at the first frame).
     uint8_t* framePixels = nullptr;
     uint32_t frameTexture = 0;
     int frameTextureWidth = 0, frameTextureHeight = 0; // powers of two that hold the panel
 
+    // The panel's own size, in which its contents are laid out.
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    // A length in the panel's units as the canvas's pixels.
+    int Scaled(int length) const {
+        return scale == 1 ? length : static_cast<int>(static_cast<float>(length) * scale + 0.5f);
+    }
+    int PixelWidth() const { return Scaled(Width()); }
+    int PixelHeight() const { return Scaled(Height()); }
 
-    bool Create(int left, int top, int right, int bottom, int screenWidth, int screenHeight);
+    // drawScale: the scale the canvas is drawn at (1: the panel's own size).
+    bool Create(int left, int top, int right, int bottom, int screenWidth, int screenHeight,
+                float drawScale = 1);
+    // The platform's drawing at the panel's scale: rectangles in the panel's units.
+    void Text(const char* text, int left, int top, int right, int bottom, uint32_t format);
+    void Ellipse(int left, int top, int right, int bottom);
     void SetColor(Colour color);
     void DrawDial(int left, int top, int right, int bottom, float fraction);
     void RestoreBackground();
@@ -51,6 +67,7 @@ struct HudCanvas {
     // Its copy lands right of panel's, at the same height and zoom.
     void PlaceBeside(const HudCanvas& panel, int windowWidth);
     void Destroy();
-    // Deletes the current font and selects a new "Verdana" italic of this height and weight.
+    // Deletes the current font and selects a new "Verdana" italic of this height (in the
+    // panel's units) and weight.
     void ReplaceFont(int height, int weight);
 };

@@ -24,7 +24,9 @@ const char* const kResultFormats[kVehicleCount] = {
     "PURPLE WINS! TIME:%.2f",
 };
 
-// With the result on its board the panel names the winner alone, still.
+// With the result on its board the panel names the winner alone, still, a size down from the
+// result line so that "PURPLE WINS!" and "YELLOW WINS!" end inside the panel.
+constexpr int kWinnerFontHeight = 20;
 const char* const kWinnerLines[kVehicleCount] = {"BLUE WINS!", "GREEN WINS!", "YELLOW WINS!",
                                                  "PURPLE WINS!"};
 
@@ -37,7 +39,9 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     }
     // The result line is written large and bold, everything before it small.
     const bool resultLine = race.raceState == kRaceFinished;
-    const int fontHeight = resultLine ? 24 : 10;
+    const bool noticed = race.notice != nullptr && race.notice[0] != '\0';
+    const bool winnerAlone = resultLine && race.resultOnBoard && !race.paused && !noticed;
+    const int fontHeight = winnerAlone ? kWinnerFontHeight : resultLine ? 24 : 10;
     if (hud.fontHeight != fontHeight) {
         hud.ReplaceFont(fontHeight, resultLine ? 700 : 400);
     }
@@ -50,7 +54,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
     char text[160];
 
     if (race.paused) {
-        plat::DrawCanvasText(dc, "PAUSED", 0, 0, 160, 30, plat::kTextCenter | plat::kTextNoClip);
+        hud.Text("PAUSED", 0, 0, 160, 30, plat::kTextCenter | plat::kTextNoClip);
     } else if (race.raceState == kRaceCountdown) {
         // In the first phase the red lamp is the colour already in force.
         const bool firstPhase = race.raceTimer > 2;
@@ -68,33 +72,32 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
                 hud.SetColor(colours[i]);
             }
             const int* box = kLampBoxes[i];
-            plat::Ellipse(dc, box[0], box[1], box[2], box[3]);
+            hud.Ellipse(box[0], box[1], box[2], box[3]);
         }
         hud.SetColor(kRed);
-    } else if (race.notice != nullptr && race.notice[0] != '\0') {
+    } else if (noticed) {
         // Two lines, broken after the "; " that parts who left from who drives now.
         const char* rest = std::strstr(race.notice, "; ");
         const size_t first = rest ? static_cast<size_t>(rest - race.notice) + 1 : sizeof text - 1;
         std::snprintf(text, sizeof text, "%.*s", static_cast<int>(first), race.notice);
-        plat::DrawCanvasText(dc, text, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
+        hud.Text(text, 0, 0, 160, 15, plat::kTextCenter | plat::kTextNoClip);
         if (rest) {
-            plat::DrawCanvasText(dc, rest + 2, 0, 15, 160, 30,
-                                 plat::kTextCenter | plat::kTextNoClip);
+            hud.Text(rest + 2, 0, 15, 160, 30, plat::kTextCenter | plat::kTextNoClip);
         }
     } else if (race.raceState == kRaceRunning) {
-        plat::DrawCanvasText(dc, "mph", 0, 0, 80, 10, plat::kTextCenter | plat::kTextNoClip);
+        hud.Text("mph", 0, 0, 80, 10, plat::kTextCenter | plat::kTextNoClip);
         // Distance per frame over three: a reading that follows the frame time.
         const float fraction =
             std::clamp(race.playerSpeed * race.frameDelta * 0.33333334f, 0.0f, 1.0f);
         hud.DrawDial(0, 10, 80, 30, fraction);
         std::snprintf(text, sizeof text, "time:%.2f", race.raceSeconds);
-        plat::DrawCanvasText(dc, text, 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip);
+        hud.Text(text, 80, 0, 160, 10, plat::kTextLeft | plat::kTextNoClip);
         std::snprintf(text, sizeof text, "laps:%i", race.playerLaps);
-        plat::DrawCanvasText(dc, text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
+        hud.Text(text, 80, 15, 160, 30, plat::kTextLeft | plat::kTextNoClip);
     } else if (race.resultOnBoard) {
         const bool known = race.winner >= 0 && race.winner < kVehicleCount;
-        plat::DrawCanvasText(dc, known ? kWinnerLines[race.winner] : "OOPS!", 0, 0, 160, 30,
-                             plat::kTextLeft | plat::kTextNoClip);
+        hud.Text(known ? kWinnerLines[race.winner] : "OOPS!", 0, 0, 160, 30,
+                 plat::kTextLeft | plat::kTextNoClip);
     } else {
         const int left = static_cast<int>(scrollX);
         // A record said after the result makes the line longer: it goes further before it
@@ -115,7 +118,7 @@ void DrawHudPanel(HudCanvas& hud, const HudReadings& race, float& scrollX) {
             const size_t used = std::strlen(text);
             std::snprintf(text + used, sizeof text - used, "   %s", race.recordLine);
         }
-        plat::DrawCanvasText(dc, text, left, 0, 160, 30, plat::kTextLeft | plat::kTextNoClip);
+        hud.Text(text, left, 0, 160, 30, plat::kTextLeft | plat::kTextNoClip);
     }
 
     plat::FlushCanvas(dc);

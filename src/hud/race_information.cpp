@@ -22,7 +22,7 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
     if (shown) {
         char text[64];
         char lap[16];
-        const int width = info.Width();
+        constexpr int width = kHudPanelWidth; // the layout is the panel's, whatever the canvas
         if (race.place > 0 && race.vanCount > 1) {
             if (race.gapAhead >= 0) {
                 std::snprintf(text, sizeof text, "%s of %d  +%.2f", PlaceName(race.place),
@@ -31,23 +31,21 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
                 std::snprintf(text, sizeof text, "%s of %d", PlaceName(race.place),
                               static_cast<int>(race.vanCount));
             }
-            plat::DrawCanvasText(dc, text, 0, 0, width, kLineHeight,
-                                 plat::kTextLeft | plat::kTextNoClip);
+            info.Text(text, 0, 0, width, kLineHeight, plat::kTextLeft | plat::kTextNoClip);
         }
         if (race.ghostShown) {
             std::snprintf(text, sizeof text, "ghost %c%.2f", race.ghostGap < 0 ? '-' : '+',
                           static_cast<double>(std::fabs(race.ghostGap)));
-            plat::DrawCanvasText(dc, text, 0, 0, width, kLineHeight,
-                                 plat::kTextLeft | plat::kTextNoClip);
+            info.Text(text, 0, 0, width, kLineHeight, plat::kTextLeft | plat::kTextNoClip);
         }
         FormatLapTime(lap, sizeof lap, race.lastLap);
         std::snprintf(text, sizeof text, "last %s", race.lastLap > 0 ? lap : "-:--.--");
-        plat::DrawCanvasText(dc, text, 0, kLineHeight, width / 2 + 20, 2 * kLineHeight,
-                             plat::kTextLeft | plat::kTextNoClip);
+        info.Text(text, 0, kLineHeight, width / 2 + 20, 2 * kLineHeight,
+                  plat::kTextLeft | plat::kTextNoClip);
         FormatLapTime(lap, sizeof lap, race.bestLap);
         std::snprintf(text, sizeof text, "best %s", race.bestLap > 0 ? lap : "-:--.--");
-        plat::DrawCanvasText(dc, text, 0, 2 * kLineHeight, width / 2 + 20, 3 * kLineHeight,
-                             plat::kTextLeft | plat::kTextNoClip);
+        info.Text(text, 0, 2 * kLineHeight, width / 2 + 20, 3 * kLineHeight,
+                  plat::kTextLeft | plat::kTextNoClip);
         if (race.playerCount > 1) {
             // Every player's place, one under the other beside the lap times.
             int row = 1;
@@ -60,9 +58,8 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
                               PlaceName(race.playerPlace[p]));
                 const int column = row <= 2 ? 0 : 1;
                 const int y = (row <= 2 ? row : row - 2) * kLineHeight;
-                const int x = width / 2 + 22 + column * 34;
-                plat::DrawCanvasText(dc, text, x, y, x + 34, y + kLineHeight,
-                                     plat::kTextLeft | plat::kTextNoClip);
+                const int x = width / 2 + 14 + column * 32;
+                info.Text(text, x, y, x + 32, y + kLineHeight, plat::kTextLeft | plat::kTextNoClip);
                 ++row;
             }
         }
@@ -71,10 +68,10 @@ void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race) {
     if (race.replaySpeed > 0) {
         char speed[16];
         std::snprintf(speed, sizeof speed, "%dx", static_cast<int>(race.replaySpeed));
-        plat::DrawCanvasText(dc, "REPLAY", 112, kLineHeight, info.Width(), 2 * kLineHeight,
-                             plat::kTextLeft | plat::kTextNoClip);
-        plat::DrawCanvasText(dc, speed, 112, 2 * kLineHeight, info.Width(), 3 * kLineHeight,
-                             plat::kTextLeft | plat::kTextNoClip);
+        info.Text("REPLAY", 112, kLineHeight, info.Width(), 2 * kLineHeight,
+                  plat::kTextLeft | plat::kTextNoClip);
+        info.Text(speed, 112, 2 * kLineHeight, info.Width(), 3 * kLineHeight,
+                  plat::kTextLeft | plat::kTextNoClip);
     }
     plat::FlushCanvas(dc);
 }

@@ -59,6 +59,7 @@ void PlayerControls::Drive(const uint8_t* keyStates, size_t keyCount, Joystick& 
             joystickAnchored = true;
         }
     }
+    pointerUsed = readings.pointerMoved;
     readings.pointerSteer = steer;
     readings.pointerThrottle = throttle;
     readings.keys = DriveKeysFromStates(keyStates, keyCount);

@@ -18,6 +18,7 @@ struct PlayerControls {
     bool joystickAnchored = false;
     float drivenSteer = 0, drivenThrottle = 0; // what the last tick left in the inputs
     bool drove = false;
+    bool pointerUsed = false; // the mouse or the joystick moved in the last tick
     const JoystickDevice* joystickDevice = nullptr; // the platform's when null; tests set one
 
     // When a race window opens: everything at rest, and the player's controller mappings (from

@@ -176,6 +176,271 @@ uint32_t NetGameVersion() {
     return TROLVAN_VERSION_NUMBER;
 }
 
+namespace {
+
+void WriteJoin(Writer& w, const NetJoin& join) {
+    w.U32(join.gameVersion);
+    w.U16(join.simulationVersion);
+    w.Name(join.name);
+    w.U64(join.token);
+    w.U64(join.proof);
+    w.U8(join.hasMap);
+}
+
+void WriteLobby(Writer& w, const NetLobby& lobby) {
+    w.U8(lobby.yourVan);
+    w.U8(lobby.vansTaken);
+    w.U8(lobby.started);
+    w.U64(lobby.mapDigest);
+    w.U32(lobby.seed);
+    w.U32(lobby.options);
+    for (const NetName& n : lobby.names) {
+        w.Name(n);
+    }
+}
+
+bool WriteInputs(Writer& w, const NetInputs& inputs) {
+    if (inputs.count > kNetFramesPerPacket) {
+        return false;
+    }
+    w.U32(inputs.ackedFrames);
+    w.U32(inputs.digestFrame);
+    w.U64(inputs.digest);
+    w.U32(inputs.first);
+    w.U8(inputs.count);
+    for (int i = 0; i < inputs.count; ++i) {
+        w.F32(inputs.controls[i].steer);
+        w.F32(inputs.controls[i].throttle);
+    }
+    return true;
+}
+
+bool WriteFrames(Writer& w, const NetFrames& frames) {
+    if (frames.count > kNetFramesPerPacket) {
+        return false;
+    }
+    w.U32(frames.ackedInputs);
+    w.U32(frames.digestFrame);
+    w.U64(frames.digest);
+    w.U32(frames.first);
+    w.U8(frames.count);
+    for (int i = 0; i < frames.count; ++i) {
+        const NetFrameBundle& b = frames.frames[i];
+        w.U8(b.vans);
+        for (int v = 0; v < kVehicleCount; ++v) {
+            if (b.vans & (1u << v)) {
+                w.F32(b.controls[v].steer);
+                w.F32(b.controls[v].throttle);
+            }
+        }
+    }
+    return true;
+}
+
+bool WriteMapPiece(Writer& w, const NetMapPiece& m) {
+    if (m.count > kNetMapPieceBytes) {
+        return false;
+    }
+    w.U32(m.total);
+    w.U32(m.offset);
+    w.U16(m.count);
+    for (int i = 0; i < m.count; ++i) {
+        w.U8(m.bytes[i]);
+    }
+    return true;
+}
+
+// The body the packet's kind names; false when it has none or cannot be written.
+bool WriteBody(Writer& w, const NetPacket& p) {
+    switch (p.header.kind) {
+    case NetKind::Join:
+        WriteJoin(w, p.join);
+        return true;
+    case NetKind::Refuse:
+        w.U8(static_cast<uint8_t>(p.refusal));
+        return true;
+    case NetKind::Lobby:
+        WriteLobby(w, p.lobby);
+        return true;
+    case NetKind::Inputs:
+        return WriteInputs(w, p.inputs);
+    case NetKind::Frames:
+        return WriteFrames(w, p.frames);
+    case NetKind::Leave:
+        return true;
+    case NetKind::Desync:
+        w.U32(p.desyncFrame);
+        return true;
+    case NetKind::Challenge:
+        w.U64(p.challenge);
+        return true;
+    case NetKind::MapAsk:
+        w.U32(p.mapAsk);
+        return true;
+    case NetKind::Seek:
+        for (int i = 0; i < kNetSeekPadding; ++i) {
+            w.U8(0);
+        }
+        return true;
+    case NetKind::Here:
+        w.U8(p.here.players);
+        w.U8(p.here.code);
+        w.U8(p.here.started);
+        w.Name(p.here.name);
+        return true;
+    case NetKind::MapPiece:
+        return WriteMapPiece(w, p.mapPiece);
+    }
+    return false;
+}
+
+bool ReadJoin(Reader& r, NetJoin& join) {
+    join.gameVersion = r.U32();
+    join.simulationVersion = r.U16();
+    r.Name(join.name);
+    join.token = r.U64();
+    join.proof = r.U64();
+    join.hasMap = r.U8();
+    return join.hasMap <= 1;
+}
+
+bool ReadRefusal(Reader& r, NetRefusal& refusal) {
+    const uint8_t reason = r.U8();
+    if (reason < static_cast<uint8_t>(NetRefusal::GameVersion) ||
+        reason > static_cast<uint8_t>(NetRefusal::Code)) {
+        return false;
+    }
+    refusal = static_cast<NetRefusal>(reason);
+    return true;
+}
+
+bool ReadLobby(Reader& r, NetLobby& lobby) {
+    lobby.yourVan = r.U8();
+    lobby.vansTaken = r.U8();
+    lobby.started = r.U8();
+    lobby.mapDigest = r.U64();
+    lobby.seed = r.U32();
+    lobby.options = r.U32();
+    for (NetName& n : lobby.names) {
+        r.Name(n);
+    }
+    return lobby.yourVan >= 1 && lobby.yourVan < kVehicleCount && !(lobby.vansTaken & ~0x0Fu) &&
+           (lobby.vansTaken & (1u << lobby.yourVan)) && (lobby.vansTaken & 1u) &&
+           lobby.started <= 1;
+}
+
+bool ReadInputs(Reader& r, NetInputs& inputs) {
+    inputs.ackedFrames = r.U32();
+    inputs.digestFrame = r.U32();
+    inputs.digest = r.U64();
+    inputs.first = r.U32();
+    inputs.count = r.U8();
+    if (inputs.count > kNetFramesPerPacket) {
+        return false;
+    }
+    for (int i = 0; i < inputs.count; ++i) {
+        inputs.controls[i].steer = r.Control();
+        inputs.controls[i].throttle = r.Control();
+    }
+    return true;
+}
+
+bool ReadFrames(Reader& r, NetFrames& frames) {
+    frames.ackedInputs = r.U32();
+    frames.digestFrame = r.U32();
+    frames.digest = r.U64();
+    frames.first = r.U32();
+    frames.count = r.U8();
+    if (frames.count > kNetFramesPerPacket) {
+        return false;
+    }
+    for (int i = 0; i < frames.count; ++i) {
+        NetFrameBundle& b = frames.frames[i];
+        b = NetFrameBundle{};
+        b.vans = r.U8();
+        if ((b.vans & ~0x0Fu) || !(b.vans & 1u)) {
+            return false;
+        }
+        for (int v = 0; v < kVehicleCount; ++v) {
+            if (b.vans & (1u << v)) {
+                b.controls[v].steer = r.Control();
+                b.controls[v].throttle = r.Control();
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadSeek(Reader& r) {
+    for (int i = 0; i < kNetSeekPadding; ++i) {
+        if (r.U8() != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadHere(Reader& r, NetHere& here) {
+    here.players = r.U8();
+    here.code = r.U8();
+    here.started = r.U8();
+    r.Name(here.name);
+    return here.players >= 1 && here.players <= kVehicleCount && here.code <= 1 &&
+           here.started <= 1;
+}
+
+bool ReadMapPiece(Reader& r, NetMapPiece& m) {
+    m.total = r.U32();
+    m.offset = r.U32();
+    m.count = r.U16();
+    // Inside a map of a size that may be kept, and never beyond its end.
+    if (m.count > kNetMapPieceBytes || m.total > kNetMapMaxBytes || m.offset > m.total ||
+        m.count > m.total - m.offset) {
+        return false;
+    }
+    for (int i = 0; i < m.count; ++i) {
+        m.bytes[i] = r.U8();
+    }
+    return true;
+}
+
+// The body the packet's kind names; false when it is none this protocol has, or holds what
+// no sender of it would write.
+bool ReadBody(Reader& r, NetPacket& p) {
+    switch (p.header.kind) {
+    case NetKind::Join:
+        return ReadJoin(r, p.join);
+    case NetKind::Refuse:
+        return ReadRefusal(r, p.refusal);
+    case NetKind::Lobby:
+        return ReadLobby(r, p.lobby);
+    case NetKind::Inputs:
+        return ReadInputs(r, p.inputs);
+    case NetKind::Frames:
+        return ReadFrames(r, p.frames);
+    case NetKind::Leave:
+        return true;
+    case NetKind::Desync:
+        p.desyncFrame = r.U32();
+        return true;
+    case NetKind::Challenge:
+        p.challenge = r.U64();
+        return true;
+    case NetKind::MapAsk:
+        p.mapAsk = r.U32();
+        return true;
+    case NetKind::Seek:
+        return ReadSeek(r);
+    case NetKind::Here:
+        return ReadHere(r, p.here);
+    case NetKind::MapPiece:
+        return ReadMapPiece(r, p.mapPiece);
+    }
+    return false;
+}
+
+} // namespace
+
 size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
     Writer w{out, capacity < kNetMaxPacket ? capacity : kNetMaxPacket};
     w.U8(kMagic0);
@@ -186,100 +451,7 @@ size_t EncodeNetPacket(const NetPacket& p, uint8_t* out, size_t capacity) {
     w.U32(p.header.clock);
     w.U32(p.header.echo);
     w.U16(p.header.held);
-    switch (p.header.kind) {
-    case NetKind::Join:
-        w.U32(p.join.gameVersion);
-        w.U16(p.join.simulationVersion);
-        w.Name(p.join.name);
-        w.U64(p.join.token);
-        w.U64(p.join.proof);
-        w.U8(p.join.hasMap);
-        break;
-    case NetKind::Refuse:
-        w.U8(static_cast<uint8_t>(p.refusal));
-        break;
-    case NetKind::Lobby:
-        w.U8(p.lobby.yourVan);
-        w.U8(p.lobby.vansTaken);
-        w.U8(p.lobby.started);
-        w.U64(p.lobby.mapDigest);
-        w.U32(p.lobby.seed);
-        w.U32(p.lobby.options);
-        for (const NetName& n : p.lobby.names) {
-            w.Name(n);
-        }
-        break;
-    case NetKind::Inputs:
-        if (p.inputs.count > kNetFramesPerPacket) {
-            return 0;
-        }
-        w.U32(p.inputs.ackedFrames);
-        w.U32(p.inputs.digestFrame);
-        w.U64(p.inputs.digest);
-        w.U32(p.inputs.first);
-        w.U8(p.inputs.count);
-        for (int i = 0; i < p.inputs.count; ++i) {
-            w.F32(p.inputs.controls[i].steer);
-            w.F32(p.inputs.controls[i].throttle);
-        }
-        break;
-    case NetKind::Frames:
-        if (p.frames.count > kNetFramesPerPacket) {
-            return 0;
-        }
-        w.U32(p.frames.ackedInputs);
-        w.U32(p.frames.digestFrame);
-        w.U64(p.frames.digest);
-        w.U32(p.frames.first);
-        w.U8(p.frames.count);
-        for (int i = 0; i < p.frames.count; ++i) {
-            const NetFrameBundle& b = p.frames.frames[i];
-            w.U8(b.vans);
-            for (int v = 0; v < kVehicleCount; ++v) {
-                if (b.vans & (1u << v)) {
-                    w.F32(b.controls[v].steer);
-                    w.F32(b.controls[v].throttle);
-                }
-            }
-        }
-        break;
-    case NetKind::Leave:
-        break;
-    case NetKind::Desync:
-        w.U32(p.desyncFrame);
-        break;
-    case NetKind::Challenge:
-        w.U64(p.challenge);
-        break;
-    case NetKind::MapAsk:
-        w.U32(p.mapAsk);
-        break;
-    case NetKind::Seek:
-        for (int i = 0; i < kNetSeekPadding; ++i) {
-            w.U8(0);
-        }
-        break;
-    case NetKind::Here:
-        w.U8(p.here.players);
-        w.U8(p.here.code);
-        w.U8(p.here.started);
-        w.Name(p.here.name);
-        break;
-    case NetKind::MapPiece:
-        if (p.mapPiece.count > kNetMapPieceBytes) {
-            return 0;
-        }
-        w.U32(p.mapPiece.total);
-        w.U32(p.mapPiece.offset);
-        w.U16(p.mapPiece.count);
-        for (int i = 0; i < p.mapPiece.count; ++i) {
-            w.U8(p.mapPiece.bytes[i]);
-        }
-        break;
-    default:
-        return 0;
-    }
-    return w.ok ? w.used : 0;
+    return WriteBody(w, p) && w.ok ? w.used : 0;
 }
 
 bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
@@ -296,127 +468,6 @@ bool DecodeNetPacket(const uint8_t* data, size_t size, NetPacket& p) {
     p.header.clock = r.U32();
     p.header.echo = r.U32();
     p.header.held = r.U16();
-    switch (p.header.kind) {
-    case NetKind::Join:
-        p.join.gameVersion = r.U32();
-        p.join.simulationVersion = r.U16();
-        r.Name(p.join.name);
-        p.join.token = r.U64();
-        p.join.proof = r.U64();
-        p.join.hasMap = r.U8();
-        if (p.join.hasMap > 1) {
-            return false;
-        }
-        break;
-    case NetKind::Refuse: {
-        const uint8_t reason = r.U8();
-        if (reason < static_cast<uint8_t>(NetRefusal::GameVersion) ||
-            reason > static_cast<uint8_t>(NetRefusal::Code)) {
-            return false;
-        }
-        p.refusal = static_cast<NetRefusal>(reason);
-        break;
-    }
-    case NetKind::Lobby:
-        p.lobby.yourVan = r.U8();
-        p.lobby.vansTaken = r.U8();
-        p.lobby.started = r.U8();
-        p.lobby.mapDigest = r.U64();
-        p.lobby.seed = r.U32();
-        p.lobby.options = r.U32();
-        for (NetName& n : p.lobby.names) {
-            r.Name(n);
-        }
-        if (p.lobby.yourVan < 1 || p.lobby.yourVan >= kVehicleCount ||
-            (p.lobby.vansTaken & ~0x0Fu) || !(p.lobby.vansTaken & (1u << p.lobby.yourVan)) ||
-            !(p.lobby.vansTaken & 1u) || p.lobby.started > 1) {
-            return false;
-        }
-        break;
-    case NetKind::Inputs:
-        p.inputs.ackedFrames = r.U32();
-        p.inputs.digestFrame = r.U32();
-        p.inputs.digest = r.U64();
-        p.inputs.first = r.U32();
-        p.inputs.count = r.U8();
-        if (p.inputs.count > kNetFramesPerPacket) {
-            return false;
-        }
-        for (int i = 0; i < p.inputs.count; ++i) {
-            p.inputs.controls[i].steer = r.Control();
-            p.inputs.controls[i].throttle = r.Control();
-        }
-        break;
-    case NetKind::Frames:
-        p.frames.ackedInputs = r.U32();
-        p.frames.digestFrame = r.U32();
-        p.frames.digest = r.U64();
-        p.frames.first = r.U32();
-        p.frames.count = r.U8();
-        if (p.frames.count > kNetFramesPerPacket) {
-            return false;
-        }
-        for (int i = 0; i < p.frames.count; ++i) {
-            NetFrameBundle& b = p.frames.frames[i];
-            b = NetFrameBundle{};
-            b.vans = r.U8();
-            if ((b.vans & ~0x0Fu) || !(b.vans & 1u)) {
-                return false;
-            }
-            for (int v = 0; v < kVehicleCount; ++v) {
-                if (b.vans & (1u << v)) {
-                    b.controls[v].steer = r.Control();
-                    b.controls[v].throttle = r.Control();
-                }
-            }
-        }
-        break;
-    case NetKind::Leave:
-        break;
-    case NetKind::Desync:
-        p.desyncFrame = r.U32();
-        break;
-    case NetKind::Challenge:
-        p.challenge = r.U64();
-        break;
-    case NetKind::MapAsk:
-        p.mapAsk = r.U32();
-        break;
-    case NetKind::Seek:
-        for (int i = 0; i < kNetSeekPadding; ++i) {
-            if (r.U8() != 0) {
-                return false;
-            }
-        }
-        break;
-    case NetKind::Here:
-        p.here.players = r.U8();
-        p.here.code = r.U8();
-        p.here.started = r.U8();
-        r.Name(p.here.name);
-        if (p.here.players < 1 || p.here.players > kVehicleCount || p.here.code > 1 ||
-            p.here.started > 1) {
-            return false;
-        }
-        break;
-    case NetKind::MapPiece: {
-        NetMapPiece& m = p.mapPiece;
-        m.total = r.U32();
-        m.offset = r.U32();
-        m.count = r.U16();
-        // Inside a map of a size that may be kept, and never beyond its end.
-        if (m.count > kNetMapPieceBytes || m.total > kNetMapMaxBytes || m.offset > m.total ||
-            m.count > m.total - m.offset) {
-            return false;
-        }
-        for (int i = 0; i < m.count; ++i) {
-            m.bytes[i] = r.U8();
-        }
-        break;
-    }
-    default:
-        return false;
-    }
     // Exactly one packet: a short one failed a read, a long one has bytes left over.
-    return r.ok && r.at == size;
+    return ReadBody(r, p) && r.ok && r.at == size;
 }

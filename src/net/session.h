@@ -1,8 +1,9 @@
-// One game's side of a network race (net/protocol.h): the lobby, the lockstep of the frames,
-// the input delay, the take-over of a silent player and the digest checks. It owns no socket:
-// datagrams come in through Receive and go out through a NetSender, so that the same session
-// runs over a real socket or over a simulated link in a test. Nothing allocates after Host or
-// Join: every buffer is a fixed ring.
+// What a host and a guest of a network race share (net/protocol.h): the packets sent, the
+// rings of inputs and of frames, the digest checks, the notices and the end. The host's side
+// is net/host.h, the guest's net/guest.h. A session owns no socket: datagrams come in through
+// Receive and go out through a NetSender, so that the same session runs over a real socket or
+// over a simulated link in a test. Nothing allocates after Host or Join: every buffer is a
+// fixed ring.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,29 @@ bool DrawNetSecret(NetSecret& secret);
 
 constexpr size_t kNetCodeBytes = 32; // the longest race code
 
+// Frames of inputs and of bundles kept: far more than the longest input delay and what a
+// peer may not yet have acknowledged.
+constexpr int kNetRing = 512;
+// The input delay before any round trip is known, and what is added to it.
+constexpr uint32_t kNetHostDelayFrames = 2;
+constexpr uint32_t kNetLongestDelay = 40;
+// The race digests kept, one per check: a peer's may come this many checks late.
+constexpr int kNetDigestMarks = 8;
+// Leave goes out this many times (a lossy link); Desync or Leave after an end, in as many
+// flushes; the game flushes as often more when it closes.
+constexpr int kNetLeaveRepeats = 3;
+constexpr int kNetEndRepeats = 3;
+constexpr int kNetClosingFlushes = 3;
+// A guest asks for the map's pieces this many at a time, and again after a while.
+constexpr int kNetMapPiecesPerAsk = 8;
+constexpr uint32_t kNetMapAskRepeatMs = 150;
+// How often packets go: the lobby's, the start's until a guest's inputs come, and while
+// racing at least this often but never more often than the soonest.
+constexpr uint32_t kNetLobbyRepeatMs = 200;
+constexpr uint32_t kNetStartRepeatMs = 100;
+constexpr uint32_t kNetRaceRepeatMs = 30;
+constexpr uint32_t kNetSoonestMs = 10;
+
 struct NetRaceSetup {
     uint64_t mapDigest = 0;
     uint32_t seed = 0;
@@ -47,48 +71,29 @@ struct NetStats {
 
 class NetSession {
 public:
-    static constexpr int kRing = 512;
-    static constexpr uint32_t kHostDelayFrames = 2;
+    virtual ~NetSession() = default;
 
     // How often a frame is due in real time: the race's 30 ms, or less for a test that races
     // faster than real time (every machine must use the same).
     void SetFramePeriod(uint32_t ms) { framePeriodMs_ = ms > 0 ? ms : kNetFrameMs; }
 
-    // code: the race code a Join must carry, "" for none (cut at kNetCodeBytes).
-    void Host(const NetRaceSetup& setup, const char* name, uint32_t now, const NetSecret& secret,
-              const char* code = "");
-    void Join(const plat::NetAddress& host, const char* name, uint32_t now, const char* code = "");
-    // The host starts the race with whoever has joined.
-    void Start(uint32_t now);
-    // Leaves: tells the others (three times, for a lossy link) and ends here.
+    // Leaves: tells the others (kNetLeaveRepeats times) and ends here.
     void Leave(NetSender& sender, uint32_t now);
-
-    void Receive(const plat::NetAddress& from, const uint8_t* data, size_t size, uint32_t now);
+    virtual void Receive(const plat::NetAddress& from, const uint8_t* data, size_t size,
+                         uint32_t now) = 0;
     // Timers, silence and this player's controls for the frames ahead.
-    void Update(uint32_t now, const NetControls& local);
+    virtual void Update(uint32_t now, const NetControls& local) = 0;
     // The next frame to step, when every machine will step it with these inputs.
-    bool NextFrame(uint32_t now, FrameInputs& out);
+    virtual bool NextFrame(uint32_t now, FrameInputs& out) = 0;
     // After the race stepped the frame NextFrame gave; digest is RaceDigest after it.
     void Stepped(uint64_t digest);
     // Sends whatever is due.
-    void Flush(uint32_t now, NetSender& sender);
+    virtual void Flush(uint32_t now, NetSender& sender) = 0;
     // Ends the race here with a reason (a guest without the village).
     void End(const char* why);
 
-    // The village's map file, for guests who do not have it: false when it is too long to
-    // give (kNetMapMaxBytes).
-    bool OfferVillage(const uint8_t* data, size_t size);
-    // Whether every guest has said it has the village's map (the race may start).
-    bool GuestsHaveVillage() const;
-    // Guest: this machine has the host's village, or asks the host for it.
-    void HaveVillage();
-    void AskForVillage();
-    // Guest: the map file once all of it came (its size in *size), nullptr until then. The
-    // host's word only: its digest and the checker decide whether it is raced.
-    const uint8_t* ReceivedVillage(size_t* size) const;
-
+    virtual bool hosting() const = 0;
     NetState state() const { return state_; }
-    bool hosting() const { return hosting_; }
     const char* message() const { return message_; } // why it ended
     // The latest of who joined, who left and whose van the computer took over; the count
     // grows with every new one.
@@ -96,18 +101,16 @@ public:
     uint32_t noticeCount() const { return noticeCount_; }
     int localVan() const { return localVan_; }
     uint8_t vansTaken() const { return vansTaken_; }
+    int players() const; // the vans taken
     const NetName& nameOf(int van) const { return names_[van]; }
     const NetRaceSetup& setup() const { return setup_; }
     uint32_t nextFrame() const { return nextFrame_; }
     uint32_t inputDelay() const { return inputDelay_; }
-    uint32_t roundTripMs() const { return rttMs_; }    // the guest's to the host
     uint8_t playerVans() const { return playerVans_; } // driven by players now
     const NetStats& stats() const { return stats_; }
     uint32_t desyncFrame() const { return desyncFrame_; }
-    // Frames every peer has acknowledged: the host may stop once all have the last one.
-    bool PeersHaveFrames(uint32_t frames) const;
 
-private:
+protected:
     struct DigestMark {
         uint32_t frame = 0;
         uint64_t digest = 0;
@@ -133,27 +136,36 @@ private:
         uint32_t mapFrom = 0; // host: the pieces of the map still to send them, from here
         int mapPieces = 0;
     };
+    enum class Notice : uint8_t { Joined, Left, TakenOver };
 
+    // Whether a comes before b on a clock that wraps.
+    static bool Before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+
+    // What both sides begin with, once the derived side has reset itself.
+    void Begin(NetState state, const char* name, const char* code);
     void Send(NetSender& sender, Peer& peer, NetPacket& packet, uint32_t now);
     void HearFrom(Peer& peer, const NetHeader& header, uint32_t now);
-    void OnJoin(const plat::NetAddress& from, const NetPacket& p, uint32_t now);
-    uint64_t TokenFor(const plat::NetAddress& address) const;
     uint64_t CodeProof(uint64_t token, uint32_t session) const;
-    enum class Notice : uint8_t { Joined, Left, TakenOver };
-    void TakeOver(Peer& peer);
     void SetNotice(Notice kind, int van);
+    // A peer's digest for frame against this machine's.
     void CheckDigest(Peer& peer, uint32_t frame, uint64_t digest);
+    // Who a disagreement is with, as the message names them.
+    virtual const char* NameInMessage(const Peer& peer) const = 0;
     void EndOutOfStep(uint32_t frame);
     void EndWith(const char* why);
     Peer* PeerAt(const plat::NetAddress& address);
-    void RemovePeer(Peer& peer);
+    // This player's controls for the frames up to the input delay ahead, keeping those from
+    // oldest on.
+    void AssignOwnInputs(uint32_t oldest, const NetControls& local);
+    // The next frame from its bundle, once the bundle is in.
+    void DeliverFrame(FrameInputs& out);
+    // The packets of an end still to go. True when nothing else is sent: the session ended,
+    // or never began.
+    bool FlushEnd(uint32_t now, NetSender& sender);
 
     NetState state_ = NetState::Idle;
-    bool hosting_ = false;
     uint32_t session_ = 0;
-    NetSecret secret_;
     char code_[kNetCodeBytes + 1] = {};
-    uint64_t token_ = 0; // guest: the host's challenge
     NetRaceSetup setup_;
     NetName names_[kVehicleCount];
     uint8_t vansTaken_ = 1;
@@ -166,45 +178,22 @@ private:
     int peerCount_ = 0;
 
     // Controls of every van for frames ahead (host), or this guest's own (guest).
-    NetControls inputs_[kVehicleCount][kRing] = {};
+    NetControls inputs_[kVehicleCount][kNetRing] = {};
     uint32_t ownAssigned_ = 0; // this player's controls are given up to here
-    uint32_t ownAcked_ = 0;    // guest: the host has the inputs before this
-    uint32_t ownSent_ = 0;     // guest: the inputs any packet carried, up to here
     // The frames' bundles: made (host) or received (guest) up to framesKnown_.
-    NetFrameBundle bundles_[kRing];
+    NetFrameBundle bundles_[kNetRing];
     uint32_t framesKnown_ = 0;
     uint32_t nextFrame_ = 0;
-    uint32_t paceStart_ = 0; // host: when frame 0 was due
-    uint32_t inputDelay_ = kHostDelayFrames;
+    uint32_t inputDelay_ = kNetHostDelayFrames;
     uint32_t framePeriodMs_ = kNetFrameMs;
-    uint32_t rttMs_ = 0;
-    bool rttMeasured_ = false;
-    uint32_t lastEchoUsed_ = 0; // the newest clock of ours a round trip was measured with
 
-    DigestMark digests_[8];
+    DigestMark digests_[kNetDigestMarks];
     DigestMark latest_;
     uint32_t desyncFrame_ = 0;
     int endPackets_ = 0; // Leave or Desync still to send
-    uint32_t lastSentMark_ = 0;
-    bool refusalPending_ = false;
-    plat::NetAddress refusalTo_;
-    NetRefusal refusal_ = NetRefusal::Full;
-    bool challengePending_ = false;
-    bool herePending_ = false;
-    plat::NetAddress hereTo_;
-    plat::NetAddress challengeTo_;
     char notice_[96] = {};
     uint32_t noticeCount_ = 0;
     NetStats stats_;
-
-    uint8_t map_[kNetMapMaxBytes];
-    uint32_t mapSize_ = 0; // host: what it offers; guest: what it expects, once a piece came
-    uint32_t mapHave_ = 0; // guest: the bytes in order so far
-    bool mapOffered_ = false;
-    bool hasMap_ = false;
-    bool wantMap_ = false;
-    bool mapDone_ = false;
-    uint32_t mapAskedAt_ = 0, mapAskedFrom_ = 0;
 };
 
 // The clock reading every machine steps frame n with, and the one the race is reset on.

@@ -87,6 +87,19 @@ bool TouchesVan(const Race& g, int van) {
     return false;
 }
 
+// Whether the van touched an object in the last frame: only the first van meets them.
+bool TouchesObject(const Race& g, int van) {
+    if (van != 0) {
+        return false;
+    }
+    for (int k = kVanPairCount; k < kVanPairCount + kObjectContactCount; ++k) {
+        if (g.touching[k] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the stretch from a (unit direction u) has no other van on it from along -
 // kClearBehind to kClearAhead past along or past where the van stuck, whichever is further:
 // one put back there starts neither against one nor behind what held it.
@@ -321,4 +334,110 @@ void Race::PutBackOnRoute(int i) {
     knockSpin[i] = 0;
     throttleInput[i] = 0;
     steerInput[i] = 0;
+}
+
+void StandInDriver::Drive(const Race& race, int van, float frameSeconds, float& steer,
+                          float& throttle) {
+    steer = 0;
+    throttle = 0;
+    const int n = race.cornerStreets.count;
+    if (n < 2 || van < 0 || van >= kVehicleCount) {
+        return;
+    }
+    const Vec3& p = race.vehiclePosition[van];
+    if (race.raceState == kRaceCountdown) {
+        target = 0; // from the grid, the first corner, as every computer van
+        rescue = DriverRescue{};
+    } else if (target < 0 || target >= n - 1) {
+        int nearest = 0;
+        float nearestSq = 1e30f;
+        for (int k = 0; k + 1 < n; ++k) {
+            const float dx = race.waypoints[k][0] - p.x, dz = race.waypoints[k][1] - p.z;
+            if (dx * dx + dz * dz < nearestSq) {
+                nearestSq = dx * dx + dz * dz;
+                nearest = k;
+            }
+        }
+        target = nearest + 1 >= n - 1 ? 0 : nearest + 1;
+        rescue = DriverRescue{};
+    }
+    const SkillRow& skill = RowFor(race.driverSkill);
+    const int k = target;
+    const float tx = race.waypoints[k][0], tz = race.waypoints[k][1];
+    const float d = HypotF(tx - p.x, tz - p.z);
+    const DriverRange& range = race.driverRanges[van];
+    if (d > range.farDistance * skill.farScale) {
+        throttle = skill.farThrottle;
+    } else if (d > range.middleDistance * skill.middleScale) {
+        throttle = skill.middleThrottle;
+    } else if (d > (rescue.phase == kGoingRound ? kGoingRoundReach : range.nearDistance)) {
+        throttle = skill.nearThrottle;
+    } else {
+        target = k + 1 >= n - 1 ? 0 : k + 1;
+    }
+    const float diff =
+        WrapOnce(WrapOnce(Atan2F(tx - p.x, tz - p.z)) - WrapOnce(race.vehicleRotation[van].y));
+    steer = std::clamp(-2 * diff, -1.0f, 1.0f);
+    if (race.raceState == kRaceCountdown) {
+        return;
+    }
+    // Held up: as the race's drivers get out of trouble, but where one would be put back on
+    // the route this one tries again.
+    DriverRescue& r = rescue;
+    if (target != k) {
+        r = DriverRescue{};
+        return;
+    }
+    const float turn = std::fabs(diff);
+    const float speed = race.vehicleSpeed[van];
+    touched = touched || TouchesVan(race, van) || TouchesObject(race, van);
+    if (r.mark == 0 || d < r.mark - kProgressStep) {
+        r.mark = d;
+        r.markTurn = turn;
+        r.markSpeed = speed;
+        r.stalled = 0;
+        touched = false;
+        if (r.phase == kGoingRound) {
+            r.phase = kDriving;
+        }
+    } else if (turn < r.markTurn - kTurnStep && std::fabs(speed) > kTurningSpeed) {
+        r.markTurn = turn;
+        r.stalled = 0;
+    } else if (speed > r.markSpeed + kSpeedStep && !TouchesVan(race, van)) {
+        r.markSpeed = speed;
+        r.stalled = 0;
+    } else {
+        r.stalled += frameSeconds;
+    }
+    if (r.phase == kDriving && r.stalled > kStallSeconds && !touched) {
+        r.stalled = 0; // nothing holds it: on it goes
+    }
+    if (r.phase == kDriving && r.stalled > kStallSeconds) {
+        r.stalled = 0;
+        touched = false;
+        r.side = SideAwayFrom(race, van, diff);
+        r.mark = d - kProgressStep;
+        r.phase = kBackingOut;
+        r.phaseLeft = kBackingSeconds;
+    }
+    if (r.phase == kDriving) {
+        return;
+    }
+    r.phaseLeft -= frameSeconds;
+    if (r.phase == kBackingOut) {
+        throttle = -1;
+        steer = r.side;
+        if (r.phaseLeft <= 0) {
+            r.phase = kGoingRound;
+            r.phaseLeft = kGoingRoundSeconds;
+        }
+        return;
+    }
+    const float aim = d > kAimOffBeyond ? WrapOnce(diff + r.side * kGoingRoundAngle) : diff;
+    throttle = skill.farThrottle;
+    steer = std::clamp(-2 * aim, -1.0f, 1.0f);
+    if (r.phaseLeft <= 0) {
+        r.phase = kDriving; // still held: it backs out again once it has stalled
+        r.stalled = 0;
+    }
 }

@@ -245,6 +245,20 @@ struct Race {
     void SetCountdownEnginePitch(FrameResult& result);
 };
 
+// The computer driving a player's van from outside the race: the race's own way of heading
+// for the corners and easing off at the van's distances, and of backing out and going round
+// when held up, given back as that van's steer and throttle. It never puts the van back on the
+// route, which would move it past its controls: the race, and a replay of it, see nothing but
+// a player's inputs. Slow going with nothing in the way (heavy ground, or far off the road
+// after a knock) is driven through rather than backed out of.
+struct StandInDriver {
+    int32_t target = -1; // the corner it heads for; -1: the one after the nearest
+    DriverRescue rescue;
+    bool touched = false; // it touched a van or an object since it last got nearer
+    // This frame's controls for van, frameSeconds after the last frame.
+    void Drive(const Race& race, int van, float frameSeconds, float& steer, float& throttle);
+};
+
 // Whether segments a-b and c-d cross in the ground plane; adds the crossing point to sum.
 bool SegmentsCross(float ax, float az, float bx, float bz, float cx, float cz, float dx, float dz,
                    float& sumX, float& sumZ);

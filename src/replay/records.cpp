@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/file.h"
+#include "core/player_folders.h"
 #include "platform/system.h"
 #include "replay/replay.h"
 #include "replay/whole_file.h"
@@ -578,13 +579,7 @@ bool KeepCupPoints(const char* path, uint64_t listDigest, int32_t points, int32_
 }
 
 bool PlayerRecordsFile(const GameFolders& folders, char* out) {
-    out[0] = '\0';
-    if (!folders.installed) {
-        return folders.media[0] && JoinPath(out, folders.media, kRecordsFileName);
-    }
-    char data[kPathCapacity], game[kPathCapacity];
-    return plat::UserDataFolder(data, sizeof(data)) && JoinPath(game, data, "trolvan-races") &&
-           JoinPath(out, game, kRecordsFileName);
+    return PlayerDataFile(folders, kRecordsFileName, out);
 }
 
 void RecordReplayName(uint64_t mapDigest, bool lap, char* out, size_t capacity) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "replay/replay.h"
+#include "replay/playback.h"
 
 // One keyframe per this many frames: about three seconds at the game's frame rate.
 constexpr uint32_t kReplayKeyframeInterval = 100;

@@ -114,16 +114,9 @@ uint32_t Blend(uint32_t a, uint32_t b, int weightOfA) { // weight in 0..8
     return out;
 }
 
-} // namespace
-
-RgbImage DrawPicture(const MapCheck& check) {
-    Canvas canvas;
-    const RgbImage& map = *check.map;
-    const TrackBuildReport& rep = *check.report;
-    const Race& g = *check.track;
-
-    // The map, toned down a little so that the drawing stands out; beyond the picture a
-    // chequer of grey.
+// The map, toned down a little so that the drawing stands out; beyond the picture a chequer of
+// grey.
+void DrawMap(Canvas& canvas, const RgbImage& map) {
     for (int r = 0; r < kGridSize; ++r)
         for (int c = 0; c < kGridSize; ++c) {
             uint32_t colour = map.PixelRgb(c, r);
@@ -134,9 +127,10 @@ RgbImage DrawPicture(const MapCheck& check) {
             canvas.Rect(c * kScale, r * kScale, c * kScale + kScale - 1, r * kScale + kScale - 1,
                         colour);
         }
+}
 
-    // The route in driving order, with an arrowhead halfway along each leg.
-    const std::vector<Point>& route = check.route;
+// The route in driving order, with an arrowhead halfway along each leg.
+void DrawRoute(Canvas& canvas, const std::vector<Point>& route) {
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i + 1 < route.size(); ++i) {
             const float x0 = PictureX(route[i].x), y0 = PictureX(route[i].z);
@@ -155,6 +149,48 @@ RgbImage DrawPicture(const MapCheck& check) {
             }
         }
     }
+}
+
+// Where an open lap stops, plainly: a red box with a cross, and the two cells it looked at in
+// orange.
+void DrawStop(Canvas& canvas, const MapCheck& check) {
+    const TrackBuildReport& rep = *check.report;
+    const int x = check.stop.first * kScale, y = check.stop.second * kScale;
+    const float mx = static_cast<float>(x) + kScale / 2.0f,
+                my = static_cast<float>(y) + kScale / 2.0f;
+    canvas.Segment(mx - 9, my - 9, mx + 9, my + 9, 1.5f, kStopColour);
+    canvas.Segment(mx - 9, my + 9, mx + 9, my - 9, 1.5f, kStopColour);
+    canvas.Frame(x - 5, y - 5, x + kScale + 4, y + kScale + 4, 2, kStopColour);
+    canvas.Ring(mx, my, 20, 5, kOutline);
+    canvas.Ring(mx, my, 20, 3, kStopColour);
+    if (rep.walkEnd == TrackBuildReport::kWalkNoTurn) {
+        for (int side = 0; side < 2; ++side) {
+            const int sx = rep.sideColumn[side] * kScale, sy = rep.sideRow[side] * kScale;
+            canvas.Frame(sx - 2, sy - 2, sx + kScale + 1, sy + kScale + 1, 2, kOffLapColour);
+        }
+    }
+}
+
+// The corners in driving order, numbered from 1.
+void DrawCorners(Canvas& canvas, const Race& g, int found) {
+    for (int i = 0; i < found && i < kWaypointCapacity; ++i) {
+        const float x = PictureX(g.waypoints[i][0]), y = PictureX(g.waypoints[i][1]);
+        canvas.Rect(static_cast<int>(x) - 3, static_cast<int>(y) - 3, static_cast<int>(x) + 3,
+                    static_cast<int>(y) + 3, kOutline);
+        canvas.Rect(static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2,
+                    static_cast<int>(y) + 2, kCornerColour);
+        canvas.Number(static_cast<int>(x) + 6, static_cast<int>(y) + 5, i + 1, kCornerColour);
+    }
+}
+
+} // namespace
+
+RgbImage DrawPicture(const MapCheck& check) {
+    Canvas canvas;
+    const TrackBuildReport& rep = *check.report;
+    const Race& g = *check.track;
+    DrawMap(canvas, *check.map);
+    DrawRoute(canvas, check.route);
 
     // The checkpoint's circle: a van must come inside it for its lap to count.
     const float cx = PictureX(g.Shape(RaceShape::Carabao).position.x),
@@ -178,34 +214,10 @@ RgbImage DrawPicture(const MapCheck& check) {
         canvas.Label(x - 14, y - 2, &s, 1, kStartColour);
     }
 
-    // Where an open lap stops, plainly: a red box with a cross, and the two cells it looked at
-    // in orange. The corner numbers go on top.
-    if (!check.closed && check.stop.first >= 0) {
-        const int x = check.stop.first * kScale, y = check.stop.second * kScale;
-        const float mx = static_cast<float>(x) + kScale / 2.0f,
-                    my = static_cast<float>(y) + kScale / 2.0f;
-        canvas.Segment(mx - 9, my - 9, mx + 9, my + 9, 1.5f, kStopColour);
-        canvas.Segment(mx - 9, my + 9, mx + 9, my - 9, 1.5f, kStopColour);
-        canvas.Frame(x - 5, y - 5, x + kScale + 4, y + kScale + 4, 2, kStopColour);
-        canvas.Ring(mx, my, 20, 5, kOutline);
-        canvas.Ring(mx, my, 20, 3, kStopColour);
-        if (rep.walkEnd == TrackBuildReport::kWalkNoTurn) {
-            for (int side = 0; side < 2; ++side) {
-                const int sx = rep.sideColumn[side] * kScale, sy = rep.sideRow[side] * kScale;
-                canvas.Frame(sx - 2, sy - 2, sx + kScale + 1, sy + kScale + 1, 2, kOffLapColour);
-            }
-        }
-    }
-    // The corners in driving order, numbered from 1.
-    for (int i = 0; i < rep.waypointsFound && i < kWaypointCapacity; ++i) {
-        const float x = PictureX(g.waypoints[i][0]), y = PictureX(g.waypoints[i][1]);
-        canvas.Rect(static_cast<int>(x) - 3, static_cast<int>(y) - 3, static_cast<int>(x) + 3,
-                    static_cast<int>(y) + 3, kOutline);
-        canvas.Rect(static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2,
-                    static_cast<int>(y) + 2, kCornerColour);
-        canvas.Number(static_cast<int>(x) + 6, static_cast<int>(y) + 5, i + 1, kCornerColour);
-    }
-
+    if (!check.closed && check.stop.first >= 0)
+        DrawStop(canvas, check);
+    // The corner numbers go on top.
+    DrawCorners(canvas, g, rep.waypointsFound);
     return canvas.image;
 }
 

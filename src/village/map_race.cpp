@@ -3,6 +3,7 @@
 // the corners as the race harness's autopilot drives it.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/clock.h"
 #include "core/random.h"
@@ -236,90 +237,87 @@ float Median(std::vector<float> values) {
     return n % 2 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
 }
 
-} // namespace
+// One race under way: what the game built, the laps each van has counted and what watches them.
+struct RaceRun {
+    std::unique_ptr<Race> built = std::make_unique<Race>(); // large: not on the stack
+    std::unique_ptr<TrackBuildReport> report = std::make_unique<TrackBuildReport>();
+    std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
+    bool parked = true; // the blue van stands at the start
+    bool shapes = false;
+    int laps[kVehicleCount] = {};
+    float lapStartedAt[kVehicleCount] = {};
+    JamWatch jams;
+    PassWatch passes;
+};
 
-RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&),
-                    const RaceSetup& setup) {
-    RaceOutcome out;
-    const bool parked = setup.blue == BlueVan::Parked;
-    if (!setup.evenWithProblems) {
-        MapCheck check;
-        CheckMap(map, check);
-        if (check.exitCode != 0) {
-            out.words = "Race: not run. A map the check refuses races nothing worth reading: "
-                        "mend the problems above first.\n";
-            out.summary = "race not run\n";
-            return out;
-        }
-    }
-    out.raced = true;
-    ScriptedClock clock(seed);
-    const std::unique_ptr<Race> built = std::make_unique<Race>();
-    const std::unique_ptr<TrackBuildReport> report = std::make_unique<TrackBuildReport>();
-    Race& g = *built;
-    const std::unique_ptr<FrameResult> frame = std::make_unique<FrameResult>();
-    // The order of the game's own setup, so that a seed draws the same numbers.
+// The order of the game's own setup, so that a seed draws the same numbers.
+void SetUpRace(const RgbImage& map, bool (*loadShapes)(Race&), RaceRun& run) {
+    Race& g = *run.built;
     SeedRandom(ClockMilliseconds());
-    const bool shapes = loadShapes(g);
-    if (!shapes) {
+    run.shapes = loadShapes(g);
+    if (!run.shapes) {
         // Without the van's own footprint nothing collides: the race keeps none of them.
         for (int k = 0; k < kRaceShapeCount; ++k)
             g.Shape(static_cast<RaceShape>(k)) = CollisionShape{};
     }
     g.DrawDriverRanges();
-    g.BuildTrackFromImage(&map, report.get());
+    g.BuildTrackFromImage(&map, run.report.get());
     g.Reset(ClockSeconds());
+    run.jams.report = run.report.get();
+    run.passes.Begin(g);
+}
 
-    int laps[kVehicleCount] = {};
-    float lapStartedAt[kVehicleCount] = {};
-    JamWatch jams;
-    jams.report = report.get();
-    PassWatch passes;
-    passes.Begin(g);
+// Frame by frame until a van wins or the game time runs out, each van's laps kept as they count.
+void DriveRace(ScriptedClock& clock, RaceRun& run, RaceOutcome& out) {
+    Race& g = *run.built;
     Autopilot autopilot;
     while (g.frameTime - g.raceStartTime < kRaceGameSeconds && g.raceState != kRaceFinished) {
         clock.Advance(kFrameMs);
         FrameInputs in; // the parked van: no steering, no throttle, no keys
         in.now = ClockSeconds();
-        if (!parked)
+        if (!run.parked)
             autopilot.Drive(g, in);
-        g.Step(in, *frame);
+        g.Step(in, *run.frame);
         const float raceTime = g.frameTime - g.raceStartTime - kCountdownSeconds;
-        jams.Update(g, raceTime, parked);
-        passes.Update(g, raceTime);
+        run.jams.Update(g, raceTime, run.parked);
+        run.passes.Update(g, raceTime);
 
         for (int v = 0; v < kVehicleCount; ++v) {
-            while (laps[v] < g.lapCount[v]) {
-                if (laps[v] < kMaxLaps) {
-                    out.laps[v].push_back(raceTime - lapStartedAt[v]);
-                    out.lapJams[v].push_back(jams.lap[v]);
+            while (run.laps[v] < g.lapCount[v]) {
+                if (run.laps[v] < kMaxLaps) {
+                    out.laps[v].push_back(raceTime - run.lapStartedAt[v]);
+                    out.lapJams[v].push_back(run.jams.lap[v]);
                 }
-                jams.lap[v] = Jam{};
-                lapStartedAt[v] = raceTime;
-                ++laps[v];
+                run.jams.lap[v] = Jam{};
+                run.lapStartedAt[v] = raceTime;
+                ++run.laps[v];
             }
         }
     }
+}
 
+// The race's first line, then a line for each van: its laps, where it ended, its worst hold-up.
+void DescribeVans(uint32_t seed, const RaceRun& run, RaceOutcome& out) {
+    const Race& g = *run.built;
     std::string& w = out.words;
     AppendF(w,
             "Race, seed %u: the game's own frames, physics and computer drivers, the blue van "
             "%s%s, at most %.0f minutes of game time.\n",
-            seed, parked ? "parked at the start" : "driven by the autopilot",
-            shapes ? ", the vans bumping as in the game"
-                   : " (no van model in the media folder: the vans pass through each other)",
+            seed, run.parked ? "parked at the start" : "driven by the autopilot",
+            run.shapes ? ", the vans bumping as in the game"
+                       : " (no van model in the media folder: the vans pass through each other)",
             kRaceGameSeconds / 60);
     const bool won = g.raceState == kRaceFinished;
     out.winner = won ? g.winner : -1;
     out.seconds = won ? g.finishTime : g.frameTime - g.raceStartTime - kCountdownSeconds;
     for (int v = 0; v < kVehicleCount; ++v) {
-        out.jam[v] = jams.worst[v];
-        out.putBack[v] = jams.putBack[v];
-        if (v == 0 && laps[0] == 0) {
+        out.jam[v] = run.jams.worst[v];
+        out.putBack[v] = run.jams.putBack[v];
+        if (v == 0 && run.laps[0] == 0) {
             continue; // the parked van: only worth a line when it counts laps
         }
         AppendF(w, "  %-7s", VanName(v));
-        if (laps[v] == 0) {
+        if (run.laps[v] == 0) {
             w += " no lap";
         } else {
             w += " laps";
@@ -335,15 +333,21 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
                     won ? "when the race was won," : "at the end", WorldCell(p.x), WorldCell(p.z),
                     g.targetWaypoint[v] + 1, g.checkpointPending[v] ? "not yet past" : "past");
         }
-        const Jam& jam = jams.worst[v];
+        const Jam& jam = run.jams.worst[v];
         if (jam.seconds >= 3 && !jam.against.empty())
             AppendF(w, "; held up longest %.0f s from %.0f s on, at cell (%d, %d), %s", jam.seconds,
                     jam.since, jam.column, jam.row, jam.against.c_str());
         w += '\n';
     }
+}
+
+// Each pass of the start that counted no lap, and why.
+void DescribeLostLaps(const RaceRun& run, RaceOutcome& out) {
+    std::string& w = out.words;
+    const std::vector<LostLap>& lost = run.passes.lost;
     constexpr size_t kLostLines = 12;
-    for (size_t k = 0; k < passes.lost.size() && k < kLostLines; ++k) {
-        const LostLap& miss = passes.lost[k];
+    for (size_t k = 0; k < lost.size() && k < kLostLines; ++k) {
+        const LostLap& miss = lost[k];
         AppendF(w, "  %-7s passed the start at %.2f s without a lap counted (its lap %d): ",
                 VanName(miss.van), miss.seconds, miss.lap);
         if (miss.checkpointPending) {
@@ -359,23 +363,28 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
             AppendF(w, "it drove %.1f units from the start (a lap needs 20)\n", miss.startDistance);
         }
     }
-    if (passes.lost.size() > kLostLines)
+    if (lost.size() > kLostLines)
         AppendF(w, "  ... and %d passes more that did not count\n",
-                static_cast<int>(passes.lost.size() - kLostLines));
-    out.lost = passes.lost;
-
+                static_cast<int>(lost.size() - kLostLines));
+    out.lost = lost;
+    if (out.lost.empty())
+        return;
     std::string text;
-    if (!out.lost.empty()) {
-        AppendF(text,
-                "the race loses laps: %d pass%s of the start did not count, so a van drove a "
-                "whole round for nothing. Paint the carabao where every van passes close by, "
-                "and leave the road round the start clear of corners, where the vans pile into "
-                "the parked blue van",
-                static_cast<int>(out.lost.size()), out.lost.size() == 1 ? "" : "es");
-        out.problems.push_back(text);
-    }
-    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v) {
-        const Jam& jam = jams.worst[v];
+    AppendF(text,
+            "the race loses laps: %d pass%s of the start did not count, so a van drove a "
+            "whole round for nothing. Paint the carabao where every van passes close by, "
+            "and leave the road round the start clear of corners, where the vans pile into "
+            "the parked blue van",
+            static_cast<int>(out.lost.size()), out.lost.size() == 1 ? "" : "es");
+    out.problems.push_back(text);
+}
+
+// Vans that got no nearer to their corner for too long, or were put back on the route too often
+// on the way to one. The parked van is not asked.
+void FindJams(const RaceRun& run, RaceOutcome& out) {
+    std::string text;
+    for (int v = run.parked ? 1 : 0; v < kVehicleCount; ++v) {
+        const Jam& jam = run.jams.worst[v];
         if (jam.seconds > kJamSeconds) {
             text.clear();
             AppendF(text,
@@ -385,8 +394,8 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
             out.problems.push_back(text);
         }
     }
-    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v) {
-        const Jam& jam = jams.putBack[v];
+    for (int v = run.parked ? 1 : 0; v < kVehicleCount; ++v) {
+        const Jam& jam = run.jams.putBack[v];
         if (jam.putBack >= kJamPutBacks) {
             text.clear();
             AppendF(text,
@@ -396,16 +405,20 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
             out.problems.push_back(text);
         }
     }
+}
+
+// Laps far over the race's median lap: a van held up on them.
+void FindSlowLaps(const RaceRun& run, RaceOutcome& out) {
     std::vector<float> all;
-    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v)
+    for (int v = run.parked ? 1 : 0; v < kVehicleCount; ++v)
         all.insert(all.end(), out.laps[v].begin(), out.laps[v].end());
     const float median = Median(all);
-    for (int v = parked ? 1 : 0; v < kVehicleCount; ++v) {
+    for (int v = run.parked ? 1 : 0; v < kVehicleCount; ++v) {
         for (size_t k = 0; k < out.laps[v].size(); ++k) {
             if (!(out.laps[v][k] > kSlowLapFactor * median))
                 continue;
             const Jam& jam = out.lapJams[v][k];
-            text.clear();
+            std::string text;
             AppendF(text,
                     "a lap held up: the %s van's lap %d took %.2f s, over twice the "
                     "median lap of %.2f s",
@@ -416,11 +429,18 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
             out.problems.push_back(text);
         }
     }
+}
+
+// The race's end: a winner, or none and the van held up longest; the problems; the summary.
+void WriteRaceVerdict(const RaceRun& run, RaceOutcome& out) {
+    const Race& g = *run.built;
+    const JamWatch& jams = run.jams;
+    const bool won = g.raceState == kRaceFinished;
     if (!won) {
-        text.clear();
+        std::string text;
         AppendF(text, "no winner: no van finished three laps in %.2f s of racing", out.seconds);
         int best = -1;
-        for (int v = parked ? 1 : 0; v < kVehicleCount; ++v)
+        for (int v = run.parked ? 1 : 0; v < kVehicleCount; ++v)
             if (best < 0 || jams.worst[v].seconds > jams.worst[best].seconds)
                 best = v;
         if (best >= 0 && !jams.worst[best].against.empty())
@@ -429,6 +449,7 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
                     jams.worst[best].row, jams.worst[best].against.c_str());
         out.problems.push_back(text);
     }
+    std::string& w = out.words;
     for (const std::string& problem : out.problems)
         AppendF(w, "  Problem: %s.\n", problem.c_str());
     if (won) {
@@ -439,6 +460,34 @@ RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&
         AppendF(out.summary, "race none %.2f\n", out.seconds);
     }
     AppendF(out.summary, "lost laps %d\n", static_cast<int>(out.lost.size()));
+}
+
+} // namespace
+
+RaceOutcome RaceMap(const RgbImage& map, uint32_t seed, bool (*loadShapes)(Race&),
+                    const RaceSetup& setup) {
+    RaceOutcome out;
+    if (!setup.evenWithProblems) {
+        MapCheck check;
+        CheckMap(map, check);
+        if (check.exitCode != 0) {
+            out.words = "Race: not run. A map the check refuses races nothing worth reading: "
+                        "mend the problems above first.\n";
+            out.summary = "race not run\n";
+            return out;
+        }
+    }
+    out.raced = true;
+    ScriptedClock clock(seed);
+    const std::unique_ptr<RaceRun> run = std::make_unique<RaceRun>();
+    run->parked = setup.blue == BlueVan::Parked;
+    SetUpRace(map, loadShapes, *run);
+    DriveRace(clock, *run, out);
+    DescribeVans(seed, *run, out);
+    DescribeLostLaps(*run, out);
+    FindJams(*run, out);
+    FindSlowLaps(*run, out);
+    WriteRaceVerdict(*run, out);
     return out;
 }
 

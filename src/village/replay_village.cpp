@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/player_folders.h"
 #include "formats/bmp.h"
 #include "village/shipped.h"
 #include "village/village_map.h"
@@ -37,7 +38,7 @@ bool FindReplayVillage(const GameFolders& folders, uint64_t digest, RgbImage& ma
         }
     }
     char folder[kPathCapacity];
-    if (!PlayerVillagesFolder(folders, folder)) {
+    if (!PlayerFolder(folders, PlayerFolderKind::Villages, folder)) {
         return false;
     }
     std::error_code error;

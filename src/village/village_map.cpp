@@ -20,16 +20,34 @@ uint64_t MapDigest(const RgbImage& map) {
     return h;
 }
 
-bool ChosenVillageMapPath(char* out) {
-    const char* chosen = ChosenVillageMap();
-    if (chosen[0] != '\0') {
-        std::snprintf(out, kPathCapacity, "%s", chosen);
-        return true;
+namespace {
+
+// A village's map by its path, "" for today's village: map.bmp in the media folder itself.
+bool VillageMapPath(const char* mapPath, char* out) {
+    if (mapPath != nullptr && mapPath[0] != '\0') {
+        // A path cut short would name another file: none at all, then.
+        const int written = std::snprintf(out, kPathCapacity, "%s", mapPath);
+        return written >= 0 && written < kPathCapacity;
     }
-    // Today's village, map.bmp, stands in the media folder itself.
     out[0] = '\0';
     const ShippedVillage* today = FindShippedVillage(kDefaultVillageName);
     return today != nullptr && MakeMediaPath(out, today->fileName);
+}
+
+} // namespace
+
+bool ChosenVillageMapPath(char* out) {
+    return VillageMapPath(ChosenVillageMap(), out);
+}
+
+bool VillageMapDigest(const char* mapPath, uint64_t& digest) {
+    char path[kPathCapacity];
+    RgbImage map;
+    if (!VillageMapPath(mapPath, path) || ReadBmpFile(path, map) != BmpResult::Ok) {
+        return false;
+    }
+    digest = MapDigest(map);
+    return true;
 }
 
 bool ReadChosenVillageMap(RgbImage& map, char* path) {

@@ -13,6 +13,10 @@ uint64_t MapDigest(const RgbImage& map);
 // folder's map.bmp when none was chosen. False when there is none.
 bool ChosenVillageMapPath(char* out);
 
+// The map digest of the village whose map is at path ("" for the media folder's map.bmp): the
+// records' and the replays' name of it. False when the map cannot be read.
+bool VillageMapDigest(const char* mapPath, uint64_t& digest);
+
 // Reads that map with the game's BMP reader; path (when given) gets its file. False when it
 // cannot be read: then the race has no track.
 bool ReadChosenVillageMap(RgbImage& map, char* path = nullptr);

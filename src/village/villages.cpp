@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "replay/replay.h"
+#include "core/player_folders.h"
 #include "village/shipped.h"
 
 namespace {
@@ -56,7 +56,7 @@ VillageEntry Shipped(const GameFolders& folders, const ShippedVillage& village) 
 std::vector<VillageEntry> PlayerFiles(const GameFolders& folders, bool portable) {
     std::vector<VillageEntry> found;
     char folder[kPathCapacity];
-    if (!PlayerVillagesFolder(folders, folder))
+    if (!PlayerFolder(folders, PlayerFolderKind::Villages, folder))
         return found;
     std::error_code error;
     fs::directory_iterator it(PathOf(folder), fs::directory_options::skip_permission_denied, error);
@@ -97,11 +97,6 @@ std::vector<VillageEntry> PlayerFiles(const GameFolders& folders, bool portable)
 }
 
 } // namespace
-
-bool PlayerVillagesFolder(const GameFolders& folders, char* out) {
-    // The replays' folder stands beside it: one rule for both.
-    return PlayerVillagesFolderOf(folders, out);
-}
 
 std::vector<VillageEntry> ListVillages(const GameFolders& folders, bool withPictures) {
     std::vector<VillageEntry> list;

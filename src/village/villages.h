@@ -28,11 +28,6 @@ struct VillageEntry {
     RgbImage picture;    // kVillagePictureSize square, when asked for and readable
 };
 
-// The player's villages folder: media/villages/ for a portable copy (the shipped ones live
-// there too and are listed once, under their own names), $XDG_DATA_HOME/trolvan-races/villages/
-// for the installed game. False when there is none.
-bool PlayerVillagesFolder(const GameFolders& folders, char* out);
-
 // Shipped first, in their own order, then the player's by file name.
 std::vector<VillageEntry> ListVillages(const GameFolders& folders, bool withPictures);
 

@@ -4,7 +4,8 @@
 // pauses and resumes, pulling the pad out leaves the van to roll to a stop, and Back holds the
 // race at its start. With --second, two players share the screen and the second pad drives the
 // green van alone, its Start pauses everyone's race and, pulled out, it hands the van to the
-// computer. Prints what it saw; exits 0 when every step did what it should.
+// computer; so does the first pad the blue van, until an arrow is used. Prints what it saw; exits 0
+// when every step did what it should.
 #include <SDL.h>
 
 #include <cmath>
@@ -121,8 +122,24 @@ void SecondPadDrives() {
                 game.race.vehicleSpeed[1]);
     Check(std::fabs(stopped) < 0.5f && game.race.vehicleSpeed[1] > 3,
           "pulled out, the computer drives the green van");
+
+    // Player 1's pad, idle all along, pulled out: the blue van is the computer's until an
+    // arrow is used.
+    const Vec3 blueBefore = game.race.vehiclePosition[0];
     first.Detach();
-    Frames(5);
+    Frames(90);
+    const float blueMoved = Distance(game.race.vehiclePosition[0], blueBefore);
+    std::printf("  first pad pulled out: blue %.1f units on, speed %.2f three seconds later\n",
+                blueMoved, game.race.vehicleSpeed[0]);
+    Check(blueMoved > 5 && game.race.vehicleSpeed[0] > 3,
+          "pulled out, the computer drives the blue van");
+    game.keys[kKeyLeft] = 1;
+    Frames(1);
+    game.keys[kKeyLeft] = 0;
+    Frames(120);
+    std::printf("  an arrow tapped: blue speed %.2f four seconds later\n",
+                game.race.vehicleSpeed[0]);
+    Check(std::fabs(game.race.vehicleSpeed[0]) < 0.5f, "an arrow takes the blue van back");
 }
 
 } // namespace

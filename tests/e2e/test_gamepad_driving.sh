@@ -20,11 +20,20 @@ sed 's/^/  /' "$dir/pad_drive.log"
 [ "$code" = 0 ] || die "linux: the virtual pad did not drive the van (exit $code)"
 grep -q "^trolvan: " "$dir/pad_drive.log" && die "linux: the game complained about the mappings"
 
-# Two players: the second pad drives the green van, pauses for all, and leaves it to the computer.
+# Two players: the second pad drives the green van, pauses for all, and leaves it to the
+# computer; the first pad pulled out leaves the blue van to it. The race kept at the end plays
+# back exactly, the computer's driving of the blue van as player 1's controls.
+rm -rf "$dir/media/replays"
 (cd "$dir" && timeout -k 5 120 ./pad_drive --second) >"$dir/pad_second.log" 2>&1
 code=$?
 sed 's/^/  /' "$dir/pad_second.log"
 [ "$code" = 0 ] || die "linux: the second virtual pad did not drive player 2's van (exit $code)"
+replay=$(ls "$dir"/media/replays/replay-*.trr 2>/dev/null | tail -1)
+[ -n "$replay" ] || die "linux: the two-pad race kept no replay"
+cp "$E2E_ROOT/build/linux/trolvan-replay" "$dir/"
+(cd "$dir" && timeout -k 5 120 ./trolvan-replay "$replay") >"$dir/pad_second_replay.txt" ||
+    die "linux: trolvan-replay refused the two-pad race: $(cat "$dir/pad_second_replay.txt")"
+note "the two-pad race plays back: $(grep -E '^(players|digest)' "$dir/pad_second_replay.txt" | tr '\n' ' ')"
 
 # A mappings file that is not one: both builds skip it with one line and race on.
 trap stop_game EXIT

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The HUD in real frames of both builds, from the race harness (scripted clock, fixed seed,
 # autopilot): the red, yellow and green lamps of the countdown, the gauge and texts while
-# racing, and the result line after the finish.
+# racing, and the result line after the finish. With the HUD size "Window width" (the
+# settings file's, undrawn but for the shots) the panel spans the window, drawn at that size:
+# its letters are not blocks of a magnified small panel.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
 
 pixel() { # pixel FILE X Y -> "R G B" (0..255)
@@ -58,5 +61,28 @@ for build in $(builds); do
     convert "$out/countdown-red.png" "$out/countdown-yellow.png" "$out/countdown-green.png" \
         "$out/racing.png" "$out/result.png" -crop 160x30+0+450 +repage -append -scale 300% \
         "$E2E_OUT/$build-hud-frames.png"
+
+    # As wide as the window: 640 x 120 at the bottom, four pixels to one of the small panel's.
+    dir=$(harness_sandbox "$build" hud-fit)
+    mkdir -p "$dir/shots"
+    printf 'hud_size = fit\nrace_information = off\n' >"$dir/media/settings.txt"
+    run_harness "$build" "$dir" 120 race 4242 1 race.txt autopilot shots --options --no-draw ||
+        die "$build: the harness race at the window's width failed"
+    for f in countdown-red racing result; do
+        convert "$dir/shots/$f.bmp" -crop 640x120+0+360 +repage "$dir/$f.png"
+    done
+    expect_pixel "$dir/countdown-red.png" 120 60 255 0 0 "the lit red lamp, four times as large"
+    expect_pixel "$dir/countdown-red.png" 520 60 0 64 0 "the unlit green lamp, four times as large"
+    n=$(red_pixels "$dir/racing.png" 320 0 320 40)
+    [ "$n" -gt 300 ] || die "$build: no time text across the window ($n red pixels)"
+    # A panel magnified four times is made of 4 x 4 blocks: taking one pixel of each and
+    # blowing it up again gives it back. Drawn at its size, its letters' edges are not.
+    for f in racing result; do
+        convert "$dir/$f.png" -sample 25% -sample 400% "$dir/$f-blocks.png"
+        n=$(pixels_differing "$dir/$f.png" "$dir/$f-blocks.png")
+        [ "$n" -gt 500 ] || die "$build: the $f panel at the window's width is magnified ($n pixels off its blocks)"
+        note "window width, $f: $n pixels off a magnified panel's blocks"
+    done
+    cp "$dir/racing.png" "$E2E_OUT/$build-hud-fit.png"
 done
 echo "HUD frames end-to-end: ok"

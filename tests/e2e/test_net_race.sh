@@ -2,8 +2,8 @@
 # Network races on this machine's loopback addresses, a frame due every 5 ms so that a whole
 # race takes under a minute:
 #   direct: a Linux host and a Windows guest under Wine (IPv4) race to the finish with the same
-#           winner, time and final digest, and each build's trolvan-replay prints the same lines
-#           for both players' replays;
+#           winner, time and final digest and the same places, which agree with the laps, and
+#           each build's trolvan-replay prints the same lines for both players' replays;
 #   relay:  the same through a relay that drops 10 % and delays 60 +- 20 ms (IPv6), while it
 #           sends the host a damaged copy of every datagram and random bytes from a stranger's
 #           address: the host drops them all and the race still agrees;
@@ -136,6 +136,30 @@ L=${dir[linux]}
 W=${dir[windows]}
 same_result "direct, Linux host and Windows guest" "$L/host-direct.out" "$W/guest-direct.out"
 tr -d '\r' <"$L/host-direct.out" | grep -q '^players 3 ' || die "direct: the guest drove no van"
+# Each player's place, as both machines' race information shows it: the same on both, the
+# winner first, never a van with more laps behind one with fewer.
+places_of() { tr -d '\r' <"$1" | grep '^places '; }
+p=$(places_of "$L/host-direct.out")
+[ -n "$p" ] && [ "$p" = "$(places_of "$W/guest-direct.out")" ] ||
+    die "direct: the players' places differ: '$p' against '$(places_of "$W/guest-direct.out")'"
+read -r _ p0 p1 p2 p3 _ l0 l1 l2 l3 <<<"$p"
+places=("$p0" "$p1" "$p2" "$p3")
+laps=("$l0" "$l1" "$l2" "$l3")
+winner=$(result_of "$L/host-direct.out" | awk '{ print $2 }')
+for v in 0 1 2 3; do
+    colour=$(echo blue green yellow purple | cut -d' ' -f$((v + 1)))
+    if [ "$colour" = "$winner" ] && [ "${places[$v]}" != 1 ]; then
+        die "direct: the winner is placed ${places[$v]}"
+    fi
+    for b in 0 1 2 3; do
+        if [ "${laps[$v]}" -gt "${laps[$b]}" ] && [ "${places[$v]}" -gt "${places[$b]}" ]; then
+            die "direct: van $v has ${laps[$v]} laps but is placed behind van $b"
+        fi
+    done
+done
+[ "$(printf '%s\n' "${places[@]}" | sort -n | tr '\n' ' ')" = "1 2 3 4 " ] ||
+    die "direct: the places are not 1 to 4: ${places[*]}"
+note "direct, both players: $p"
 same_result "relay, Linux host and Windows guest" "$L/host-relay.out" "$W/guest-relay.out"
 same_result "vanish, the host and the guest that stayed" "$L/host-vanish.out" "$L/guest-stays.out"
 

@@ -3,9 +3,79 @@
 # top and bottom, each half with its own HUD panel in its lower left corner. Held arrows drive
 # only the top view's (blue) van, held W only the bottom one's (green); the replay kept at Q
 # names both players to trolvan-replay.
+# Then a whole four-player race from the race harness (seed 4242, undrawn but for its shots):
+# at the finish every view's panel names the winner, and every view's race information shows
+# its own van's place, which agrees with the race's laps. The shots' panels are compared with
+# references written by the Linux build:
+#   UPDATE_REFERENCE=1 bash tests/e2e/test_split_screen.sh
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/harness_lib.sh"
+source "$(dirname "$0")/scene_lib.sh"
 mkdir -p "$E2E_OUT"
 trap stop_game EXIT
+
+# A quarter's panel (panel) or its race information (info) in a 640 x 480 shot.
+quarter_crop() { # quarter_crop SHOT VIEW panel|info OUT
+    local x=$((320 * ($2 % 2))) y=$((240 * ($2 / 2) + 210))
+    [ "$3" = info ] && x=$((x + 160))
+    convert "$1" -crop "160x30+$x+$y" +repage -strip "$4"
+}
+
+whole_split_race() { # whole_split_race BUILD
+    local build=$1 dir out v van place laps winner
+    dir=$(harness_sandbox "$build" split-race)
+    mkdir -p "$dir/shots"
+    run_harness "$build" "$dir" 120 race 4242 1 race.txt autopilot shots --players 4 \
+        --race-information --no-draw || die "$build: the four-player harness race failed"
+    out="$dir/race.txt"
+    read -r winner laps < <(tr -d '\r' <"$out" | awk '$1 == "race" { print $4, $8 " " $9 " " $10 " " $11; exit }')
+    read -r -a laps <<<"$laps"
+    read -r -a places < <(tr -d '\r' <"$out" | awk '$1 == "places" { print $2, $3, $4, $5; exit }')
+    [ "${#places[@]}" = 4 ] || die "$build: no places line in $out"
+    [ "${places[$winner]}" = 1 ] || die "$build: the winner, van $winner, is placed ${places[$winner]}"
+    for a in 0 1 2 3; do
+        for b in 0 1 2 3; do
+            if [ "${laps[$a]}" -gt "${laps[$b]}" ] && [ "${places[$a]}" -gt "${places[$b]}" ]; then
+                die "$build: van $a has ${laps[$a]} laps but is placed behind van $b with ${laps[$b]}"
+            fi
+        done
+    done
+    for v in 0 1 2 3; do
+        read -r van place < <(tr -d '\r' <"$out" | awk -v v="$v" '$1 == "view" && $2 == v { print $4, $6; exit }')
+        [ "$van" = "$v" ] || die "$build: view $v follows van ${van:-none}"
+        [ "$place" = "${places[$van]}" ] ||
+            die "$build: view $v shows place ${place:-none}, its van is placed ${places[$van]}"
+    done
+    note "$build: van $winner won; places ${places[*]} for laps ${laps[*]}, each view its own"
+
+    convert "$dir/shots/result.bmp" "$dir/result.png"
+    cp "$dir/result.png" "$E2E_OUT/$build-split-result.png"
+    local failed=0 name shot ref figures
+    for v in 0 1 2 3; do
+        quarter_crop "$dir/result.png" "$v" panel "$dir/panel-$v.png"
+        quarter_crop "$dir/result.png" "$v" info "$dir/info-$v.png"
+        [ "$(compare -metric AE "$dir/panel-0.png" "$dir/panel-$v.png" null: 2>&1)" = 0 ] ||
+            die "$build: view $v's panel does not name the winner as view 0's does"
+    done
+    for name in panel-0 info-0 info-1 info-2 info-3; do
+        ref="$SCENE_REFERENCE/split-result-$name.png"
+        if [ "${UPDATE_REFERENCE:-0}" = 1 ] && [ "$build" = linux ]; then
+            cp "$dir/$name.png" "$ref"
+        fi
+        [ -f "$ref" ] || die "no reference $ref (UPDATE_REFERENCE=1 writes it)"
+        shot="$dir/$name.png"
+        figures=$(scene_compare "$ref" "$shot" "${shot%.png}-diff.png") || {
+            echo "FAIL: $build: $name of the four-player result differs from its reference (${shot%.png}-diff.png)" >&2
+            failed=1
+        }
+        note "$build $name: $figures"
+    done
+    [ "$failed" = 0 ] || exit 1
+}
+
+for build in $(builds); do
+    whole_split_race "$build"
+done
 
 # The gauge's cyan frame at the panel's left edge, 4 pixels above the bottom of a view.
 gauge_at() { # gauge_at FILE Y

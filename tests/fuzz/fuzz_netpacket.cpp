@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "net/session.h"
+#include "net/guest.h"
+#include "net/host.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // The same bytes from a stranger and from the host a guest joined, lobby and race.
-    static auto host = std::make_unique<NetSession>();
-    static auto guest = std::make_unique<NetSession>();
+    static auto host = std::make_unique<NetHost>();
+    static auto guest = std::make_unique<NetGuest>();
     plat::NetAddress from;
     from.family = 4;
     from.bytes[0] = 127;

@@ -40,6 +40,10 @@
 //              place and best lap at each finish, and with SHOTS-DIR laps.bmp at 100 s of
 //              racing and result-late.bmp 2 s before the restart; otherwise the panel is
 //              drawn alone
+//   --players N  N players on one screen (2 to 4): player 2's van is driven by an autopilot of
+//              its own through player 2's controls, players 3 and 4 have no pads (the computer
+//              drives theirs); each finish then writes every view's van and the place its
+//              information shows. With --no-draw the shots are still drawn, each on its own
 //   --records  keeps the records in media/records.txt, with the replays that set them, and
 //              says on the result line when one falls (with SHOTS-DIR, result-NN.bmp show
 //              that line every half second); the harness otherwise keeps none
@@ -65,6 +69,8 @@
 #include "game/cup.h"
 #include "game/game.h"
 #include "game/playback.h"
+#include "hud/hud.h"
+#include "net/autopilot.h"
 #include "platform/gl.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -92,6 +98,8 @@ bool timeTrial = false;
 const char* replayOut = nullptr;
 bool keepRecords = false;
 bool raceInformation = false; // the race information beside the panel, as the game's default
+int players = 1;              // on one screen
+NetAutopilot partnerPilot;    // player 2's hands
 const char* cupVillageNames = nullptr; // "cup": the villages raced, or the shipped three
 bool replayWritten = false;
 const char* voicesOut = nullptr;     // sound: every block's voices, one line each
@@ -146,6 +154,7 @@ void InitGame() {
         game.info.zoom = game.hud.zoom;
     }
     game.timeTrial = timeTrial ? 1 : 0;
+    game.players = static_cast<uint8_t>(players);
     game.Init(shell.mainWindow, shell.windowWidth, shell.windowHeight, shell.options);
     game.simulateOnly = noDraw ? 1 : 0;
     if (skillGiven) {
@@ -259,6 +268,14 @@ void MouseDriver() {
 }
 
 void Drive(const std::string& driver) {
+    if (players > 1) {
+        if (game.race.raceState == kRaceCountdown) {
+            partnerPilot.target = 0;
+        }
+        const NetControls partner = partnerPilot.Drive(game.race, 1);
+        game.partnerSteer[0] = partner.steer;
+        game.partnerThrottle[0] = partner.throttle;
+    }
     if (driver == "mouse") {
         MouseDriver();
     } else if (driver == "autopilot") {
@@ -314,6 +331,9 @@ const char* NonFiniteValue() {
 }
 
 void SaveFrame(const std::string& path) {
+    if (noDraw) {
+        game.DrawFrame(); // the frames ran undrawn: this one is drawn for the picture
+    }
     RgbImage image;
     image.width = shell.windowWidth;
     image.height = shell.windowHeight;
@@ -498,6 +518,15 @@ int RunRaces(uint32_t seed, int races, const char* outPath, const std::string& d
                 std::fprintf(out, "  places %d %d %d %d best-laps %.2f %.2f %.2f %.2f\n",
                              s.place[0], s.place[1], s.place[2], s.place[3], s.bestLap[0],
                              s.bestLap[1], s.bestLap[2], s.bestLap[3]);
+            }
+            for (int v = 0; players > 1 && v < game.viewCount; ++v) {
+                const View& view = game.views[v];
+                if (view.panel != nullptr) {
+                    std::fprintf(out, "  view %d van %d place %d\n", v, view.followedVan,
+                                 view.info != nullptr
+                                     ? game.InformationFor(view.followedVan, false).place
+                                     : 0);
+                }
             }
         }
         if (lastState == kRaceFinished && game.race.raceState == kRaceCountdown) {
@@ -946,8 +975,8 @@ int Usage() {
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
                          "[autopilot|random|still|full|hut] [--options] [--voices FILE] "
                          "[--pause A B]\n"
-                         "       any of them with --skill easy|normal|hard, --time-trial and "
-                         "the driver mouse\n");
+                         "       any of them with --skill easy|normal|hard, --time-trial, "
+                         "--players N and the driver mouse\n");
     return 2;
 }
 
@@ -991,6 +1020,11 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
             pauseFrom = std::atoi(argv[++i]);
             pauseUntil = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--players") == 0 && i + 1 < argc) {
+            players = std::atoi(argv[++i]);
+            if (players < 1 || players > 4) {
+                return Usage();
+            }
         } else if (std::strcmp(argv[i], "--time-trial") == 0) {
             timeTrial = true;
         } else {

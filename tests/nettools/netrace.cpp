@@ -1,6 +1,7 @@
 // trolvan_netrace: one player of a network race without a window, for the end-to-end tests
 // of both builds. It runs the game's own session and race, drives its van with a scripted
-// driver, and prints what the race came to.
+// driver, and prints what the race came to: the result, and each van's place (as every
+// player's race information shows it) with its laps.
 //
 //   trolvan_netrace --host PORT [--start-when N] [OPTIONS]
 //   trolvan_netrace --join ADDRESS:PORT [OPTIONS]
@@ -36,8 +37,11 @@
 #include "core/random.h"
 #include "formats/bmp.h"
 #include "game/assets.h"
+#include "hud/standings.h"
 #include "net/autopilot.h"
-#include "net/session.h"
+#include "net/guest.h"
+#include "net/host.h"
+#include "net/socket.h"
 #include "platform/net.h"
 #include "replay/replay.h"
 #include "village/shipped.h"
@@ -46,13 +50,6 @@
 namespace {
 
 constexpr const char* kColours[kVehicleCount] = {"blue", "green", "yellow", "purple"};
-
-struct SocketSender : NetSender {
-    plat::UdpSocket* socket = nullptr;
-    void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
-        plat::SendDatagram(socket, to, data, size);
-    }
-};
 
 bool FindMap(uint64_t digest, RgbImage& map) {
     GameFolders folders;
@@ -139,10 +136,19 @@ int main(int argc, char** argv) {
     }
     SocketSender sender;
     sender.socket = socket;
-    auto session = std::make_unique<NetSession>();
+    // One of the two, and the session it is.
+    std::unique_ptr<NetHost> hostSide;
+    std::unique_ptr<NetGuest> guestSide;
+    if (hostPort >= 0) {
+        hostSide = std::make_unique<NetHost>();
+    } else {
+        guestSide = std::make_unique<NetGuest>();
+    }
+    NetSession* session = hostSide ? static_cast<NetSession*>(hostSide.get()) : guestSide.get();
     session->SetFramePeriod(static_cast<uint32_t>(frameMs));
     const auto race = std::make_unique<Race>();
     const auto result = std::make_unique<FrameResult>();
+    const auto standings = std::make_unique<RaceStandings>();
     ReplayRecorder recorder;
     recorder.Open();
     ReplayHeader header;
@@ -168,8 +174,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trolvan_netrace: no secure random source\n");
             return 2;
         }
-        session->Host(setup, name ? name : "host", began, secret, code);
-        session->OfferVillage(mapBytes.data(), mapBytes.size());
+        hostSide->Host(setup, name ? name : "host", began, secret, code);
+        hostSide->OfferVillage(mapBytes.data(), mapBytes.size());
         plat::NetAddress mine[8];
         const int count = plat::ListLocalAddresses(mine, 8);
         std::printf("addresses");
@@ -187,7 +193,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trolvan_netrace: cannot resolve %s\n", joinAddress);
             return 2;
         }
-        session->Join(host, name ? name : "guest", began, code);
+        guestSide->Join(host, name ? name : "guest", began, code);
     }
 
     NetAutopilot pilot;
@@ -205,41 +211,37 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trolvan_netrace: no finish within %ld s\n", limit);
             return 3;
         }
-        plat::NetAddress from;
-        size_t size = 0;
-        while (plat::ReceiveDatagram(socket, from, buffer, sizeof buffer, &size)) {
-            session->Receive(from, buffer, size, now);
-        }
+        ReceiveWaiting(socket, *session, now, buffer, sizeof buffer);
         if (session->noticeCount() != noticesSeen) {
             noticesSeen = session->noticeCount();
             std::printf("notice %s\n", session->notice());
             std::fflush(stdout);
         }
         // A guest without the host's village asks for it, and races it once its digest agrees.
-        if (!session->hosting() && session->state() == NetState::Lobby) {
+        if (guestSide && session->state() == NetState::Lobby) {
             size_t got = 0;
-            const uint8_t* received = session->ReceivedVillage(&got);
+            const uint8_t* received = guestSide->ReceivedVillage(&got);
             if (!villageLooked) {
                 villageLooked = true;
                 if (FindMap(session->setup().mapDigest, map)) {
-                    session->HaveVillage();
+                    guestSide->HaveVillage();
                 } else {
-                    session->AskForVillage();
+                    guestSide->AskForVillage();
                 }
             } else if (received && MapDigest(map) != session->setup().mapDigest) {
                 if (ReadBmp(received, got, map) == BmpResult::Ok &&
                     MapDigest(map) == session->setup().mapDigest) {
                     std::printf("village received %zu bytes\n", got);
                     std::fflush(stdout);
-                    session->HaveVillage();
+                    guestSide->HaveVillage();
                 } else {
                     session->End("The host's village did not come whole.");
                 }
             }
         }
-        if (session->hosting() && session->state() == NetState::Lobby &&
-            __builtin_popcount(session->vansTaken()) >= startWhen && session->GuestsHaveVillage()) {
-            session->Start(now);
+        if (hostSide && session->state() == NetState::Lobby && session->players() >= startWhen &&
+            hostSide->GuestsHaveVillage()) {
+            hostSide->Start(now);
         }
         if (session->state() == NetState::Racing && !setUp) {
             if (!session->hosting() && MapDigest(map) != session->setup().mapDigest) {
@@ -251,6 +253,7 @@ int main(int argc, char** argv) {
                 race->BuildTrackFromImage(&map);
                 ApplyRaceOptions(session->setup().options, *race);
                 race->Reset(NetStartNow());
+                standings->Reset(*race);
                 header.mapDigest = MapDigest(map);
                 header.seed = session->setup().seed;
                 recorder.Begin(header, *race);
@@ -263,7 +266,7 @@ int main(int argc, char** argv) {
         }
         if (session->state() == NetState::Ended) {
             std::fprintf(stderr, "trolvan_netrace: %s\n", session->message());
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kNetClosingFlushes; ++i) {
                 session->Flush(now, sender);
             }
             return 3;
@@ -281,6 +284,7 @@ int main(int argc, char** argv) {
         FrameInputs in;
         for (int k = 0; !finished && k < 32 && session->NextFrame(now, in); ++k) {
             race->Step(in, *result);
+            standings->Update(*race, *result);
             session->Stepped(RaceDigest(*race));
             recorder.Record(in, *race);
             players |= in.playerVans;
@@ -310,8 +314,8 @@ int main(int argc, char** argv) {
         recorder.MakeRoom(); // between frames, as the game does
         if (finished) {
             // The host waits until every guest has the last frame; a guest acknowledges it.
-            const bool done = session->hosting() ? session->PeersHaveFrames(session->nextFrame())
-                                                 : now - finishedAt > 300;
+            const bool done =
+                hostSide ? hostSide->PeersHaveFrames(session->nextFrame()) : now - finishedAt > 300;
             if (done || now - finishedAt > 3000) {
                 break;
             }
@@ -322,8 +326,11 @@ int main(int argc, char** argv) {
     std::printf("result %s %.2f frame %u digest %016" PRIx64 "\n",
                 winner >= 0 ? kColours[winner] : "none", finishTime, session->nextFrame(),
                 RaceDigest(*race));
+    std::printf("places %d %d %d %d laps %d %d %d %d\n", standings->place[0], standings->place[1],
+                standings->place[2], standings->place[3], race->lapCount[0], race->lapCount[1],
+                race->lapCount[2], race->lapCount[3]);
     std::printf("players %u delay %u frames round-trip %u ms\n", players | 1u,
-                session->inputDelay(), session->roundTripMs());
+                session->inputDelay(), guestSide ? guestSide->roundTripMs() : 0u);
     const NetStats& stats = session->stats();
     const double seconds = (ended - raceBegan) / 1000.0;
     std::printf("sent %u packets %u bytes in %.1f s received %u dropped %u\n", stats.packetsSent,

@@ -270,3 +270,69 @@ TEST_F(HudContents, ANoticeSaysWhoLeftOnTwoLines) {
     EXPECT_NEAR(inkRight[0] - inkLeft[0], inkRight[1] - inkLeft[1], 2)
         << "an accented letter drawn as its bytes";
 }
+
+namespace {
+
+// The columns a wide canvas's drawing reaches, left and right; -1 right when nothing is drawn.
+void InkColumns(const HudCanvas& canvas, int& left, int& right) {
+    const int rowBytes = (canvas.Width() * 3 + 3) & ~3;
+    left = canvas.Width();
+    right = -1;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        const uint8_t* row = canvas.pixels + y * rowBytes;
+        for (int x = 0; x < canvas.Width(); ++x) {
+            if (row[3 * x] != 0 || row[3 * x + 1] != 0 || row[3 * x + 2] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+}
+
+} // namespace
+
+// With the result on its board the panel names the winner alone, still, in the result line's
+// face, and the race information beside it lists every player's place: each must end inside
+// its 160 pixels, since the two sit side by side. Drawn on a canvas twice as wide, whatever
+// spills over shows.
+TEST(HudContentsFit, EveryWinnerAndEveryPlacesListFitsItsPanel) {
+    HudCanvas wide;
+    ASSERT_TRUE(wide.Create(0, 450, 2 * kPanelWidth, 480, 640, 480));
+    ASSERT_NE(wide.pixels, nullptr);
+    int inkLeft = 0, inkRight = 0;
+    for (int winner = 0; winner < kVehicleCount; ++winner) {
+        HudReadings readings;
+        readings.raceState = kRaceFinished;
+        readings.winner = winner;
+        readings.finishTime = 187.45f;
+        readings.resultOnBoard = true;
+        float scroll = 0;
+        wide.SetColor(0xFF);
+        DrawHudPanel(wide, readings, scroll);
+        InkColumns(wide, inkLeft, inkRight);
+        EXPECT_GE(inkRight, 0) << "winner " << winner << ": nothing drawn";
+        EXPECT_LT(inkRight, kPanelWidth) << "winner " << winner << "'s line runs past the panel";
+        // Not squeezed into a corner either: the line is the panel's headline.
+        EXPECT_GT(inkRight - inkLeft, kPanelWidth / 2) << "winner " << winner;
+    }
+
+    // Four players, the widest places list: beside the widest lap times.
+    RaceInfoReadings info;
+    info.raceState = kRaceRunning;
+    info.place = 4;
+    info.vanCount = 4;
+    info.lastLap = info.bestLap = 599.99f;
+    info.gapAhead = 88.88f;
+    info.playerCount = 4;
+    for (int p = 0; p < 4; ++p) {
+        info.playerVan[p] = p;
+        info.playerPlace[p] = 4 - p;
+    }
+    wide.ReplaceFont(10, 400);
+    wide.SetColor(0xFFFFFF);
+    DrawRaceInformation(wide, info);
+    InkColumns(wide, inkLeft, inkRight);
+    EXPECT_GT(inkRight, kPanelWidth / 2) << "no places list drawn";
+    EXPECT_LT(inkRight, kPanelWidth) << "the places list runs past the panel";
+    wide.Destroy();
+}

@@ -64,6 +64,48 @@ TEST(LocalPlayers, AVanWithoutItsPadIsTheComputers) {
     EXPECT_LT(in.vanThrottle[1], 0);
 }
 
+// Player 1's pad pulled out in a race of two: the computer drives the blue van, as player 1's
+// own controls in the frame (which the replay keeps), until an arrow or the mouse is used.
+// Alone, the player's van is never the computer's: the keys and the mouse take over.
+TEST(LocalPlayers, TheBlueVanWithoutItsPadIsTheComputers) {
+    for (const int players : {2, 1}) {
+        SCOPED_TRACE(players);
+        auto game = std::make_unique<Game>();
+        game->players = static_cast<uint8_t>(players);
+        Race& race = game->race;
+        race.raceState = kRaceRunning;
+        race.cornerStreets.count = 3;
+        // The corner just passed, and the next one far ahead, a little left.
+        race.waypoints[0][0] = 0, race.waypoints[0][1] = -100;
+        race.waypoints[1][0] = 0, race.waypoints[1][1] = 400;
+        race.vehiclePosition[0] = Vec3{30, 0.1f, 0};
+        race.driverRanges[0] = DriverRange{50, 30, 15};
+        game->firstPadSeen = true;
+        FrameInputs in = FrameWithKeys(*game, {});
+        if (players == 1) {
+            EXPECT_EQ(in.throttle, 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(in.throttle, 0.9f) << "the computer's throttle far from its corner";
+        EXPECT_GT(in.steer, 0) << "turning toward the corner after the nearest";
+        EXPECT_EQ(game->firstStandIn.target, 1);
+        in = FrameWithKeys(*game, {kKeyW});
+        EXPECT_FLOAT_EQ(in.throttle, 0.9f) << "player 2's keys do not take the blue van back";
+        in = FrameWithKeys(*game, {kKeyDown});
+        EXPECT_LE(in.throttle, 0) << "Down is player 1's again";
+        in = FrameWithKeys(*game, {});
+        EXPECT_EQ(in.throttle, 0) << "and stays so once let go";
+
+        // The mouse takes it back as well.
+        game->firstPadSeen = true;
+        in = FrameWithKeys(*game, {});
+        EXPECT_FLOAT_EQ(in.throttle, 0.9f);
+        game->playerThrottle = -0.5f;
+        in = FrameWithKeys(*game, {});
+        EXPECT_FLOAT_EQ(in.throttle, -0.5f);
+    }
+}
+
 TEST(LocalPlayers, AnyPlayersKeysPauseAndRestartForAll) {
     auto game = std::make_unique<Game>();
     game->players = 2;

@@ -13,7 +13,8 @@
 #include "core/random.h"
 #include "formats/bmp.h"
 #include "game/assets.h"
-#include "net/session.h"
+#include "net/guest.h"
+#include "net/host.h"
 #include "replay/replay.h"
 
 namespace {
@@ -76,7 +77,13 @@ RgbImage GameMap() {
 }
 
 struct Node {
-    NetSession session;
+    NetHost host;   // node 0's side
+    NetGuest guest; // every other node's
+    bool hosts = false;
+    NetSession& session() { return hosts ? static_cast<NetSession&>(host) : guest; }
+    const NetSession& session() const {
+        return hosts ? static_cast<const NetSession&>(host) : guest;
+    }
     LinkSender sender;
     Race race;
     FrameResult result;
@@ -88,11 +95,11 @@ struct Node {
     std::vector<uint8_t> vansByFrame;
 
     void SetUpRace(const RgbImage& map) {
-        SeedRandom(session.setup().seed);
+        SeedRandom(session().setup().seed);
         LoadRaceShapes(race);
         race.DrawDriverRanges();
         race.BuildTrackFromImage(&map);
-        ApplyRaceOptions(session.setup().options, race);
+        ApplyRaceOptions(session().setup().options, race);
         race.Reset(NetStartNow());
         raceSetUp = true;
     }
@@ -111,7 +118,7 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
                 link.flying.erase(link.flying.begin() + static_cast<long>(i));
                 for (Node& n : nodes) {
                     if (plat::SameAddress(n.sender.self, d.to) && !n.sender.silent) {
-                        n.session.Receive(d.from, d.bytes.data(), d.bytes.size(), link.now);
+                        n.session().Receive(d.from, d.bytes.data(), d.bytes.size(), link.now);
                     }
                 }
             } else {
@@ -121,25 +128,25 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
         // The host starts once every node has joined (or at startAt, whoever has), unless
         // it is told not to.
         const uint8_t all = static_cast<uint8_t>((1u << nodes.size()) - 1);
-        if (startAt != kNoStart && (link.now >= startAt || nodes[0].session.vansTaken() == all) &&
-            nodes[0].session.state() == NetState::Lobby) {
-            nodes[0].session.Start(link.now);
+        if (startAt != kNoStart && (link.now >= startAt || nodes[0].session().vansTaken() == all) &&
+            nodes[0].session().state() == NetState::Lobby) {
+            nodes[0].host.Start(link.now);
         }
         for (Node& n : nodes) {
             if (n.sender.silent) {
                 continue;
             }
             // Each player's own controls, from its own frame count: what varies is enough.
-            const float t = static_cast<float>(n.session.nextFrame()) * 0.05f +
-                            static_cast<float>(n.session.localVan());
-            n.session.Update(link.now, {std::sin(t), 0.6f + 0.4f * std::cos(t)});
-            if (n.session.state() == NetState::Racing && !n.raceSetUp) {
+            const float t = static_cast<float>(n.session().nextFrame()) * 0.05f +
+                            static_cast<float>(n.session().localVan());
+            n.session().Update(link.now, {std::sin(t), 0.6f + 0.4f * std::cos(t)});
+            if (n.session().state() == NetState::Racing && !n.raceSetUp) {
                 n.SetUpRace(map);
             }
             FrameInputs in;
-            for (int k = 0; k < 8 && n.session.NextFrame(link.now, in); ++k) {
+            for (int k = 0; k < 8 && n.session().NextFrame(link.now, in); ++k) {
                 n.race.Step(in, n.result);
-                n.session.Stepped(RaceDigest(n.race));
+                n.session().Stepped(RaceDigest(n.race));
                 n.digests.push_back(RaceDigest(n.race));
                 n.vansByFrame.push_back(static_cast<uint8_t>(in.playerVans | 1));
                 n.playerVansSeen |= in.playerVans;
@@ -149,7 +156,7 @@ void RunLink(Link& link, std::vector<Node>& nodes, uint32_t ms, const RgbImage& 
                 n.lastStepAt = link.now;
                 ++n.frames;
             }
-            n.session.Flush(link.now, n.sender);
+            n.session().Flush(link.now, n.sender);
         }
     }
 }
@@ -165,10 +172,11 @@ std::vector<Node> MakeNodes(Link& link, int count) {
     NetSecret secret;
     secret.session = 0x2468ACE1u;
     secret.key[3] = 42;
-    nodes[0].session.Host(setup, "host", 0, secret);
+    nodes[0].hosts = true;
+    nodes[0].host.Host(setup, "host", 0, secret);
     const char* names[] = {"", "Åsa", "Zoë", "Núñez"};
     for (int i = 1; i < count; ++i) {
-        nodes[i].session.Join(AddressOf(0), names[i], 0);
+        nodes[i].guest.Join(AddressOf(0), names[i], 0);
     }
     return nodes;
 }
@@ -200,10 +208,10 @@ TEST(NetLockstep, GuestsRaceTheHostsRaceThroughLossAndDelay) {
         RunLink(link, nodes, 12000, map);
         SCOPED_TRACE(c.loss);
         for (const Node& n : nodes) {
-            EXPECT_EQ(n.session.state(), NetState::Racing) << n.session.message();
+            EXPECT_EQ(n.session().state(), NetState::Racing) << n.session().message();
         }
         // The guests' vans in the order their joins arrived.
-        EXPECT_EQ(nodes[1].session.localVan() + nodes[2].session.localVan(), 3);
+        EXPECT_EQ(nodes[1].session().localVan() + nodes[2].session().localVan(), 3);
         // Most of the 12 s raced (the start waits for the guests), on every machine.
         EXPECT_GT(nodes[0].frames, 250u);
         EXPECT_GT(nodes[2].frames, nodes[0].frames - 20);
@@ -226,11 +234,11 @@ TEST(NetLockstep, InputDelayFollowsTheRoundTrip) {
         link.delayMs = c.oneWayMs;
         std::vector<Node> nodes = MakeNodes(link, 2);
         RunLink(link, nodes, 4000, map);
-        const NetSession& guest = nodes[1].session;
+        const NetGuest& guest = nodes[1].guest;
         EXPECT_GE(guest.inputDelay(), c.fewest) << c.oneWayMs;
         EXPECT_LE(guest.inputDelay(), c.most) << c.oneWayMs;
         EXPECT_NEAR(static_cast<double>(guest.roundTripMs()), 2.0 * c.oneWayMs, 12.0);
-        EXPECT_EQ(nodes[0].session.inputDelay(), NetSession::kHostDelayFrames);
+        EXPECT_EQ(nodes[0].session().inputDelay(), kNetHostDelayFrames);
     }
 }
 
@@ -240,31 +248,31 @@ TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachineAndNobodyWaits) {
     link.delayMs = 20;
     std::vector<Node> nodes = MakeNodes(link, 3);
     RunLink(link, nodes, 3000, map);
-    ASSERT_EQ(nodes[0].session.playerVans(), 0x07);
+    ASSERT_EQ(nodes[0].session().playerVans(), 0x07);
     // Vans in the order the joins came in; the lobby said who came last.
-    const int gone = nodes[2].session.localVan(), stays = nodes[1].session.localVan();
+    const int gone = nodes[2].session().localVan(), stays = nodes[1].session().localVan();
     const uint8_t left = static_cast<uint8_t>(0x07 & ~(1u << gone));
     char said[96];
     std::snprintf(said, sizeof said, "%s joined.", gone > stays ? "Zoë" : "Åsa");
-    EXPECT_STREQ(nodes[0].session.notice(), said);
+    EXPECT_STREQ(nodes[0].session().notice(), said);
     const uint32_t framesBefore = nodes[1].frames;
     nodes[1].longestGapMs = 0;
     nodes[2].sender.silent = true; // vanishes without a word
     RunLink(link, nodes, 4000, map);
-    EXPECT_EQ(nodes[0].session.playerVans(), 0x07); // 5 s have not passed
+    EXPECT_EQ(nodes[0].session().playerVans(), 0x07); // 5 s have not passed
     // The others raced on at the race's pace: its last inputs stood in for the silent one's.
     EXPECT_GT(nodes[1].frames - framesBefore, 4000u / kNetFrameMs - 10);
     EXPECT_LE(nodes[1].longestGapMs, 300u);
-    EXPECT_GT(nodes[0].session.stats().inputsRepeated, 100u);
+    EXPECT_GT(nodes[0].session().stats().inputsRepeated, 100u);
     RunLink(link, nodes, 3000, map);
-    EXPECT_EQ(nodes[0].session.playerVans(), left);
-    EXPECT_EQ(nodes[1].session.playerVans(), left);
-    EXPECT_EQ(nodes[1].session.state(), NetState::Racing);
+    EXPECT_EQ(nodes[0].session().playerVans(), left);
+    EXPECT_EQ(nodes[1].session().playerVans(), left);
+    EXPECT_EQ(nodes[1].session().state(), NetState::Racing);
     EXPECT_LE(nodes[1].longestGapMs, 300u);
     // Every machine still racing says who left and who drives the van now.
     std::snprintf(said, sizeof said, "Zoë left; the computer drives van %d.", gone + 1);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_STREQ(nodes[i].session.notice(), said) << i;
+        EXPECT_STREQ(nodes[i].session().notice(), said) << i;
     }
     const size_t n = std::min(nodes[0].digests.size(), nodes[1].digests.size());
     for (size_t f = 0; f < n; ++f) {
@@ -275,11 +283,11 @@ TEST(NetLockstep, ASilentGuestIsTakenOverOnEveryMachineAndNobodyWaits) {
     EXPECT_EQ(nodes[1].vansByFrame.back(), left);
 
     // A guest that says it leaves is taken over at once.
-    nodes[1].session.Leave(nodes[1].sender, link.now);
+    nodes[1].session().Leave(nodes[1].sender, link.now);
     RunLink(link, nodes, 300, map);
-    EXPECT_EQ(nodes[0].session.playerVans(), 0x01);
+    EXPECT_EQ(nodes[0].session().playerVans(), 0x01);
     std::snprintf(said, sizeof said, "Åsa left; the computer drives van %d.", stays + 1);
-    EXPECT_STREQ(nodes[0].session.notice(), said);
+    EXPECT_STREQ(nodes[0].session().notice(), said);
 }
 
 TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
@@ -290,10 +298,10 @@ TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
     NetSecret secret;
     secret.session = 99;
     secret.key[0] = 7;
-    nodes[0].session.Host(NetRaceSetup{}, "host", 0, secret, "kaffe");
-    nodes[1].session.Join(AddressOf(0), "nocode", 0);
-    nodes[2].session.Join(AddressOf(0), "wrong", 0, "kaffee");
-    nodes[3].session.Join(AddressOf(0), "friend", 0, "kaffe");
+    nodes[0].host.Host(NetRaceSetup{}, "host", 0, secret, "kaffe");
+    nodes[1].guest.Join(AddressOf(0), "nocode", 0);
+    nodes[2].guest.Join(AddressOf(0), "wrong", 0, "kaffee");
+    nodes[3].guest.Join(AddressOf(0), "friend", 0, "kaffe");
     // The friend's Joins as others would send them again: from an address of their own (which
     // never hears the challenge), and to the host of another race.
     std::vector<Link::Datagram> joins;
@@ -309,14 +317,14 @@ TEST(NetLockstep, OnlyFriendsWithTheCodeJoin) {
         }
     };
     RunLink(link, nodes, 1500, map, kNoStart);
-    EXPECT_EQ(nodes[0].session.vansTaken(), 0x03) << "only the friend joined";
-    EXPECT_EQ(nodes[3].session.state(), NetState::Lobby);
-    EXPECT_EQ(nodes[1].session.state(), NetState::Ended);
-    EXPECT_STREQ(nodes[1].session.message(), "The host's race asks for a code.");
-    EXPECT_EQ(nodes[2].session.state(), NetState::Ended);
-    EXPECT_STREQ(nodes[2].session.message(), "The race code is not the host's.");
+    EXPECT_EQ(nodes[0].session().vansTaken(), 0x03) << "only the friend joined";
+    EXPECT_EQ(nodes[3].session().state(), NetState::Lobby);
+    EXPECT_EQ(nodes[1].session().state(), NetState::Ended);
+    EXPECT_STREQ(nodes[1].session().message(), "The host's race asks for a code.");
+    EXPECT_EQ(nodes[2].session().state(), NetState::Ended);
+    EXPECT_STREQ(nodes[2].session().message(), "The race code is not the host's.");
 
-    NetSession other;
+    NetHost other;
     NetSecret otherSecret = secret;
     otherSecret.key[0] = 8;
     other.Host(NetRaceSetup{}, "other", 0, otherSecret, "kaffe");
@@ -340,22 +348,22 @@ TEST(NetLockstep, AGuestWithoutTheVillageGetsItsMapFromTheHost) {
     link.delayMs = 30;
     link.jitterMs = 15;
     std::vector<Node> nodes = MakeNodes(link, 3);
-    ASSERT_TRUE(nodes[0].session.OfferVillage(bytes.data(), bytes.size()));
-    nodes[1].session.HaveVillage();
-    nodes[2].session.AskForVillage();
+    ASSERT_TRUE(nodes[0].host.OfferVillage(bytes.data(), bytes.size()));
+    nodes[1].guest.HaveVillage();
+    nodes[2].guest.AskForVillage();
     RunLink(link, nodes, 500, map, kNoStart);
-    EXPECT_FALSE(nodes[0].session.GuestsHaveVillage());
-    for (int i = 0; i < 40 && !nodes[2].session.ReceivedVillage(nullptr); ++i) {
+    EXPECT_FALSE(nodes[0].host.GuestsHaveVillage());
+    for (int i = 0; i < 40 && !nodes[2].guest.ReceivedVillage(nullptr); ++i) {
         RunLink(link, nodes, 250, map, kNoStart);
     }
     size_t size = 0;
-    const uint8_t* got = nodes[2].session.ReceivedVillage(&size);
+    const uint8_t* got = nodes[2].guest.ReceivedVillage(&size);
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(got, got + size), bytes);
-    nodes[2].session.HaveVillage();
+    nodes[2].guest.HaveVillage();
     RunLink(link, nodes, 1000, map, kNoStart);
-    EXPECT_TRUE(nodes[0].session.GuestsHaveVillage());
-    EXPECT_FALSE(nodes[0].session.OfferVillage(bytes.data(), kNetMapMaxBytes + 1));
+    EXPECT_TRUE(nodes[0].host.GuestsHaveVillage());
+    EXPECT_FALSE(nodes[0].host.OfferVillage(bytes.data(), kNetMapMaxBytes + 1));
 }
 
 // Changes the packets of one kind on the link, decoded, as an attacker on the way would.
@@ -431,13 +439,13 @@ TEST(NetLockstep, PacketsThatLieAreNotObeyed) {
         link.tamper = c.tamper;
         RunLink(link, nodes, 6000, map);
         for (const Node& n : nodes) {
-            EXPECT_EQ(n.session.state(), NetState::Racing) << n.session.message();
+            EXPECT_EQ(n.session().state(), NetState::Racing) << n.session().message();
         }
         // Raced on at the race's pace, alike, with the guest's own inputs.
         EXPECT_GT(nodes[1].frames, 6500u / kNetFrameMs);
         EXPECT_LE(nodes[1].longestGapMs, 300u);
-        EXPECT_LE(nodes[1].session.inputDelay(), 3u);
-        EXPECT_LT(nodes[0].session.stats().inputsRepeated, 20u);
+        EXPECT_LE(nodes[1].session().inputDelay(), 3u);
+        EXPECT_LT(nodes[0].session().stats().inputsRepeated, 20u);
         ExpectSameRace(nodes);
     }
 }
@@ -449,24 +457,25 @@ TEST(NetLockstep, ARaceOutOfStepEndsOnEveryMachineNamingTheFrame) {
     link.delayMs = 10;
     std::vector<Node> nodes = MakeNodes(link, 3);
     RunLink(link, nodes, 2000, map);
-    ASSERT_EQ(nodes[1].session.state(), NetState::Racing);
-    ASSERT_EQ(nodes[2].session.state(), NetState::Racing);
+    ASSERT_EQ(nodes[1].session().state(), NetState::Racing);
+    ASSERT_EQ(nodes[2].session().state(), NetState::Racing);
     nodes[1].race.vehiclePosition[3].x += 0.5f; // what a different build would do
     RunLink(link, nodes, 3000, map);
     for (const Node& n : nodes) {
-        EXPECT_EQ(n.session.state(), NetState::Ended);
-        EXPECT_NE(std::strstr(n.session.message(), "out of step"), nullptr) << n.session.message();
+        EXPECT_EQ(n.session().state(), NetState::Ended);
+        EXPECT_NE(std::strstr(n.session().message(), "out of step"), nullptr)
+            << n.session().message();
     }
-    const uint32_t frame = nodes[0].session.desyncFrame();
+    const uint32_t frame = nodes[0].session().desyncFrame();
     EXPECT_EQ(frame % kNetDigestEvery, 0u);
-    EXPECT_EQ(nodes[1].session.desyncFrame(), frame);
-    EXPECT_EQ(nodes[2].session.desyncFrame(), frame);
+    EXPECT_EQ(nodes[1].session().desyncFrame(), frame);
+    EXPECT_EQ(nodes[2].session().desyncFrame(), frame);
     char named[32];
     std::snprintf(named, sizeof named, "frame %u", frame);
-    EXPECT_NE(std::strstr(nodes[0].session.message(), named), nullptr);
+    EXPECT_NE(std::strstr(nodes[0].session().message(), named), nullptr);
     char told[96];
     std::snprintf(told, sizeof told, "The race went out of step at frame %u: it ends.", frame);
-    EXPECT_STREQ(nodes[2].session.message(), told);
+    EXPECT_STREQ(nodes[2].session().message(), told);
 }
 
 TEST(NetLockstep, StrangersAndLateComersChangeNothing) {
@@ -474,7 +483,7 @@ TEST(NetLockstep, StrangersAndLateComersChangeNothing) {
     Link link;
     std::vector<Node> nodes = MakeNodes(link, 2);
     RunLink(link, nodes, 1500, map);
-    const NetStats before = nodes[0].session.stats();
+    const NetStats before = nodes[0].session().stats();
     // A stranger sends a real guest's packets and noise; a late guest asks to join.
     LinkSender stranger;
     stranger.link = &link;
@@ -488,13 +497,13 @@ TEST(NetLockstep, StrangersAndLateComersChangeNothing) {
     stranger.Send(AddressOf(0), bytes, n);
     const uint8_t noise[] = {'T', 'V', 1, 5, 0, 0, 0};
     stranger.Send(AddressOf(0), noise, sizeof noise);
-    NetSession late;
+    NetGuest late;
     late.Join(AddressOf(0), "late", link.now);
     late.Flush(link.now, stranger);
     RunLink(link, nodes, 300, map);
-    EXPECT_EQ(nodes[0].session.stats().packetsDropped, before.packetsDropped + 2);
-    EXPECT_EQ(nodes[0].session.vansTaken(), 0x03);
-    EXPECT_EQ(nodes[0].session.playerVans(), 0x03);
+    EXPECT_EQ(nodes[0].session().stats().packetsDropped, before.packetsDropped + 2);
+    EXPECT_EQ(nodes[0].session().vansTaken(), 0x03);
+    EXPECT_EQ(nodes[0].session().playerVans(), 0x03);
     ExpectSameRace(nodes);
 }
 

@@ -165,6 +165,59 @@ TEST(NetProtocol, HostileDatagramsAreRefusedWhole) {
     }
 }
 
+// Each kind's fields hold only what its sender writes: a byte outside that range refuses the
+// packet, though it is whole and of the right length.
+TEST(NetProtocol, FieldsOutsideTheirRangeAreRefused) {
+    NetPacket join;
+    join.header.kind = NetKind::Join;
+    join.join.hasMap = 1;
+    NetPacket refuse;
+    refuse.header.kind = NetKind::Refuse;
+    refuse.refusal = NetRefusal::Code;
+    NetPacket lobby;
+    lobby.header.kind = NetKind::Lobby;
+    lobby.lobby.yourVan = 1;
+    lobby.lobby.vansTaken = 0x03;
+    NetPacket here;
+    here.header.kind = NetKind::Here;
+    here.here = {2, 1, 1, {}};
+    NetPacket piece;
+    piece.header.kind = NetKind::MapPiece;
+    piece.mapPiece.total = 10;
+    piece.mapPiece.count = 10;
+    NetPacket seek;
+    seek.header.kind = NetKind::Seek;
+    struct Case {
+        const char* what;
+        const NetPacket& packet;
+        size_t at; // into the body
+        std::vector<uint8_t> bytes;
+    };
+    // A Join's body: game version, simulation, an empty name's length, token, proof, has map.
+    const Case cases[] = {
+        {"has map neither 0 nor 1", join, 23, {2}},
+        {"a refusal of no reason", refuse, 0, {0}},
+        {"a refusal beyond the reasons", refuse, 0, {static_cast<uint8_t>(NetRefusal::Code) + 1}},
+        {"a lobby without the host's van", lobby, 1, {0x02}},
+        {"a race of no players", here, 0, {0}},
+        {"a race of five players", here, 0, {kVehicleCount + 1}},
+        {"a code neither 0 nor 1", here, 1, {2}},
+        {"started neither 0 nor 1", here, 2, {2}},
+        {"a piece past the map's end", piece, 4, {1}},
+        {"a map longer than any kept", piece, 0, {0x01, 0x00, 0x01, 0x00}},
+        {"a seek that is not all zeros", seek, kNetSeekPadding - 1, {1}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> good = Encoded(c.packet);
+        NetPacket p;
+        ASSERT_TRUE(DecodeNetPacket(good.data(), good.size(), p)) << c.what;
+        std::vector<uint8_t> bad = good;
+        ASSERT_LE(kNetHeaderBytes + c.at + c.bytes.size(), bad.size()) << c.what;
+        std::memcpy(bad.data() + kNetHeaderBytes + c.at, c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(DecodeNetPacket(bad.data(), bad.size(), p)) << c.what;
+    }
+}
+
 TEST(NetProtocol, ANameComesWithItsEndOrNotAtAll) {
     NetPacket join;
     join.header.kind = NetKind::Join;

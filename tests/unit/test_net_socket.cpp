@@ -9,7 +9,8 @@
 
 #include "core/clock.h"
 #include "net/discovery.h"
-#include "net/session.h"
+#include "net/host.h"
+#include "net/socket.h"
 #include "platform/net.h"
 
 namespace {
@@ -89,13 +90,8 @@ TEST(NetSocket, DatagramsGoAndComeBackOnLoopback) {
 TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
     struct Host {
         Socket socket{4};
-        NetSession session;
-        struct Sender : NetSender {
-            plat::UdpSocket* s = nullptr;
-            void Send(const plat::NetAddress& to, const uint8_t* data, size_t size) override {
-                plat::SendDatagram(s, to, data, size);
-            }
-        } sender;
+        NetHost session;
+        SocketSender sender;
     };
     Host hosts[2];
     NetSecret secret;
@@ -104,7 +100,7 @@ TEST(NetSocket, RacesOnTheNetworkAnswerASeeker) {
     plat::NetAddress targets[3];
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(hosts[i].socket.s, nullptr);
-        hosts[i].sender.s = hosts[i].socket.s;
+        hosts[i].sender.socket = hosts[i].socket.s;
         ASSERT_TRUE(
             plat::ResolveAddress("127.0.0.1", plat::LocalPort(hosts[i].socket.s), targets[i]));
     }

@@ -264,3 +264,39 @@ TEST(RaceDrivers, TwoParkedPlayersAreDrivenRound) {
         EXPECT_LT(g->finishTime, 380.0f) << seed;
     }
 }
+
+// The computer standing in for a player drives that van through the race's step by its
+// controls alone, round the real village's laps with the computer vans and their bumps, at
+// every skill: it keeps up with them rather than parking or circling. (Some seeds' bumps throw
+// the van off the village, where the race puts its own vans back and a player's crawls home:
+// these are seeds without such a knock.)
+TEST(RaceDrivers, AStandInDrivesAPlayersVanRoundTheLaps) {
+    RgbImage map;
+    ASSERT_EQ(ReadBmpFile("game-media/map.bmp", map), BmpResult::Ok);
+    struct Case {
+        uint32_t seed;
+        DriverSkill skill;
+    } cases[] = {{2, DriverSkill::Normal}, {6, DriverSkill::Easy}, {4242, DriverSkill::Hard}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        auto g = std::make_unique<Race>();
+        ASSERT_TRUE(LoadVan(*g));
+        auto frame = std::make_unique<FrameResult>();
+        SeedRandom(c.seed);
+        g->driverSkill = c.skill;
+        g->DrawDriverRanges();
+        g->BuildTrackFromImage(&map);
+        g->Reset(0);
+        StandInDriver standIn;
+        float now = 0;
+        while (g->raceState != kRaceFinished && now < 900) {
+            FrameInputs in;
+            in.now = now + 0.033f;
+            standIn.Drive(*g, 0, in.now - now, in.steer, in.throttle);
+            now = in.now;
+            g->Step(in, *frame);
+        }
+        ASSERT_EQ(g->raceState, kRaceFinished) << "no van finished in 900 s";
+        EXPECT_GE(g->lapCount[0], 2) << "the stand-in's van fell a lap behind the winner";
+    }
+}

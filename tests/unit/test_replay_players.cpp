@@ -148,4 +148,50 @@ TEST(ReplayPlayers, FirstFormatFilesStillRead) {
     EXPECT_EQ(DecodeReplay(damaged.data(), damaged.size(), read, why), ReplayReadResult::Damaged);
 }
 
+// A frame's other players, coded by hand: their vans and controls read back only when they
+// are a race's, never a van 0 of theirs, a change to a van nobody drives, or controls that
+// are not numbers.
+TEST(ReplayPlayers, AFramesOtherPlayersReadOnlyWhenARaceCouldHaveThem) {
+    auto varint = [](std::vector<uint8_t>& out, uint32_t v) {
+        for (; v >= 0x80; v >>= 7) {
+            out.push_back(static_cast<uint8_t>(v | 0x80));
+        }
+        out.push_back(static_cast<uint8_t>(v));
+    };
+    auto bits = [](float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        uint8_t players; // low bits the vans driven, high bits the vans whose controls follow
+        uint32_t steer, throttle;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"van 1 driven, its controls", 0x22, bits(0.5f), bits(-1.0f), true},
+        {"a steering that is no number", 0x22, 0x7FC00000u, bits(1.0f), false},
+        {"an endless throttle", 0x22, bits(0.5f), 0x7F800000u, false},
+        {"van 0 among the others", 0x23, bits(0.5f), bits(1.0f), false},
+        {"controls of a van nobody drives", 0x20, bits(0.5f), bits(1.0f), false},
+    };
+    for (const Case& c : cases) {
+        // One frame 30 ms on whose only change is the other players'.
+        std::vector<uint8_t> frames = {0x41, c.players};
+        varint(frames, c.steer);
+        varint(frames, c.throttle);
+        ReplayFrameReader reader(frames.data(), frames.size(), 1.0f, kReplayFormatVersion);
+        FrameInputs in;
+        EXPECT_EQ(reader.Next(in), c.reads) << c.what;
+        EXPECT_EQ(reader.failed(), !c.reads) << c.what;
+        if (c.reads) {
+            EXPECT_EQ(in.playerVans, 0x02);
+            EXPECT_EQ(in.vanSteer[1], 0.5f);
+            EXPECT_EQ(in.vanThrottle[1], -1.0f);
+            EXPECT_TRUE(reader.atEnd());
+        }
+    }
+}
+
 } // namespace

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "core/media.h"
+#include "core/player_folders.h"
+#include "formats/bmp.h"
 #include "test_file_support.h"
 #include "village/shipped.h"
+#include "village/village_map.h"
 #include "village/villages.h"
 
 #ifndef _WIN32
@@ -182,6 +186,39 @@ TEST_F(VillagesTest, ChoosingByNameOrFileAndAMapThatGoes) {
     EXPECT_NE(v.reason.find("cannot be opened"), std::string::npos) << v.reason;
 }
 
+// The map the next race is built from: the chosen village's, today's map.bmp of the game's own
+// media folder when none is.
+TEST_F(VillagesTest, TheNextRaceReadsTheChosenMapOrToday) {
+    char todays[kPathCapacity], path[kPathCapacity];
+    ASSERT_TRUE(MakeMediaPath(todays, "map.bmp"));
+    ChooseVillageMap("");
+    ASSERT_TRUE(ChosenVillageMapPath(path));
+    EXPECT_STREQ(path, todays);
+
+    RgbImage market, riverside, read;
+    ASSERT_EQ(ReadBmpFile((Villages() / "market.bmp").string().c_str(), market), BmpResult::Ok);
+    ASSERT_EQ(ReadBmpFile((Villages() / "riverside.bmp").string().c_str(), riverside),
+              BmpResult::Ok);
+    ASSERT_NE(MapDigest(market), MapDigest(riverside));
+    for (const RgbImage* map : {&market, &riverside}) {
+        const char* file = map == &market ? "market.bmp" : "riverside.bmp";
+        ChooseVillageMap((Villages() / file).string().c_str());
+        ASSERT_TRUE(ReadChosenVillageMap(read, path)) << file;
+        EXPECT_EQ(fs::path(path), Villages() / file);
+        EXPECT_EQ(MapDigest(read), MapDigest(*map)) << file;
+        uint64_t digest = 0;
+        EXPECT_TRUE(VillageMapDigest(path, digest));
+        EXPECT_EQ(digest, MapDigest(*map)) << file;
+    }
+
+    // Chosen, then gone: no map, not today's in its place.
+    ChooseVillageMap((root / "gone.bmp").string().c_str());
+    EXPECT_FALSE(ReadChosenVillageMap(read, path));
+    EXPECT_EQ(fs::path(path), root / "gone.bmp");
+    uint64_t digest = 0;
+    EXPECT_FALSE(VillageMapDigest(path, digest));
+}
+
 #ifndef _WIN32
 TEST(VillagesInstalled, PlayersFolderIsInTheDataFolder) {
     const char* old = std::getenv("XDG_DATA_HOME");
@@ -191,10 +228,11 @@ TEST(VillagesInstalled, PlayersFolderIsInTheDataFolder) {
     std::snprintf(folders.media, sizeof(folders.media), "/usr/share/games/trolvan-races/media");
     folders.installed = true;
     char folder[kPathCapacity];
-    ASSERT_TRUE(PlayerVillagesFolder(folders, folder));
+    ASSERT_TRUE(PlayerFolder(folders, PlayerFolderKind::Villages, folder));
     EXPECT_STREQ(folder, "/tmp/trolvan-data-test/trolvan-races/villages");
     setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-    ASSERT_TRUE(PlayerVillagesFolder(folders, folder) || std::getenv("HOME") == nullptr);
+    ASSERT_TRUE(PlayerFolder(folders, PlayerFolderKind::Villages, folder) ||
+                std::getenv("HOME") == nullptr);
     EXPECT_EQ(std::string(folder).find("relative"), std::string::npos);
     if (old)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);

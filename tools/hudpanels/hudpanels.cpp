@@ -25,22 +25,41 @@ enum class PanelKind { Shape, Text };
 struct Panel {
     const char* name;
     PanelKind kind;
+    float scale = 1; // drawn at the HUD size "Window width": 640 alone, 1024 with information
 };
 
 // The dial at a few fractions (6 %: just above empty), the first countdown phase, the HUD's
-// texts in both fonts, and the whole panel as the game draws it in each state.
+// texts in both fonts, and the whole panel as the game draws it in each state, at its own size
+// and at the sizes it is drawn at as wide as the window.
 constexpr Panel kPanels[] = {
-    {"dial_000", PanelKind::Shape},         {"dial_006", PanelKind::Shape},
-    {"dial_025", PanelKind::Shape},         {"dial_050", PanelKind::Shape},
-    {"dial_075", PanelKind::Shape},         {"dial_100", PanelKind::Shape},
-    {"lamps_phase1", PanelKind::Shape},     {"game_countdown_1", PanelKind::Shape},
-    {"game_countdown_2", PanelKind::Shape}, {"game_countdown_3", PanelKind::Shape},
-    {"game_racing", PanelKind::Text},       {"game_result", PanelKind::Text},
-    {"game_paused", PanelKind::Text},       {"text_mph_10", PanelKind::Text},
-    {"text_mph_24", PanelKind::Text},       {"text_time_10", PanelKind::Text},
-    {"text_time_24", PanelKind::Text},      {"text_laps_10", PanelKind::Text},
-    {"text_laps_24", PanelKind::Text},      {"text_winner_10", PanelKind::Text},
+    {"dial_000", PanelKind::Shape},
+    {"dial_006", PanelKind::Shape},
+    {"dial_025", PanelKind::Shape},
+    {"dial_050", PanelKind::Shape},
+    {"dial_075", PanelKind::Shape},
+    {"dial_100", PanelKind::Shape},
+    {"lamps_phase1", PanelKind::Shape},
+    {"game_countdown_1", PanelKind::Shape},
+    {"game_countdown_2", PanelKind::Shape},
+    {"game_countdown_3", PanelKind::Shape},
+    {"game_racing", PanelKind::Text},
+    {"game_result", PanelKind::Text},
+    {"game_paused", PanelKind::Text},
+    {"text_mph_10", PanelKind::Text},
+    {"text_mph_24", PanelKind::Text},
+    {"text_time_10", PanelKind::Text},
+    {"text_time_24", PanelKind::Text},
+    {"text_laps_10", PanelKind::Text},
+    {"text_laps_24", PanelKind::Text},
+    {"text_winner_10", PanelKind::Text},
     {"text_winner_24", PanelKind::Text},
+    // The game's panels drawn at the size they show as wide as the window.
+    {"game_countdown_2_fit640", PanelKind::Shape, 4.0f},
+    {"game_racing_fit640", PanelKind::Text, 4.0f},
+    {"game_result_fit640", PanelKind::Text, 4.0f},
+    {"game_paused_fit640", PanelKind::Text, 4.0f},
+    {"game_racing_fit1024", PanelKind::Text, 3.2f},
+    {"game_result_fit1024", PanelKind::Text, 3.2f},
 };
 
 struct HudText {
@@ -59,8 +78,8 @@ constexpr HudText kTexts[] = {
 
 RgbImage PanelImage(const HudCanvas& hud) {
     RgbImage image;
-    image.width = hud.Width();
-    image.height = hud.Height();
+    image.width = hud.PixelWidth();
+    image.height = hud.PixelHeight();
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     const int rowBytes = (image.width * 3 + 3) & ~3;
     for (int y = 0; y < image.height; ++y) {
@@ -103,7 +122,8 @@ void DrawPanel(HudCanvas& hud, const std::string& name) {
         hud.drawnState = -1;
         hud.SetColor(kRed);
         float scrollX = 0;
-        DrawHudPanel(hud, GameReadings(name.substr(5)), scrollX);
+        const std::string state = name.substr(5, name.find("_fit") - 5);
+        DrawHudPanel(hud, GameReadings(state), scrollX);
         return;
     }
     hud.RestoreBackground();
@@ -140,12 +160,21 @@ int WritePanels(const char* folder) {
     }
     int failures = 0;
     for (const Panel& panel : kPanels) {
-        DrawPanel(hud, panel.name);
+        HudCanvas scaled;
+        if (panel.scale != 1 &&
+            (!scaled.Create(0, 450, 160, 480, 640, 480, panel.scale) || !scaled.pixels)) {
+            std::fprintf(stderr, "hudpanels: cannot create the HUD canvas at %g\n",
+                         static_cast<double>(panel.scale));
+            return 1;
+        }
+        HudCanvas& canvas = panel.scale != 1 ? scaled : hud;
+        DrawPanel(canvas, panel.name);
         std::string path = std::string(folder) + "/" + panel.name + ".bmp";
-        if (!WriteBmp24File(path.c_str(), PanelImage(hud))) {
+        if (!WriteBmp24File(path.c_str(), PanelImage(canvas))) {
             std::fprintf(stderr, "hudpanels: cannot write %s\n", path.c_str());
             ++failures;
         }
+        scaled.Destroy();
     }
     // The faces the system really drew the two fonts with, for the comparison to report.
     std::string facesPath = std::string(folder) + "/faces.txt";
@@ -201,13 +230,25 @@ bool Near(uint32_t a, uint32_t b, int fuzz) {
     return true;
 }
 
+// Whether a's pixel at (x, y) is within fuzz of one of b's at most reach pixels away.
+bool NearWithin(const RgbImage& a, const RgbImage& b, int x, int y, int fuzz, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int bx = x + dx, by = y + dy;
+            if (bx >= 0 && by >= 0 && bx < b.width && by < b.height &&
+                Near(a.PixelRgb(x, y), b.PixelRgb(bx, by), fuzz))
+                return true;
+        }
+    return false;
+}
+
 // Agreement over the whole panel (what the limits apply to) and over the pixels that either
 // build drew (a stricter figure that the black background does not pad). Against a reference
 // (fuzz > 0) every pixel must be within the fuzz of the reference's: a glyph's smoothing may
 // round otherwise on another system, a stroke of a shape or of a glyph may not move.
 int Compare(const char* folderA, const char* folderB, int fuzz = 0) {
     int failures = 0;
-    std::printf("%-18s %6s %9s %9s %7s %s\n", "panel", "kind", "panel %", "drawn %", "limit",
+    std::printf("%-24s %6s %9s %9s %7s %s\n", "panel", "kind", "panel %", "drawn %", "limit",
                 "result");
     for (const Panel& panel : kPanels) {
         RgbImage a, b;
@@ -216,15 +257,22 @@ int Compare(const char* folderA, const char* folderB, int fuzz = 0) {
         if (ReadBmpFile(pathA.c_str(), a) != BmpResult::Ok ||
             ReadBmpFile(pathB.c_str(), b) != BmpResult::Ok || a.width != b.width ||
             a.height != b.height) {
-            std::printf("%-18s missing or of different sizes\n", panel.name);
+            std::printf("%-24s missing or of different sizes\n", panel.name);
             ++failures;
             continue;
         }
+        // The large panels' glyph outlines round a pixel or two either way on each system:
+        // against a reference, a pixel of theirs agrees with one of the other's within half of
+        // one of the panel's own pixels, the small panels' own tolerance.
+        const int reach =
+            fuzz > 0 && panel.scale != 1 ? static_cast<int>(panel.scale / 2 + 0.5f) : 0;
         int same = 0, drawn = 0, drawnSame = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
                 uint32_t pa = a.PixelRgb(x, y), pb = b.PixelRgb(x, y);
-                const bool agree = fuzz > 0 ? Near(pa, pb, fuzz) : pa == pb;
+                const bool agree = fuzz > 0 ? NearWithin(a, b, x, y, fuzz, reach) &&
+                                                  NearWithin(b, a, x, y, fuzz, reach)
+                                            : pa == pb;
                 same += agree;
                 if (pa || pb) {
                     ++drawn;
@@ -236,7 +284,7 @@ int Compare(const char* folderA, const char* folderB, int fuzz = 0) {
         double limit = fuzz > 0 ? 100.0 : panel.kind == PanelKind::Shape ? 99.0 : 90.0;
         bool ok = panelShare >= limit;
         failures += !ok;
-        std::printf("%-18s %6s %9.2f %9.2f %7.1f %s\n", panel.name,
+        std::printf("%-24s %6s %9.2f %9.2f %7.1f %s\n", panel.name,
                     panel.kind == PanelKind::Shape ? "shape" : "text", panelShare, drawnShare,
                     limit, ok ? "ok" : "DIFFERENT");
     }

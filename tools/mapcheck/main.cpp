@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/player_folders.h"
 #include "game/assets.h"
 #include "platform/system.h"
 #include "village/map_check.h"
@@ -85,7 +86,8 @@ int AddVillage(const char* mapPath, const char* name) {
     GameFolders folders;
     char folder[kPathCapacity], path[kPathCapacity], temporary[kPathCapacity];
     const std::string hidden = "." + file + ".part"; // the villages' list skips hidden files
-    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
+    if (!CurrentGameFolders(folders) ||
+        !PlayerFolder(folders, PlayerFolderKind::Villages, folder) ||
         !JoinPath(path, folder, file.c_str()) || !JoinPath(temporary, folder, hidden.c_str())) {
         std::fprintf(stderr, "trolvan-mapcheck: there is no villages folder to add to\n");
         return 2;
