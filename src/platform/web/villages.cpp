@@ -10,6 +10,7 @@
 
 #include "app/shell.h"
 #include "core/file.h"
+#include "core/player_folders.h"
 #include "game/assets.h"
 #include "platform/system.h"
 #include "village/map_check.h"
@@ -74,7 +75,8 @@ int AddVillage(const char* path, const char* name) {
     GameFolders folders;
     char folder[kPathCapacity], target[kPathCapacity], temporary[kPathCapacity];
     const std::string hidden = "." + file + ".part"; // the villages' list skips hidden files
-    if (!CurrentGameFolders(folders) || !PlayerVillagesFolder(folders, folder) ||
+    if (!CurrentGameFolders(folders) ||
+        !PlayerFolder(folders, PlayerFolderKind::Villages, folder) ||
         !JoinPath(target, folder, file.c_str()) || !JoinPath(temporary, folder, hidden.c_str())) {
         lastReport += "There is no villages folder to add to.\n";
         return 2;
