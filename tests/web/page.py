@@ -18,14 +18,9 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 
-# The OpenGL emulation's notices when the page loads, which it writes as errors.
-NOTICES = ("WARNING: using emscripten GL emulation",
-           "WARNING: using emscripten GL immediate mode emulation")
-
-
 def errors(lines):
-    """The console's errors among lines, but the emulation's notices."""
-    return [text for level, text in lines if level == "SEVERE" and not text.startswith(NOTICES)]
+    """The console's errors among lines."""
+    return [text for level, text in lines if level == "SEVERE"]
 
 
 def die(message):
