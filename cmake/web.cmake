@@ -25,7 +25,7 @@ file(GLOB WEB_TOOLS CONFIGURE_DEPENDS ${WEB_TOOL_GLOBS})
 list(FILTER WEB_TOOLS EXCLUDE REGEX ".*/main\\.cpp$")
 
 add_executable(trolvan ${WEB_SOURCES} ${WEB_TOOLS} ${WEB_PLATFORM})
-target_include_directories(trolvan PRIVATE src tools/replay tools/mapcheck)
+target_include_directories(trolvan PRIVATE src tools/replay)
 set_target_properties(trolvan PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TROLVAN_WEB_OUT})
 math(EXPR TROLVAN_VERSION_NUMBER
      "(${PROJECT_VERSION_MAJOR} << 16) | (${PROJECT_VERSION_MINOR} << 8) | ${PROJECT_VERSION_PATCH}")
