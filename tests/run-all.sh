@@ -82,7 +82,7 @@ step -t 2400 build-asan bash -c "cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Deb
 # the suite runs with the slow unwinder, except the tests with a GL context (the slow unwinder
 # deadlocks against llvmpipe's compiler), which run with short stacks and without GTK's
 # accessibility bridge.
-GL_SUITES='CameraGL.*:GameInstallGL.*:MatrixGL.*:ModelTest.*:ParticleTest.*:Particles.*:SceneTest.*:SceneryTest.*:TextureCacheTest.*:LinuxGL.*'
+GL_SUITES='CameraGL.*:CupRaceGL.*:GameInstallGL.*:HudFrameCopy.*:LapMapGL.*:TimeTrialGL.*:MatrixGL.*:ModelTest.*:ParticleTest.*:Particles.*:SceneTest.*:SceneryTest.*:TextureCacheTest.*:LinuxGL.*'
 step unit-asan-ubsan env LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
     bash -c "cd build/asan/tests &&
         ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 ./trolvan_tests --gtest_filter='-$GL_SUITES' &&

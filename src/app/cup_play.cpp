@@ -1,67 +1,22 @@
 #include "app/cup_play.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <new>
+#include <utility>
 
+#include "app/player_settings.h"
 #include "app/shell.h"
 #include "core/media.h"
 #include "game/game.h"
 #include "platform/system.h"
-#include "replay/records.h"
-#include "resources/resources.h"
 #include "village/shipped.h"
 #include "village/villages.h"
 
 namespace {
 
-Cup cup;
+constexpr const char* kKeyCupVillages = "cup_villages";
 bool fromCommandLine = false;
 std::string commandLineNames;
-// The village chosen before the cup, chosen again after it.
-VillageEntry chosenBefore;
-int32_t lastState = kRaceCountdown;
-bool raceScored = false;
-char line[256] = "";
-
-// The race window closed and the Game as new, as after a watched replay.
-void CloseRace() {
-    game.Shutdown();
-    DestroyGameWindow();
-    game.~Game();
-    new (&game) Game();
-}
-
-void StartCurrentVillage() {
-    VillageEntry village;
-    village.name = cup.Village()->name;
-    village.path = cup.Village()->path;
-    SetChosenVillage(village, false);
-    lastState = kRaceCountdown;
-    raceScored = false;
-    line[0] = '\0';
-    RunCommand(kCommandStart);
-}
-
-// The player's points, kept when they beat the record of this list of villages.
-void KeepCupRecord() {
-    GameFolders folders;
-    char path[kPathCapacity] = "", date[16];
-    std::string why;
-    TodayAsRecordDate(date, sizeof date);
-    if (CurrentGameFolders(folders) && PlayerRecordsFile(folders, path) &&
-        !KeepCupPoints(path, cup.ListDigest(), cup.points(0), cup.raceCount(), date, why) &&
-        !why.empty()) {
-        std::fprintf(stderr, "trolvan: the cup's record was not kept: %s\n", why.c_str());
-    }
-}
-
-void EndCup() {
-    cup.End();
-    SetChosenVillage(chosenBefore, false);
-    if (!OpenLauncher()) {
-        shell.quitRequested = 1;
-    }
-}
 
 } // namespace
 
@@ -93,6 +48,69 @@ bool CupVillageList(const char* names, std::vector<CupVillage>& out, std::string
     return !out.empty();
 }
 
+std::string JoinCupNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        if (name.empty() || name.find(',') != std::string::npos) {
+            continue;
+        }
+        if (text.size() + (text.empty() ? 0 : 1) + name.size() > kSettingValueMaxBytes) {
+            break;
+        }
+        text += (text.empty() ? "" : ",") + name;
+    }
+    return text;
+}
+
+std::vector<std::string> SplitCupNames(const std::string& text) {
+    std::vector<std::string> names;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        if (comma > from) {
+            names.push_back(text.substr(from, comma - from));
+        }
+        from = comma + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> ChosenCupNames() {
+    GameFolders folders;
+    Settings settings;
+    std::vector<std::string> names;
+    if (CurrentGameFolders(folders)) {
+        LoadSettingsFrom(folders.settings, settings);
+        for (const Settings::Line& line : settings.lines) {
+            if (line.key == kKeyCupVillages) {
+                names = SplitCupNames(line.value); // the last of two counts
+            }
+        }
+    }
+    if (names.empty()) {
+        for (const ShippedVillage& v : kShippedVillages) {
+            names.emplace_back(v.name);
+        }
+    }
+    return names;
+}
+
+bool SaveCupNames(const std::vector<std::string>& names) {
+    const std::string value = JoinCupNames(names);
+    return ChangeSettingsFile([&value](Settings& settings) {
+        bool found = false;
+        for (Settings::Line& line : settings.lines) {
+            if (line.key == kKeyCupVillages) {
+                line.value = value;
+                found = true;
+            }
+        }
+        if (!found) {
+            settings.lines.push_back(Settings::Line{kKeyCupVillages, value});
+        }
+    });
+}
+
 void SetCommandLineCup(const char* names) {
     fromCommandLine = true;
     commandLineNames = names != nullptr ? names : "";
@@ -102,61 +120,37 @@ bool CupFromCommandLine() {
     return fromCommandLine;
 }
 
-bool CupActive() {
-    return cup.active();
-}
-
-bool StartCup() {
-    if (game.active || cup.active()) {
+bool BeginCup() {
+    if (game.active) {
         return false;
     }
     std::vector<CupVillage> villages;
     std::string why;
-    if (!CupVillageList(commandLineNames.c_str(), villages, why) ||
-        !cup.Begin(std::move(villages))) {
+    bool listed = false;
+    // The command line's list is the first cup's; File > Cup after it races the ticked ones.
+    if (std::exchange(fromCommandLine, false)) {
+        listed = CupVillageList(commandLineNames.c_str(), villages, why);
+    } else {
+        // A ticked village that has gone or broken since is left out, and said so.
+        GameFolders folders;
+        CurrentGameFolders(folders);
+        for (const std::string& name : ChosenCupNames()) {
+            VillageEntry village;
+            std::string whyNot;
+            if (FindVillage(folders, name.c_str(), village, whyNot)) {
+                villages.push_back(CupVillage{village.name, village.path});
+            } else {
+                std::fprintf(stderr, "trolvan: %s is left out of the cup: %s\n", name.c_str(),
+                             whyNot.c_str());
+                why = name + ": " + whyNot;
+            }
+        }
+        listed = !villages.empty();
+    }
+    if (!listed || !game.cupRace.Begin(std::move(villages))) {
         const std::string text = "The cup cannot be raced: " + why + ".";
         plat::ShowMessageBox(text.c_str(), "Trolvan Races - cup", plat::MessageKind::Problem);
         return false;
     }
-    chosenBefore = VillageEntry{};
-    chosenBefore.name = ChosenVillageName();
-    chosenBefore.path = ChosenVillageMap();
-    StartCurrentVillage();
-    return game.active != 0;
-}
-
-void FollowCup() {
-    if (!cup.active() || !game.active) {
-        return;
-    }
-    const int32_t state = game.race.raceState;
-    if (lastState == kRaceRunning && state == kRaceFinished && !raceScored) {
-        int order[kVehicleCount];
-        FinishingOrderOf(game.race, order);
-        raceScored = cup.Score(order, game.replayHeader.mapDigest);
-        char table[128];
-        FormatCupLine(cup, table, sizeof table);
-        // The table first: the pause shows the line's start.
-        const char* record = game.trial.watch.line();
-        std::snprintf(line, sizeof line, "%s%s%s", table, record[0] ? "   " : "", record);
-        game.cupLine = line;
-    } else if (lastState == kRaceFinished && state == kRaceCountdown && raceScored) {
-        // The pause is over: the finished race is kept, the restart it began is not.
-        game.KeepFinishedReplay();
-        game.replayRecorder.Stop();
-        CloseRace();
-        if (cup.finished()) {
-            KeepCupRecord();
-            EndCup();
-        } else {
-            StartCurrentVillage();
-        }
-        return;
-    }
-    lastState = state;
-}
-
-void LeaveCup() {
-    CloseRace(); // the race so far is kept, as when quitting
-    EndCup();
+    return true;
 }

@@ -41,9 +41,13 @@ void StartRace(bool timeTrial = false) {
     if (game.active) {
         return;
     }
+    // A time trial and a cup are one player's.
+    const bool cup = game.cupRace.active();
     game.timeTrial = timeTrial ? 1 : 0;
-    game.players = timeTrial ? 1 : shell.players;
-    CheckChosenVillageBeforeRace();
+    game.players = timeTrial || cup ? 1 : shell.players;
+    if (!cup) {
+        CheckChosenVillageBeforeRace();
+    }
     if (shell.mainWindow) {
         plat::CloseLauncher(shell.mainWindow);
         shell.mainWindow = nullptr;
@@ -76,6 +80,15 @@ void ReleaseHeldKeys() {
     std::memset(game.keys, 0, sizeof(game.keys));
     std::memset(pressUnseen, 0, sizeof(pressUnseen));
     std::memset(releaseAfterFrame, 0, sizeof(releaseAfterFrame));
+}
+
+// The cup's first village in the race window; false when it cannot be raced.
+bool StartCup() {
+    if (game.active || !BeginCup()) {
+        return false;
+    }
+    StartRace();
+    return game.active != 0;
 }
 
 } // namespace
@@ -216,8 +229,9 @@ void HandleEvent(const plat::Event& event) {
             }
             playback.KeyPressed(event.key);
         }
-        if (game.active && CupActive() && (event.key == kKeyQ || event.key == kKeyEscape)) {
-            LeaveCup();
+        if (game.active && game.session == &game.cupRace &&
+            (event.key == kKeyQ || event.key == kKeyEscape)) {
+            BackToLauncher(); // the race so far is kept, as when quitting
             break;
         }
         if (game.active && (event.key == kKeyQ || event.key == kKeyEscape)) {
@@ -274,7 +288,6 @@ bool RunEventLoopOnce() {
             BackToLauncher();
             return !shell.quitRequested;
         }
-        FollowCup();               // may put the next village's race in this one's place
         game.KeepFinishedReplay(); // written between frames
         // Sleep until an event arrives or the next frame is due, instead of spinning.
         plat::WaitForEvent(game.MillisecondsUntilFrame());

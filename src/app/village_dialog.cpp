@@ -1,10 +1,13 @@
 // File > Village...: every village with the checker's picture, its corners and lap, a page
 // of rows at a time, with its best lap and best race; one that cannot be raced shows why and
-// cannot be chosen.
+// cannot be chosen. Each may be ticked for the cup, which races the ticked ones in the list's
+// order.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/cup_play.h"
 #include "app/shell.h"
 #include "app/village_records.h"
 #include "resources/resources.h"
@@ -31,18 +34,20 @@ std::string RecordsLine(size_t i) {
     return line;
 }
 int selected = -1;
+std::vector<uint8_t> inCup; // by village: ticked for the cup
 
 void ShowPage(plat::Dialog* dialog) {
     const int count = static_cast<int>(villages.size());
     for (int row = 0; row < kVillageRows; ++row) {
         const int i = firstRow + row;
         const bool shown = i < count;
-        for (int base : {kControlVillagePicture, kControlVillageChoice, kControlVillageFigures,
-                         kControlVillageAbout})
+        for (int base : {kControlVillagePicture, kControlVillageChoice, kControlVillageCup,
+                         kControlVillageFigures, kControlVillageAbout})
             plat::ShowDialogItem(dialog, base + row, shown);
         if (!shown) {
             plat::SetDialogItemPicture(dialog, kControlVillagePicture + row, nullptr, 0, 0);
             plat::CheckDialogButton(dialog, kControlVillageChoice + row, false);
+            plat::CheckDialogButton(dialog, kControlVillageCup + row, false);
             continue;
         }
         const VillageEntry& v = villages[static_cast<size_t>(i)];
@@ -66,6 +71,9 @@ void ShowPage(plat::Dialog* dialog) {
         plat::SetDialogItemText(dialog, kControlVillageAbout + row, about.c_str());
         plat::EnableDialogItem(dialog, kControlVillageChoice + row, v.ok);
         plat::CheckDialogButton(dialog, kControlVillageChoice + row, i == selected);
+        plat::EnableDialogItem(dialog, kControlVillageCup + row, v.ok);
+        plat::CheckDialogButton(dialog, kControlVillageCup + row,
+                                v.ok && inCup[static_cast<size_t>(i)] != 0);
     }
     char page[80];
     std::snprintf(page, sizeof(page), "%d to %d of %d", count ? firstRow + 1 : 0,
@@ -94,6 +102,11 @@ void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id)
         digests.assign(villages.size(), 0);
         digestRead.assign(villages.size(), 0);
         selected = -1;
+        const std::vector<std::string> cupNames = ChosenCupNames();
+        inCup.assign(villages.size(), 0);
+        for (size_t i = 0; i < villages.size(); ++i)
+            inCup[i] =
+                std::find(cupNames.begin(), cupNames.end(), villages[i].name) != cupNames.end();
         for (size_t i = 0; i < villages.size(); ++i)
             if (villages[i].ok && villages[i].name == ChosenVillageName()) {
                 selected = static_cast<int>(i);
@@ -110,6 +123,13 @@ void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id)
         ShowPage(dialog); // each choice is a group of its own: the others are unchecked here
         return;
     }
+    if (id >= kControlVillageCup && id < kControlVillageCup + kVillageRows) {
+        const size_t i = static_cast<size_t>(firstRow + id - kControlVillageCup);
+        if (i < villages.size() && villages[i].ok)
+            inCup[i] = inCup[i] != 0 ? 0 : 1;
+        ShowPage(dialog);
+        return;
+    }
     switch (id) {
     case kControlVillagePrevious:
         firstRow = firstRow >= kVillageRows ? firstRow - kVillageRows : 0;
@@ -123,6 +143,13 @@ void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int id)
     case kControlVillageOk:
         if (selected >= 0 && selected < static_cast<int>(villages.size()))
             SetChosenVillage(villages[static_cast<size_t>(selected)], true);
+        {
+            std::vector<std::string> cupNames;
+            for (size_t i = 0; i < villages.size(); ++i)
+                if (villages[i].ok && inCup[i] != 0)
+                    cupNames.push_back(villages[i].name);
+            SaveCupNames(cupNames); // none ticked: the cup races the shipped three
+        }
         Close(dialog, kControlVillageOk);
         return;
     case kControlVillageCancel:

@@ -217,8 +217,9 @@ void Game::LoadAssets() {
     auto drawScale = [this](const HudCanvas& canvas) { return hudDrawnAtSize ? canvas.zoom : 1; };
     hud.Create(0, 450, 160, 480, 640, 480, drawScale(hud));
     info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480, drawScale(info));
-    resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - kResultBoardHeight) / 2,
-                       (640 + kResultBoardWidth) / 2, (480 + kResultBoardHeight) / 2, 640, 480);
+    const int boardHeight = cupRace.active() ? kCupResultBoardHeight : kResultBoardHeight;
+    resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - boardHeight) / 2,
+                       (640 + kResultBoardWidth) / 2, (480 + boardHeight) / 2, 640, 480);
     // Each panel sits in its view's lower left corner, as the one panel does in the window.
     for (int p = 1; p < players; ++p) {
         partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480, drawScale(partnerHuds[p - 1]));
@@ -232,9 +233,11 @@ void Game::LoadAssets() {
         session = &playback;
         return;
     }
-    // The village chosen in the launcher or on the command line; map.bmp unless one was.
+    // The cup's first village, or the one chosen in the launcher or on the command line;
+    // map.bmp unless one was.
     RgbImage map;
-    const bool mapRead = ReadChosenVillageMap(map);
+    const bool mapRead = cupRace.active() ? ReadBmpFile(cupRace.villageMap(), map) == BmpResult::Ok
+                                          : ReadChosenVillageMap(map);
     race.computerVansAbsent = timeTrial;
     RaceSetup setup;
     setup.seed = replayHeader.seed;
@@ -253,6 +256,10 @@ void Game::LoadAssets() {
         trial.keepRecords = 0; // records are one player's against the computer
     }
     session = timeTrial != 0 ? static_cast<RaceSession*>(&timeTrialRace) : &localRace;
+    if (cupRace.active()) {
+        cupRace.Start(*this);
+        session = &cupRace;
+    }
 }
 
 void Game::StartVoices() {
@@ -515,11 +522,9 @@ void Game::DrawHud() {
         readings.winner = race.winner;
         readings.finishTime = race.finishTime;
         readings.paused = race.paused != 0 || (session == &playback && playback.paused());
-        // A replay watched says at its end whether it played back as recorded; a cup shows
-        // its table.
-        readings.recordLine = session == &playback ? playback.seeker().verdictLine()
-                              : cupLine != nullptr ? cupLine
-                                                   : trial.watch.line();
+        // A replay watched says at its end whether it played back as recorded.
+        readings.recordLine =
+            session == &playback ? playback.seeker().verdictLine() : trial.watch.line();
         readings.notice = netPlay != nullptr ? NetPlayNotice(*netPlay) : nullptr;
         readings.resultOnBoard = view.result != nullptr;
         DrawHudPanel(*view.panel, readings, view.hudScrollX);
@@ -540,6 +545,7 @@ void Game::DrawHud() {
                 result.laps[i] = race.lapCount[i];
             }
             result.recordLine = readings.recordLine;
+            result.cup = session == &cupRace ? cupRace.table() : nullptr;
             DrawResultBoard(*view.result, result);
         }
     }

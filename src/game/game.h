@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "game/assets.h"
+#include "game/cup_race.h"
 #include "game/session.h"
 #include "game/time_trial.h"
 #include "game/view.h"
@@ -132,13 +133,12 @@ struct Game {
     // A time trial: the player alone against the ghost of the best race; set before Init.
     uint8_t timeTrial = 0;
     TrialState trial; // the records, their watch and the ghost
-    // A cup's table, shown on the result line in the record's place when set.
-    const char* cupLine = nullptr;
 
     // The way of playing: asked for every frame the race runs.
     RaceSession* session = nullptr;
     LocalRace localRace;
     TimeTrial timeTrialRace;
+    CupRace cupRace; // a cup begun before Init races its villages in this window
 
     // setup and frame
     void Init(plat::Window* window, int width, int height, const Options& options);
@@ -184,8 +184,8 @@ struct Game {
     // Set when the game itself ends the program (a network race that went out of step ends
     // with 3); the shell's loop stops after the frame.
     int16_t endWithCode = -1;
-    // Set when a network race ended before it began (the host did not answer, or refused):
-    // the shell brings the launcher back instead.
+    // Set when a network race ended before it began (the host did not answer, or refused),
+    // or a cup is over: the shell brings the launcher back instead.
     bool backToLauncher = false;
 
     // replays

@@ -55,6 +55,8 @@ struct NetPlay : RaceSession {
     // The session's frames of this pass, after the datagrams, the lobby and the own van's
     // inputs.
     void BeginPass(Game& game);
+    void LookAfterVillage();
+    void PrintLobby();
 
     plat::UdpSocket* socket = nullptr;
     SocketSender sender;
@@ -197,6 +199,44 @@ static void DrawLobby(Game& g, NetPlay& play) {
     DrawLobbyPanel(*g.views[0].panel, lobby);
 }
 
+// A guest without the host's village asks for it and keeps it.
+void NetPlay::LookAfterVillage() {
+    const uint64_t digest = session->setup().mapDigest;
+    if (!villageLooked) {
+        villageLooked = true;
+        RgbImage map;
+        if (FindMap(digest, map)) {
+            guest->HaveVillage();
+        } else {
+            guest->AskForVillage();
+        }
+        return;
+    }
+    size_t size = 0;
+    const uint8_t* received = guest->ReceivedVillage(&size);
+    if (received && !villageKept) {
+        villageKept = true;
+        if (options.keepVillage && options.keepVillage(received, size, digest)) {
+            std::fprintf(stderr, "trolvan: the host's village came and is kept\n");
+            guest->HaveVillage();
+        } else {
+            session->End("The host's village cannot be raced here.");
+        }
+    }
+}
+
+// Who is in the lobby, on standard error whenever it changes.
+void NetPlay::PrintLobby() {
+    lobbyShown = session->vansTaken();
+    std::fprintf(stderr, "trolvan: lobby:");
+    for (int v = 0; v < kVehicleCount; ++v) {
+        if (lobbyShown & (1u << v)) {
+            std::fprintf(stderr, " %d %s", v + 1, session->nameOf(v).text);
+        }
+    }
+    std::fprintf(stderr, "\n");
+}
+
 void NetPlay::BeginPass(Game& g) {
     const uint32_t now = ClockMilliseconds();
     passNow = now;
@@ -207,28 +247,8 @@ void NetPlay::BeginPass(Game& g) {
         noticeAt = now;
         std::fprintf(stderr, "trolvan: %s\n", session.notice());
     }
-    // A guest without the host's village asks for it and keeps it.
     if (guest && session.state() == NetState::Lobby) {
-        RgbImage map;
-        size_t villageSize = 0;
-        const uint8_t* received = guest->ReceivedVillage(&villageSize);
-        if (!villageLooked) {
-            villageLooked = true;
-            if (FindMap(session.setup().mapDigest, map)) {
-                guest->HaveVillage();
-            } else {
-                guest->AskForVillage();
-            }
-        } else if (received && !villageKept) {
-            villageKept = true;
-            if (options.keepVillage &&
-                options.keepVillage(received, villageSize, session.setup().mapDigest)) {
-                std::fprintf(stderr, "trolvan: the host's village came and is kept\n");
-                guest->HaveVillage();
-            } else {
-                session.End("The host's village cannot be raced here.");
-            }
-        }
+        LookAfterVillage();
     }
     if (host && session.state() == NetState::Lobby) {
         const bool enough = options.startWhen > 1 && session.players() >= options.startWhen;
@@ -238,14 +258,7 @@ void NetPlay::BeginPass(Game& g) {
         }
     }
     if (session.vansTaken() != lobbyShown && session.state() == NetState::Lobby) {
-        lobbyShown = session.vansTaken();
-        std::fprintf(stderr, "trolvan: lobby:");
-        for (int v = 0; v < kVehicleCount; ++v) {
-            if (session.vansTaken() & (1u << v)) {
-                std::fprintf(stderr, " %d %s", v + 1, session.nameOf(v).text);
-            }
-        }
-        std::fprintf(stderr, "\n");
+        PrintLobby();
     }
     if (session.state() == NetState::Racing && !setUp) {
         setUp = SetUpNetworkRace(g, *this);

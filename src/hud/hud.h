@@ -55,6 +55,14 @@ struct RaceInfoReadings {
 // it; nothing on the grid or in a pause, whose panel says so.
 void DrawRaceInformation(HudCanvas& info, const RaceInfoReadings& race);
 
+// A cup's table after one of its races: the vans from first to last with their points.
+struct CupTableReadings {
+    int32_t racesRun = 0, raceCount = 0; // the races scored so far, of the cup's
+    int32_t van[kVehicleCount] = {};     // by place in the table, the leader first
+    int32_t points[kVehicleCount] = {};
+    const char* nextVillage = ""; // empty after the last race: the leader has won the cup
+};
+
 // The result after the finish, whole: the winner and its time, each van's place with its time
 // or its laps, and every record that fell; all times in minutes, seconds and hundredths.
 struct ResultReadings {
@@ -68,11 +76,15 @@ struct ResultReadings {
     int32_t laps[kVehicleCount] = {};
     // "New best lap 1:28.40", "New best race 4:31.20", both three spaces apart, or empty.
     const char* recordLine = nullptr;
+    // In a cup, its table after this race, in rows below the result.
+    const CupTableReadings* cup = nullptr;
 };
 
-// The board's own size, drawn in the middle of the window.
+// The board's own size, drawn in the middle of the window; a cup's board has room for its
+// table (a heading, four rows and the next village) below the result.
 constexpr int kResultBoardWidth = 200;
 constexpr int kResultBoardHeight = 72;
+constexpr int kCupResultBoardHeight = kResultBoardHeight + 64;
 
 // Draws the result board, still, for as long as the race is over; empty otherwise.
 void DrawResultBoard(HudCanvas& board, const ResultReadings& result);

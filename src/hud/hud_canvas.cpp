@@ -94,12 +94,7 @@ bool HudCanvas::Create(int panelLeft, int panelTop, int panelRight, int panelBot
     if (pixelWidth > 0 && pixelHeight > 0) {
         background =
             new (std::nothrow) uint8_t[static_cast<size_t>(RowBytes(pixelWidth)) * pixelHeight];
-        framePixels = new (std::nothrow) uint8_t[static_cast<size_t>(pixelWidth) * pixelHeight * 4];
-    }
-    // With a context the texture is made now, not in the middle of the first frame; the
-    // panel tools draw without one.
-    if (glGetString(GL_VERSION) != nullptr) {
-        MakeFrameTexture();
+        frameCopy.Create(pixelWidth, pixelHeight);
     }
     color = kWhite;
     faceColor = kBlack;
@@ -196,11 +191,11 @@ void HudCanvas::RestoreBackground() {
     }
 }
 
-bool HudCanvas::MakeFrameTexture() {
-    if (frameTexture != 0) {
+bool HudFrameCopy::MakeTexture() {
+    if (texture != 0) {
         return true;
     }
-    if (!pixels || !framePixels || glGetString(GL_VERSION) == nullptr) {
+    if (!rgba || glGetString(GL_VERSION) == nullptr) {
         return false;
     }
     GLint bound = 0;
@@ -210,28 +205,28 @@ bool HudCanvas::MakeFrameTexture() {
     if (name == 0) {
         return false;
     }
-    frameTexture = name;
-    frameTextureWidth = PowerOfTwoAbove(PixelWidth());
-    frameTextureHeight = PowerOfTwoAbove(PixelHeight());
+    texture = name;
+    textureWidth = PowerOfTwoAbove(width);
+    textureHeight = PowerOfTwoAbove(height);
     glBindTexture(GL_TEXTURE_2D, name);
     // Nearest texels: each lands on the screen pixels a pixel copy zoomed as much would fill.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frameTextureWidth, frameTextureHeight, 0, GL_RGBA,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return true;
 }
 
-void HudCanvas::DrawToFrame() {
-    if (!pixels || !MakeFrameTexture()) {
+void HudFrameCopy::Draw(const uint8_t* bgrRows, float x0, float y0, float zoom) {
+    if (!bgrRows || !MakeTexture()) {
         return;
     }
     // The panel's bottom-up BGR rows become bottom-up RGBA rows, the texture's own order.
-    const int width = PixelWidth(), height = PixelHeight(), rowBytes = RowBytes(width);
+    const int rowBytes = RowBytes(width);
     for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels + static_cast<size_t>(y) * rowBytes;
-        uint8_t* dst = framePixels + static_cast<size_t>(y) * width * 4;
+        const uint8_t* src = bgrRows + static_cast<size_t>(y) * rowBytes;
+        uint8_t* dst = rgba + static_cast<size_t>(y) * width * 4;
         for (int x = 0; x < width; ++x, src += 3, dst += 4) {
             dst[0] = src[2];
             dst[1] = src[1];
@@ -241,9 +236,9 @@ void HudCanvas::DrawToFrame() {
     }
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, frameTexture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, framePixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 
     const GLboolean lighting = SetCapability(GL_LIGHTING, false);
     const GLboolean texturing = SetCapability(GL_TEXTURE_2D, true);
@@ -255,22 +250,19 @@ void HudCanvas::DrawToFrame() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    // From the panel's bottom-left corner, up and right, zoom screen pixels to a panel pixel;
-    // drawn at its size already, a canvas pixel is magnified only by what is left of the zoom.
+    // From the rows' bottom-left corner, up and right, zoom screen pixels to a row's pixel.
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const float magnified = zoom / scale;
-    const float x0 = rasterX, y0 = rasterY;
-    const float x1 = x0 + 2.0f * static_cast<float>(width) * magnified /
+    const float x1 = x0 + 2.0f * static_cast<float>(width) * zoom /
                               static_cast<float>(viewport[2] > 0 ? viewport[2] : 1);
-    const float y1 = y0 + 2.0f * static_cast<float>(height) * magnified /
+    const float y1 = y0 + 2.0f * static_cast<float>(height) * zoom /
                               static_cast<float>(viewport[3] > 0 ? viewport[3] : 1);
     // A screen pixel whose centre falls exactly on the line between two panel pixels belongs
     // to the upper one, as in a pixel copy: the texels are sampled a sliver further on, far
     // less than the nearest centre that is not on such a line.
     constexpr float kSliver = 1.0f / 16384;
-    const float tw = static_cast<float>(frameTextureWidth);
-    const float th = static_cast<float>(frameTextureHeight);
+    const float tw = static_cast<float>(textureWidth);
+    const float th = static_cast<float>(textureHeight);
     const float s0 = kSliver / tw, s1 = (static_cast<float>(width) + kSliver) / tw;
     const float t0 = kSliver / th, t1 = (static_cast<float>(height) + kSliver) / th;
     // Position, texture coordinate and a white colour per corner, wound to face the eye.
@@ -299,6 +291,36 @@ void HudCanvas::DrawToFrame() {
     RestoreCapability(GL_LIGHTING, lighting);
     // The next frame's first models find the texture the scene left bound.
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+bool HudFrameCopy::Create(int pixelWidth, int pixelHeight) {
+    Destroy();
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        return false;
+    }
+    width = pixelWidth;
+    height = pixelHeight;
+    rgba = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4];
+    // With a context the texture is made now, not in the middle of the first frame; the
+    // panel tools draw without one.
+    if (rgba && glGetString(GL_VERSION) != nullptr) {
+        MakeTexture();
+    }
+    return rgba != nullptr;
+}
+
+void HudFrameCopy::Destroy() {
+    delete[] rgba;
+    if (texture != 0) {
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+    }
+    *this = HudFrameCopy{};
+}
+
+void HudCanvas::DrawToFrame() {
+    // Drawn at its scale already, a canvas pixel is magnified only by what is left of the zoom.
+    frameCopy.Draw(pixels, rasterX, rasterY, zoom / scale);
 }
 
 void HudCanvas::PlaceBeside(const HudCanvas& panel, int windowWidth) {
@@ -344,10 +366,6 @@ void HudCanvas::Destroy() {
         plat::DeleteObject(brush);
     }
     delete[] background;
-    delete[] framePixels;
-    if (frameTexture != 0) {
-        GLuint name = frameTexture;
-        glDeleteTextures(1, &name);
-    }
+    frameCopy.Destroy();
     *this = HudCanvas{};
 }

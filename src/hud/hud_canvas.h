@@ -15,6 +15,23 @@ constexpr int kHudPanelWidth = 160;
 constexpr int kHudPanelHeight = 30;
 float HudZoom(HudSize size, int panelWidth, int windowWidth);
 
+// A panel's copy into the frame: its bottom-up BGR rows go to a texture, which a quad lays
+// over the frame from a corner at (x, y) in clip coordinates, zoom screen pixels to a row's
+// pixel. The state it changes is put back after each copy.
+struct HudFrameCopy {
+    uint8_t* rgba = nullptr; // the rows as the texture takes them
+    uint32_t texture = 0;
+    int width = 0, height = 0;               // the rows'
+    int textureWidth = 0, textureHeight = 0; // powers of two that hold them
+
+    // Room for rows of this size; the texture is made now when a GL context is current, else
+    // by the first copy.
+    bool Create(int pixelWidth, int pixelHeight);
+    bool MakeTexture();
+    void Draw(const uint8_t* bgrRows, float x, float y, float zoom);
+    void Destroy();
+};
+
 struct HudCanvas {
     plat::CanvasDC* dc = nullptr;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -36,11 +53,7 @@ struct HudCanvas {
     // Pixels to one of the panel's own: its contents are laid out in the panel's units and
     // drawn this much larger, the copy then magnified only by what is left of the zoom.
     float scale = 1;
-    // The panel's copy for GL: its pixels as RGBA rows, and the texture they go to (0 until
-    // made, with a GL context, at Create or at the first frame).
-    uint8_t* framePixels = nullptr;
-    uint32_t frameTexture = 0;
-    int frameTextureWidth = 0, frameTextureHeight = 0; // powers of two that hold the panel
+    HudFrameCopy frameCopy;
 
     // The panel's own size, in which its contents are laid out.
     int Width() const { return right - left; }
@@ -62,8 +75,6 @@ struct HudCanvas {
     void DrawDial(int left, int top, int right, int bottom, float fraction);
     void RestoreBackground();
     void DrawToFrame();
-    // The texture the frame copy draws from; false without a GL context.
-    bool MakeFrameTexture();
     // Its copy lands right of panel's, at the same height and zoom.
     void PlaceBeside(const HudCanvas& panel, int windowWidth);
     void Destroy();

@@ -2,7 +2,6 @@
 #include "hud/lap_map.h"
 
 #include <cmath>
-#include <iterator>
 
 #include "hud/standings.h"
 #include "platform/gl.h"
@@ -10,6 +9,10 @@
 namespace {
 constexpr float kVanColours[kVehicleCount][3] = {
     {0.0f, 0.25f, 1.0f}, {0.0f, 0.9f, 0.0f}, {1.0f, 0.9f, 0.0f}, {0.75f, 0.0f, 1.0f}};
+
+// The capabilities the map turns off, put back as they were when it is drawn.
+constexpr GLenum kMapOff[] = {GL_LIGHTING, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_FOG, GL_BLEND};
+constexpr int kMapOffCount = static_cast<int>(sizeof(kMapOff) / sizeof(kMapOff[0]));
 } // namespace
 
 void DrawLapMap(const Race& race, float zoom) {
@@ -38,14 +41,15 @@ void DrawLapMap(const Race& race, float zoom) {
     auto x = [&](float wx) { return left + 0.5f * side + (wx - midX) * scale; };
     auto y = [&](float wz) { return top - 0.5f * side - (wz - midZ) * scale; };
 
-    // What the map switches off is put back as it was (no attribute stack: the page's
-    // OpenGL has none), and the colour, line width and point size as they start a frame.
-    constexpr GLenum kSwitched[] = {GL_LIGHTING, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_FOG, GL_BLEND};
-    GLboolean was[std::size(kSwitched)];
-    for (size_t i = 0; i < std::size(kSwitched); ++i) {
-        was[i] = glIsEnabled(kSwitched[i]);
-        glDisable(kSwitched[i]);
+    // The colour and the point size are left as the map sets them: every later draw sets its
+    // own (the models' colours are per vertex, the burst sets its point size).
+    GLboolean wasOn[kMapOffCount];
+    for (int i = 0; i < kMapOffCount; ++i) {
+        wasOn[i] = glIsEnabled(kMapOff[i]);
+        glDisable(kMapOff[i]);
     }
+    GLfloat lineWidth = 1;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -102,12 +106,10 @@ void DrawLapMap(const Race& race, float zoom) {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
-    glPointSize(1.0f);
-    for (size_t i = 0; i < std::size(kSwitched); ++i) {
-        if (was[i]) {
-            glEnable(kSwitched[i]);
+    glLineWidth(lineWidth);
+    for (int i = 0; i < kMapOffCount; ++i) {
+        if (wasOn[i]) {
+            glEnable(kMapOff[i]);
         }
     }
 }

@@ -47,13 +47,15 @@ constexpr int kControlLights = 1008;
 constexpr int kControlJoystick = 1009;
 constexpr int kControlTextures = 1010;
 
-// The Village dialog: a page of rows, each a picture, a choice with the village's name, its
-// figures (or why it cannot be raced) and a line about it; the buttons page through the list.
+// The Village dialog: a page of rows, each a picture, a choice with the village's name, a box
+// that puts it in the cup, its figures (or why it cannot be raced) and a line about it; the
+// buttons page through the list.
 constexpr int kVillageRows = 4;
 constexpr int kControlVillagePicture = 1100; // + row
 constexpr int kControlVillageChoice = 1110;  // + row
 constexpr int kControlVillageFigures = 1120; // + row
 constexpr int kControlVillageAbout = 1130;   // + row
+constexpr int kControlVillageCup = 1150;     // + row
 constexpr int kControlVillagePrevious = 1140;
 constexpr int kControlVillageNext = 1141;
 constexpr int kControlVillagePage = 1142;

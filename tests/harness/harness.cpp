@@ -4,7 +4,7 @@
 //
 //   trolvan_harness race SEED RACES OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
 //   trolvan_harness run SEED SECONDS OUT [autopilot|random|still] [FLAGS]
-//   trolvan_harness cup SEED OUT [autopilot|random|still] [FLAGS]
+//   trolvan_harness cup SEED OUT [autopilot|random|still] [SHOTS-DIR] [FLAGS]
 //   trolvan_harness loop SECONDS OUT
 //   trolvan_harness sound SEED SECONDS OUT.raw [autopilot|random|still|full|hut] [FLAGS]
 //   trolvan_harness watch REPLAY OUT [FLAGS]
@@ -14,7 +14,8 @@
 // with the scripted clock, so that a seed always gives the same bytes; watch: a replay watched
 // with pauses and jumps, each jump checked to land exactly; cup: one race round each village
 // of a cup (--villages NAME,NAME..., or the three shipped), each race's result and the table
-// after it, then "cup winner COLOUR POINTS", and each race's replay in OUT-N.trr. The driver
+// after it, then "cup winner COLOUR POINTS", and each race's replay in OUT-N.trr (with
+// SHOTS-DIR, cup-board-N.bmp: the window at each finish, its result board and table). The driver
 // "full" holds full throttle straight ahead, as a pointer at the top of the window does; "hut"
 // drives at full throttle into the hut nearest the start and stays pinned against it; "mouse"
 // is a hand on the mouse that never holds still: the pointer wanders a few pixels every frame,
@@ -67,6 +68,7 @@
 #include "core/random.h"
 #include "formats/bmp.h"
 #include "game/cup.h"
+#include "game/cup_race.h"
 #include "game/game.h"
 #include "game/playback.h"
 #include "hud/hud.h"
@@ -575,29 +577,14 @@ void WriteCupReplay(const Replay& replay) {
     }
 }
 
-// The game set up again round the cup's current village, on the same window and clock.
-void InstallCupVillage(const Cup& cup) {
-    VillageEntry village;
-    village.name = cup.Village()->name;
-    village.path = cup.Village()->path;
-    ChooseVillage(village);
-    game.Shutdown();
-    // The track's lists grow with each build: the race starts from nothing, with its skill.
-    const DriverSkill driverSkill = game.race.driverSkill;
-    game.race = Race{};
-    game.race.driverSkill = driverSkill;
-    game.sceneShownWhole = 0;
-    game.keepReplays = 1; // as at the first setup: the records are read, then turned off
-    InitGame();
-    game.replayFinished = WriteCupReplay;
-}
-
-// A whole cup: one race round each village, the table after each, and the cup's winner.
-int RunCup(uint32_t seed, const char* outPath, const std::string& driver) {
+// A whole cup: one race round each village, the table after each, and the cup's winner. The
+// game's own cup session races it in the one window; each race is scored at its finish and
+// the next village follows at once, without the result pause.
+int RunCup(uint32_t seed, const char* outPath, const std::string& driver, const char* shotsDir) {
     std::vector<CupVillage> villages;
     std::string why;
-    Cup cup;
-    if (!CupVillageList(cupVillageNames, villages, why) || !cup.Begin(std::move(villages))) {
+    CupRace& cupRace = game.cupRace;
+    if (!CupVillageList(cupVillageNames, villages, why) || !cupRace.Begin(std::move(villages))) {
         std::fprintf(stderr, "no cup: %s\n", why.c_str());
         return 2;
     }
@@ -605,29 +592,26 @@ int RunCup(uint32_t seed, const char* outPath, const std::string& driver) {
     if (!out) {
         return 2;
     }
+    game.replayFinished = WriteCupReplay;
     cupReplayBase = outPath;
+    const Cup& cup = cupRace.cup();
     std::fprintf(out, "seed %u cup of %d\n", seed, cup.raceCount());
     const char* nonFinite = nullptr;
-    while (!cup.finished() && !nonFinite) {
-        InstallCupVillage(cup);
+    bool racing = game.session == &cupRace;
+    while (racing && !cup.finished() && !nonFinite) {
         std::fprintf(out, "race %d village %s digest %016" PRIx64 " waypoints %d\n",
                      cup.raceIndex() + 1, cup.Village()->name.c_str(), game.replayHeader.mapDigest,
                      game.race.cornerStreets.count);
-        int32_t lastState = game.race.raceState;
         const long tickLimit = 3600L * 1000 / 33;
         long ticks = 0;
-        while (ticks < tickLimit && !nonFinite) {
+        while (ticks < tickLimit && !nonFinite && !cupRace.scored()) {
             if (!StepFrame(driver)) {
                 continue;
             }
             ++ticks;
             nonFinite = NonFiniteValue();
-            if (lastState == kRaceRunning && game.race.raceState == kRaceFinished) {
-                break;
-            }
-            lastState = game.race.raceState;
         }
-        if (game.race.raceState != kRaceFinished) {
+        if (!cupRace.scored()) {
             std::fprintf(out, "  not finished after %ld ticks%s\n", ticks,
                          nonFinite ? " (a value not finite)" : "");
             break;
@@ -639,30 +623,33 @@ int RunCup(uint32_t seed, const char* outPath, const std::string& driver) {
                      game.race.lapCount[1], game.race.lapCount[2], game.race.lapCount[3],
                      VanColour(order[0]), VanColour(order[1]), VanColour(order[2]),
                      VanColour(order[3]));
-        cup.Score(order, game.replayHeader.mapDigest);
-        CupRow rows[kVehicleCount];
-        cup.Table(rows);
-        for (const CupRow& row : rows) {
-            std::fprintf(out, "  table %d %s %d\n", row.place, VanColour(row.van), row.points);
+        const CupTableReadings& table = *cupRace.table();
+        for (int place = 0; place < kVehicleCount; ++place) {
+            std::fprintf(out, "  table %d %s %d\n", place + 1, VanColour(table.van[place]),
+                         table.points[place]);
         }
         std::fflush(out);
+        // The result board with the table, as the finish shows it, drawn even with --no-draw.
+        if (shotsDir != nullptr) {
+            game.DrawFrame();
+            SaveFrame(std::string(shotsDir) + "/cup-board-" + std::to_string(table.racesRun) +
+                      ".bmp");
+        }
+        // The race's replay to OUT-N.trr, the next village on this clock; after the last, the
+        // player's points into the records.
+        racing = cupRace.Advance(game);
     }
-    game.Shutdown(); // keeps the last race's replay and records
+    game.Shutdown();
     if (cup.finished()) {
         const int winner = cup.Leader();
         std::fprintf(out, "cup winner %s %d\n", VanColour(winner), cup.points(winner));
         if (keepRecords) {
             GameFolders folders;
-            char path[kPathCapacity] = "", date[16];
+            char path[kPathCapacity] = "";
             Records records;
-            TodayAsRecordDate(date, sizeof date);
-            // The player's own points are the cup's record, whoever won.
-            if (CurrentGameFolders(folders) && PlayerRecordsFile(folders, path) &&
-                !KeepCupPoints(path, cup.ListDigest(), cup.points(0), cup.raceCount(), date, why) &&
-                !why.empty()) {
-                std::fprintf(stderr, "the cup's record was not kept: %s\n", why.c_str());
+            if (CurrentGameFolders(folders) && PlayerRecordsFile(folders, path)) {
+                ReadRecordsFile(path, records, why);
             }
-            ReadRecordsFile(path, records, why);
             const CupRecord* kept = records.FindCup(cup.ListDigest());
             std::fprintf(out, "cup record %016" PRIx64 " %d\n", cup.ListDigest(),
                          kept != nullptr ? kept->points : -1);
@@ -969,7 +956,7 @@ int Usage() {
                          "       trolvan_harness run SEED SECONDS OUT [autopilot|random|still] "
                          "[--no-draw] [--options] [--replay FILE]\n"
                          "       trolvan_harness cup SEED OUT [autopilot|random|still] "
-                         "[--no-draw] [--records] [--villages NAME,NAME...]\n"
+                         "[SHOTS-DIR] [--no-draw] [--records] [--villages NAME,NAME...]\n"
                          "       trolvan_harness loop SECONDS OUT\n"
                          "       trolvan_harness watch REPLAY OUT [--no-draw]\n"
                          "       trolvan_harness sound SEED SECONDS OUT.raw "
@@ -1048,7 +1035,7 @@ int main(int argc, char** argv) {
     }
     if (n >= 3 && args[0] == "cup") {
         return RunCup(static_cast<uint32_t>(number(args[1])), args[2].c_str(),
-                      n >= 4 ? args[3] : "autopilot");
+                      n >= 4 ? args[3] : "autopilot", n >= 5 ? args[4].c_str() : nullptr);
     }
     if (n >= 3 && args[0] == "watch") {
         return RunWatch(args[1].c_str(), args[2].c_str());

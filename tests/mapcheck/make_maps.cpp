@@ -14,6 +14,7 @@
 // thicket.bmp    six.bmp with a thicket grown over the bottom road: the vans crawl and jam
 // clockwise.bmp  six.bmp mirrored: the vans drive it clockwise
 // twelve.bmp     a lap of twelve corners, the start on the left road
+// short.bmp      a short square lap of four corners: a race of about a minute
 // tight-start.bmp  twelve.bmp with the start two cells below the last corner: the vans pile
 //                into the parked blue van there, and with seed 2 a bump throws one past
 //                the carabao, a lap lost
@@ -141,6 +142,22 @@ Map Twelve(int startRow) {
     return m;
 }
 
+// A short square lap of four corners, the carabao beside the right-hand road: three laps
+// take the computer vans about a minute.
+Map Short() {
+    Map m{};
+    for (int i = 0; i < 16; ++i)
+        m.legend[i] = kLegend[i];
+    for (auto& column : m.role)
+        for (int& r : column)
+            r = kRough;
+    const int corners[4][2] = {{20, 30}, {30, 30}, {30, 20}, {20, 20}};
+    Lap(m, corners, 4);
+    m.role[20][25] = kStart;
+    m.role[33][25] = kCarabao;
+    return m;
+}
+
 // The same village painted the other way round: mirrored left to right, so that the vans,
 // still leaving the start down the picture, drive it clockwise.
 Map Mirrored(const Map& m) {
@@ -200,6 +217,7 @@ int main(int argc, char** argv) {
     write("clockwise.bmp", Mirrored(six));
 
     write("twelve.bmp", Twelve(60));
+    write("short.bmp", Short());
     write("tight-start.bmp", Twelve(22));
     Map cornerCarabao = Twelve(60);
     cornerCarabao.role[104][60] = kRough;

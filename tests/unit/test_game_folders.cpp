@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/player_folders.h"
+#include "platform/system.h"
 #include "test_file_support.h"
 
 namespace fs = std::filesystem;
@@ -136,4 +138,48 @@ TEST_F(GameFoldersTest, InstalledGameWithNowhereToSaveSaysSo) {
     Options loaded = kept;
     LoadOptionsFrom(none, loaded);
     EXPECT_EQ(std::memcmp(&loaded, &kept, sizeof(Options)), 0);
+}
+
+// The player's villages, replays and records side by side: beside the media of a portable
+// copy, in the user's data folder for an installed game, each kind under its own name.
+TEST_F(GameFoldersTest, ThePlayersFilesLieTogether) {
+    const std::string sep(1, plat::kPathSeparator);
+    GameFolders portable{};
+    std::snprintf(portable.media, sizeof portable.media, "%s", beside.string().c_str());
+    struct Case {
+        PlayerFolderKind kind;
+        const char* name;
+    };
+    const Case kinds[] = {{PlayerFolderKind::Villages, "villages"},
+                          {PlayerFolderKind::Replays, "replays"}};
+    char path[kPathCapacity];
+    for (const Case& c : kinds) {
+        ASSERT_TRUE(PlayerFolder(portable, c.kind, path)) << c.name;
+        EXPECT_EQ(std::string(path), beside.string() + sep + c.name);
+    }
+    ASSERT_TRUE(PlayerDataFile(portable, "records.txt", path));
+    EXPECT_EQ(std::string(path), beside.string() + sep + "records.txt");
+    // A portable copy that found no media has nowhere to keep them.
+    GameFolders none{};
+    EXPECT_FALSE(PlayerFolder(none, PlayerFolderKind::Replays, path));
+    EXPECT_STREQ(path, "");
+#ifndef _WIN32
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    const fs::path data = root / "data";
+    setenv("XDG_DATA_HOME", data.string().c_str(), 1);
+    GameFolders installedGame{};
+    std::snprintf(installedGame.media, sizeof installedGame.media, "%s",
+                  installed.string().c_str());
+    installedGame.installed = true;
+    for (const Case& c : kinds) {
+        ASSERT_TRUE(PlayerFolder(installedGame, c.kind, path)) << c.name;
+        EXPECT_EQ(std::string(path), (data / "trolvan-races" / c.name).string());
+    }
+    if (old) {
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+#endif
 }

@@ -39,29 +39,31 @@ int Texel(int pixel, int origin, int num, int den, int size) {
 TEST(HudFrameCopy, LandsEachPanelPixelWhereAZoomedPixelCopyWouldAndRestoresTheState) {
     REQUIRE_GL();
     glViewport(0, 0, kWindow, kWindow);
-    HudCanvas hud;
     // 21 x 10 pixels from window pixel (5, 10) up: an odd width, so that the rows are padded.
-    ASSERT_TRUE(hud.Create(5, 44, 26, 54, kWindow, kWindow));
-    ASSERT_NE(hud.pixels, nullptr);
-    const int width = hud.Width(), height = hud.Height();
-    const int rowBytes = (width * 3 + 3) & ~3;
-    auto panel = [&](int x, int y) { return hud.pixels + y * rowBytes + x * 3; }; // B, G, R
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            panel(x, y)[0] = static_cast<uint8_t>(x * 12);
-            panel(x, y)[1] = static_cast<uint8_t>(y * 25);
-            panel(x, y)[2] = static_cast<uint8_t>(255 - ((x * 7 + y * 13) & 0xFF));
+    constexpr int width = 21, height = 10, rowBytes = (width * 3 + 3) & ~3;
+    const float x = 2.0f * 5 / kWindow - 1, y = 2.0f * 10 / kWindow - 1;
+    HudFrameCopy copy;
+    ASSERT_TRUE(copy.Create(width, height));
+    std::vector<uint8_t> rows(rowBytes * height);
+    auto panel = [&](int px, int py) { return &rows[py * rowBytes + px * 3]; }; // B, G, R
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            panel(px, py)[0] = static_cast<uint8_t>(px * 12);
+            panel(px, py)[1] = static_cast<uint8_t>(py * 25);
+            panel(px, py)[2] = static_cast<uint8_t>(255 - ((px * 7 + py * 13) & 0xFF));
         }
     }
     ClearWindow();
     const std::vector<uint8_t> cleared = ReadWindow();
+    const GLuint texture = copy.texture;
+    EXPECT_TRUE(glIsTexture(texture)) << "made with the copy, before any frame";
     GLuint scene = 0;
     glGenTextures(1, &scene);
     // 3/2 puts pixel centres exactly on the lines between panel pixels.
     const struct { int num, den; } zooms[] = {{1, 1}, {2, 1}, {3, 2}, {13, 5}, {16, 5}};
     for (const auto& z : zooms) {
         SCOPED_TRACE(testing::Message() << z.num << "/" << z.den);
-        hud.zoom = static_cast<float>(z.num) / static_cast<float>(z.den);
+        const float zoom = static_cast<float>(z.num) / static_cast<float>(z.den);
         // The state the scene leaves: lit, depth-tested, its last texture bound.
         ClearWindow();
         glMatrixMode(GL_MODELVIEW);
@@ -69,7 +71,7 @@ TEST(HudFrameCopy, LandsEachPanelPixelWhereAZoomedPixelCopyWouldAndRestoresTheSt
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, scene);
-        hud.DrawToFrame();
+        copy.Draw(rows.data(), x, y, zoom);
         EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -110,7 +112,8 @@ TEST(HudFrameCopy, LandsEachPanelPixelWhereAZoomedPixelCopyWouldAndRestoresTheSt
     glDeleteTextures(1, &scene);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    hud.Destroy();
+    copy.Destroy();
+    EXPECT_FALSE(glIsTexture(texture));
 }
 
 } // namespace

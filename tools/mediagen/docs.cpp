@@ -178,22 +178,27 @@ from the Linux package keeps it in <code>~/.local/share/trolvan-races</code>). T
 dialog shows each village's records.</p>
 
 <h2>The cup</h2>
-<p><b>File &gt; Cup</b> races a cup: one race round each of the three villages in turn,
-Lowland, Riverside and Market, against the computer drivers at the skill chosen in Controls
-and Sound. Each race gives points for the places: <b>10</b> for a win, <b>6</b> for second,
+<p><b>File &gt; Cup</b> races a cup: one race round each village of the cup in turn, at first
+the three that come with the game, Lowland, Riverside and Market, against the computer drivers
+at the skill chosen in Controls and Sound. To race other villages, tick <b>In the cup</b>
+beside each of them in <b>File &gt; Village ...</b>: the cup races the ticked ones in the
+dialog's order, your own painted villages among them, and <code>settings.txt</code> keeps
+them. With none ticked the cup is the three that come with the game. Each race gives points for the places: <b>10</b> for a win, <b>6</b> for second,
 <b>3</b> for third and <b>1</b> for fourth. A win is worth more than a second and a third
 together, so winning races wins cups, and the last van still scores. Equal points go to the
 van with more wins (then more seconds, then more thirds), and then to the one that placed
 better in the last race.</p>
-<p>After each race the panel's result line shows the table, each van with its points, and
-the next village; when the result pause is over, the next village's race starts. After the
-last race the line names the cup's winner, and then the launcher opens again. <kbd>R</kbd>
+<p>After each race the result board in the middle of the window shows the race's result and
+below it the cup's table, a row for each van with its place and its points, and the next
+village; the board shows in a cup even with the race information turned off. When the result
+pause is over, the next village's race starts in the same window. After the last race the
+board names the cup's winner, and then the launcher opens again. <kbd>R</kbd>
 restarts the race being run; <kbd>Q</kbd> or <kbd>Esc</kbd> leaves the cup for the launcher.
 Every race of a cup is kept as a replay like any other, and your points are kept in the
 records as the best of that list of villages.</p>
 <p><code>trolvan --cup</code> starts a cup from the command line, and
 <code>trolvan --cup Market,Lowland</code> races your own list of villages, by the names the
-Village dialog shows.</p>
+Village dialog shows, for that cup only.</p>
 
 <h2>Replays</h2>
 <p>Every race you start is recorded and kept as a replay in the <code>replays</code> folder
@@ -279,8 +284,9 @@ carabao; Riverside, a long lap of dirt lanes through the paddies and a back stra
 river; and Market, a tight village of twenty-six corners between the stalls and huts. Choose
 one in <b>File &gt; Village ...</b>; the choice is kept in <code>settings.txt</code> beside
 <code>options.opt</code>. The dialog shows each village's picture, its corners, the length of
-its lap and its records: the best lap and the best race with their dates. A map you painted
-and added is listed too; one the game cannot race shows why and cannot be chosen.</p>
+its lap and its records: the best lap and the best race with their dates, and its
+<b>In the cup</b> box, ticked for the villages the cup races. A map you painted and added is
+listed too; one the game cannot race shows why and cannot be chosen.</p>
 
 <h2>Help and About</h2>
 <p><b>Help &gt; HTML Help ...</b> opens this page in the desktop's web browser: without a

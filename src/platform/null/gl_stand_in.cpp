@@ -1,7 +1,7 @@
 // OpenGL 1.1 without a context: every function the game calls, taking its arguments and
 // drawing nothing. The state the game reads back (the viewport, the matrices, the bound
-// texture, the depth test) is kept, so that what it computes from it is what a real context
-// would give; names (textures, lists) are handed out in order.
+// texture, the depth test and its writes) is kept, so that what it computes from it is what
+// a real context would give; names (textures, lists) are handed out in order.
 //
 // Windows' callers reach each function through its import pointer (__imp_name), Linux's by
 // its own name.
@@ -32,6 +32,7 @@ MatrixStack* currentStack = &modelview;
 GLint viewport[4] = {0, 0, 0, 0};
 GLint boundTexture = 0;
 GLint depthFunc = GL_LESS;
+GLboolean depthMask = GL_TRUE;
 GLuint nextTexture = 1;
 GLuint nextList = 1;
 bool inList = false; // drawing between glNewList and glEndList is recorded, not drawn
@@ -105,7 +106,9 @@ void APIENTRY GL_STAND_IN(glShadeModel)(GLenum) {}
 void APIENTRY GL_STAND_IN(glDepthFunc)(GLenum func) {
     depthFunc = static_cast<GLint>(func);
 }
-void APIENTRY GL_STAND_IN(glDepthMask)(GLboolean) {}
+void APIENTRY GL_STAND_IN(glDepthMask)(GLboolean mask) {
+    depthMask = mask;
+}
 void APIENTRY GL_STAND_IN(glDepthRange)(GLclampd, GLclampd) {}
 void APIENTRY GL_STAND_IN(glColorMask)(GLboolean, GLboolean, GLboolean, GLboolean) {}
 void APIENTRY GL_STAND_IN(glClearColor)(GLclampf, GLclampf, GLclampf, GLclampf) {}
@@ -187,7 +190,7 @@ void APIENTRY GL_STAND_IN(glGetIntegerv)(GLenum name, GLint* values) {
 }
 
 void APIENTRY GL_STAND_IN(glGetBooleanv)(GLenum name, GLboolean* values) {
-    *values = name == GL_DEPTH_WRITEMASK ? GL_TRUE : GL_FALSE;
+    *values = name == GL_DEPTH_WRITEMASK ? depthMask : GL_FALSE;
 }
 
 void APIENTRY GL_STAND_IN(glGetFloatv)(GLenum name, GLfloat* values) {
