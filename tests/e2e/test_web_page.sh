@@ -9,7 +9,8 @@
 # index.html?start=1 draws the race within 10 s, the keys and a game pad drive it, a replay it
 # keeps outlasts the visit, downloads and plays when picked (tests/web/race.py). A map picked
 # on the page is checked as trolvan-mapcheck --add checks it, added, listed and chosen; the
-# Options and Controls and Sound settings changed on the page outlast the visit.
+# launcher shows the title picture, and the Options and Controls and Sound settings changed on
+# the page outlast the visit.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/harness_lib.sh"
 mkdir -p "$E2E_OUT"
@@ -68,6 +69,7 @@ echo "== a race in the page"
 echo "== villages in the page"
 "$PYTHON" "$E2E_ROOT/tests/web/villages.py" "$PAGE" "$WORK/villages" "$LINUX_BUILD/trolvan-mapcheck" \
     "$WORK/native-media/villages/market.bmp" || die "the page's villages"
-echo "== options and controls in the page"
-"$PYTHON" "$E2E_ROOT/tests/web/settings.py" "$PAGE" "$WORK/settings" || die "the page's settings"
+echo "== the launcher, its options and controls in the page"
+"$PYTHON" "$E2E_ROOT/tests/web/settings.py" "$PAGE" "$WORK/settings" "$WORK/native-media/main.bmp" ||
+    die "the page's launcher and settings"
 echo "PASS"

@@ -4,6 +4,7 @@
 #include "platform/window.h"
 
 #include <cstring>
+#include <vector>
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -19,7 +20,7 @@ struct Window {
 };
 
 struct TitlePicture {
-    const uint8_t* rgb = nullptr; // the caller's pixels, kept while the launcher shows them
+    std::vector<uint8_t> rgb; // a copy: the caller's pixels go once it is made
     int width = 0, height = 0;
 };
 
@@ -154,7 +155,9 @@ TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
     if (rgb == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
-    titlePicture = TitlePicture{rgb, width, height};
+    titlePicture.rgb.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
+    titlePicture.width = width;
+    titlePicture.height = height;
     return &titlePicture;
 }
 
@@ -208,7 +211,7 @@ void CloseLauncher(Window*) {
 
 void DrawTitlePicture(Window*, TitlePicture* picture, int, int, int, int) {
     if (picture != nullptr) {
-        trolvan_show_title_picture(picture->rgb, picture->width, picture->height);
+        trolvan_show_title_picture(picture->rgb.data(), picture->width, picture->height);
     }
 }
 
