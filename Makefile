@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 LINUX_DIR := build/linux
 WINDOWS_DIR := build/windows
+WEB_DIR := build/web-build
 
-.PHONY: all deps linux windows play play-windows test unit-asan unit-tsan fuzz e2e bench package clean
+.PHONY: all deps linux windows web play play-windows test unit-asan unit-tsan fuzz e2e bench package clean
 
 all: linux windows
 
@@ -19,6 +20,12 @@ windows: linux
 	  -DCMAKE_BUILD_TYPE=Release -DTROLVAN_BENCH=OFF \
 	  -DTROLVAN_HOST_TOOLS=$(CURDIR)/$(LINUX_DIR)/tools >/dev/null
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# build/web/: the page (index.html, trolvan.js, trolvan.wasm); it makes its media itself. emcc's
+# link step runs node, which finds Debian's modules there.
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 play: linux
 	./$(LINUX_DIR)/trolvan

@@ -68,6 +68,8 @@ step format bash -c "find src tools tests bench \\( -name '*.cpp' -o -name '*.h'
     -print0 | xargs -0 clang-format --dry-run -Werror"
 step -t 2400 build-linux make --no-print-directory linux
 step -t 2400 build-windows make --no-print-directory windows
+# The page: tests/e2e/test_web_page.sh opens it in headless Chromium.
+step -t 2400 build-web make --no-print-directory web
 
 step unit-linux bash -c "cd build/linux && ctest --output-on-failure"
 step unit-windows bash -c "cd build/windows/tests && bash $ROOT/tests/e2e/wine-env.sh wine trolvan_tests.exe \

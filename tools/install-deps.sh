@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64
   xvfb xauth xdotool x11-utils imagemagick
+  # The page: emcc, and headless Chromium driven by Selenium for its tests.
+  emscripten chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -297,7 +297,8 @@ bool RunEventLoopOnce() {
     return !shell.quitRequested;
 }
 
-int AppMain() {
+bool StartApp(int& exitCode) {
+    exitCode = 0;
     LoadOptions(shell.options);
     ApplyDisplayOptions();
     LoadPlayerSettings();
@@ -308,13 +309,14 @@ int AppMain() {
     MakeMediaPathInPlace(shell.helpPath);
 
     if (!LoadCommandLineReplay()) {
-        return 1;
+        exitCode = 1;
+        return false;
     }
     if (WatchingFromCommandLine()) {
         RunCommand(kCommandStart); // --replay: the game window opens in the launcher's place
     } else if (!CupFromCommandLine() || !StartCup()) { // --cup: its first race in its place
         if (!OpenLauncher()) {
-            return 0;
+            return false;
         }
         if (NetworkRaceAsked()) {
             RunCommand(kCommandStart); // --host or --join: straight to the lobby in the game window
@@ -322,11 +324,23 @@ int AppMain() {
             RunCommand(kCommandStart); // --players: straight to the race
         }
     }
-    while (!shell.quitRequested && RunEventLoopOnce()) {
-    }
+    return true;
+}
+
+int EndApp() {
     if (fineTimerRaised) {
         plat::EndFineTimer();
         fineTimerRaised = false;
     }
     return game.endWithCode > 0 ? game.endWithCode : 0;
+}
+
+int AppMain() {
+    int exitCode = 0;
+    if (!StartApp(exitCode)) {
+        return exitCode;
+    }
+    while (!shell.quitRequested && RunEventLoopOnce()) {
+    }
+    return EndApp();
 }

@@ -51,6 +51,13 @@ void DestroyGameWindow();
 
 // Start-up, the event loop and shutdown; returns the program's exit code.
 int AppMain();
+// The same in pieces, for a back end whose system runs the loop (the page's animation
+// frames): StartApp is false when the program ends at once, with its exit code; each pass of
+// RunEventLoopOnce hands out one event, or else runs the frames that are due, and is false
+// once the program ends; EndApp gives the exit code then.
+bool StartApp(int& exitCode);
+bool RunEventLoopOnce();
+int EndApp();
 // The command line (UTF-8, without the program's name), before any window system starts:
 // --list-villages prints the list and ends the program (true, with its exit code);
 // --village NAME|FILE chooses the village for this run over the settings' (false: go on).

@@ -11,8 +11,17 @@ bool IsLoaded(int32_t sound) {
     return sound >= 0 && sound < soundMixer.soundCount.load(std::memory_order_acquire);
 }
 
+// The game's thread writes the positions the mixer's thread reads. The compilers' atomic
+// built-ins are what std::atomic_ref is made of, and every library of ours has them (the
+// page's libc++ has no atomic_ref).
 float ReadFloat(const float& value) {
-    return std::atomic_ref<float>(const_cast<float&>(value)).load(std::memory_order_relaxed);
+    float read;
+    __atomic_load(&value, &read, __ATOMIC_RELAXED);
+    return read;
+}
+
+void WriteFloat(float& to, float value) {
+    __atomic_store(&to, &value, __ATOMIC_RELAXED);
 }
 
 double Distance(const Vec3& a, const Vec3& b) {
@@ -79,9 +88,9 @@ Vec3 SoundReadPosition(const Vec3* position) {
 }
 
 void SoundPublishPosition(Vec3* position, const Vec3& value) {
-    std::atomic_ref<float>(position->x).store(value.x, std::memory_order_relaxed);
-    std::atomic_ref<float>(position->y).store(value.y, std::memory_order_relaxed);
-    std::atomic_ref<float>(position->z).store(value.z, std::memory_order_relaxed);
+    WriteFloat(position->x, value.x);
+    WriteFloat(position->y, value.y);
+    WriteFloat(position->z, value.z);
 }
 
 bool SoundIsPlaying(int32_t sound) {

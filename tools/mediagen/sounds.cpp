@@ -140,8 +140,11 @@ std::vector<float> Engine(const EngineVoice& v) {
     for (int f = 150; f < 1400; ++f) {
         if (f % v.cycle == 0)
             continue;
-        sines.Add(s, f, 0.05 * EngineBody(v, f) * (0.5 + rng.Unit()),
-                  static_cast<int>(rng.Unit() * (period - 1)));
+        // Drawn one after the other: the order of a call's arguments is the compiler's
+        // choice, and the sound must not depend on which compiler made it.
+        const int phase = static_cast<int>(rng.Unit() * (period - 1));
+        const double amplitude = 0.05 * EngineBody(v, f) * (0.5 + rng.Unit());
+        sines.Add(s, f, amplitude, phase);
     }
     std::vector<float> loop(period);
     for (int n = 0; n < period; ++n)
