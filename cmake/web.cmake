@@ -7,15 +7,14 @@ set(TROLVAN_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is 
 # so that files moving between them stay in.
 set(WEB_GLOBS src/core/*.cpp src/resources/*.cpp src/raster/*.cpp src/formats/*.cpp
     src/village/*.cpp src/race/*.cpp src/replay/*.cpp src/render/*.cpp src/audio/*.cpp
-    src/input/*.cpp src/net/*.cpp src/hud/*.cpp src/game/*.cpp src/app/*.cpp)
+    src/input/*.cpp src/net/*.cpp src/hud/*.cpp src/game/*.cpp src/app/*.cpp src/page/*.cpp)
 # trolvan-replay's checker, which check mode runs as it is.
 set(WEB_TOOL_GLOBS tools/replay/*.cpp)
-# The page's back end. Files and folders are the Linux back end's (POSIX calls in emscripten's
+# The page's own part above the game is src/page/: check mode, the media made at start, the
+# launcher's forms and the villages list. The page's back end. Files and folders are the Linux back end's (POSIX calls in emscripten's
 # file system), the HUD's canvas the portable rasteriser's with the browser's glyphs. There is
 # no joystick and no network race (a browser cannot send UDP): those are the null back end's.
-set(WEB_PLATFORM src/platform/web/check.cpp src/platform/web/media.cpp src/platform/web/villages.cpp
-    src/platform/web/settings.cpp
-    src/platform/web/entry.cpp src/platform/web/window.cpp src/platform/web/system.cpp
+set(WEB_PLATFORM src/platform/web/entry.cpp src/platform/web/window.cpp src/platform/web/system.cpp
     src/platform/web/font_glyphs.cpp src/platform/web/gamepad.cpp src/platform/web/audio.cpp
     src/platform/linux/files.cpp src/platform/linux/process.cpp
     src/platform/raster_canvas/canvas.cpp src/platform/null/joystick.cpp src/platform/null/net.cpp)
@@ -32,7 +31,7 @@ math(EXPR TROLVAN_VERSION_NUMBER
 set_source_files_properties(${WEB_SOURCES} PROPERTIES
   COMPILE_DEFINITIONS TROLVAN_VERSION_NUMBER=${TROLVAN_VERSION_NUMBER})
 
-# The media are made in the page at start by mediagen's generators (platform/web/media.cpp):
+# The media are made in the page at start by mediagen's generators (page/media.cpp):
 # nothing to download.
 file(GLOB WEB_MEDIAGEN CONFIGURE_DEPENDS tools/mediagen/*.cpp)
 list(FILTER WEB_MEDIAGEN EXCLUDE REGEX ".*/main\\.cpp$")

@@ -327,6 +327,10 @@ bool StartApp(int& exitCode) {
     return true;
 }
 
+bool AppQuitRequested() {
+    return shell.quitRequested;
+}
+
 int EndApp() {
     if (fineTimerRaised) {
         plat::EndFineTimer();

@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 #include "core/utf8.h"
+#include "platform/entry.h"
 #include "platform/window.h"
 
 struct Shell {
@@ -35,8 +36,6 @@ bool OpenLauncher();
 // saw it pressed is let go now.
 void FramesSawTheKeys();
 void HandleEvent(const plat::Event& event);
-// What a menu item or an accelerator asks for.
-void RunCommand(int command);
 
 void AboutDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control);
 void OptionsDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int control);
@@ -49,19 +48,6 @@ void VillageDialogProc(plat::Dialog* dialog, plat::DialogEventKind kind, int con
 bool CreateGameWindow(const char* title, int width, int height, int bits, bool fullscreen);
 void DestroyGameWindow();
 
-// Start-up, the event loop and shutdown; returns the program's exit code.
-int AppMain();
-// The same in pieces, for a back end whose system runs the loop (the page's animation
-// frames): StartApp is false when the program ends at once, with its exit code; each pass of
-// RunEventLoopOnce hands out one event, or else runs the frames that are due, and is false
-// once the program ends; EndApp gives the exit code then.
-bool StartApp(int& exitCode);
-bool RunEventLoopOnce();
-int EndApp();
-// The command line (UTF-8, without the program's name), before any window system starts:
-// --list-villages prints the list and ends the program (true, with its exit code);
-// --village NAME|FILE chooses the village for this run over the settings' (false: go on).
-bool RunCommandLine(int argc, const char* const* argv, int& exitCode);
 // The village raced at Start, by name as listed, and the settings file's choice.
 void LoadChosenVillage();
 const char* ChosenVillageName();
@@ -69,6 +55,3 @@ const char* ChosenVillageName();
 void SetChosenVillage(const struct VillageEntry& village, bool remember);
 // A chosen map that has gone or broken since it was chosen: says so and races today's village.
 void CheckChosenVillageBeforeRace();
-// One pass of the event loop's body: one event, or else a frame and a wait; false when the
-// loop ends.
-bool RunEventLoopOnce();

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/shell.h"
+#include "platform/entry.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv) {

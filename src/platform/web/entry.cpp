@@ -6,7 +6,7 @@
 
 #include <emscripten/emscripten.h>
 
-#include "app/shell.h"
+#include "platform/entry.h"
 #include "platform/web/page.h"
 #include "platform/window.h"
 #include "resources/resources.h"
@@ -21,7 +21,7 @@ void Ended(int exitCode) {
 void AnimationFrame() {
     // Every event since the last frame first, then the frames that are due.
     while (plat::DispatchNextEvent()) {
-        if (shell.quitRequested) {
+        if (AppQuitRequested()) {
             Ended(EndApp());
             return;
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "platform/entry.h"
 #include "platform/win32/module.h"
 #include "platform/window.h"
 
