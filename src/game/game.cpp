@@ -88,6 +88,24 @@ void ShowInformationInEveryView(Game& game) {
     }
 }
 
+// The board in the middle of the window at the panel's zoom, or smaller where that would not
+// fit: at the window's width it would be wider than the window.
+void CentreInWindow(HudCanvas& board, int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0 || board.Width() <= 0 || board.Height() <= 0) {
+        return;
+    }
+    const float fits =
+        0.9f * std::min(static_cast<float>(windowWidth) / static_cast<float>(board.Width()),
+                        static_cast<float>(windowHeight) / static_cast<float>(board.Height()));
+    if (board.zoom > fits && fits >= 1) {
+        board.zoom = fits;
+    }
+    board.rasterX =
+        -static_cast<float>(board.Width()) * board.zoom / static_cast<float>(windowWidth);
+    board.rasterY =
+        -static_cast<float>(board.Height()) * board.zoom / static_cast<float>(windowHeight);
+}
+
 // Where the voices hear the vans: one published copy per frame.
 void PublishVanSounds(Game& game) {
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -219,7 +237,8 @@ void Game::LoadAssets() {
     info.Create(kHudPanelWidth, 450, 2 * kHudPanelWidth, 480, 640, 480, drawScale(info));
     const int boardHeight = cupRace.active() ? kCupResultBoardHeight : kResultBoardHeight;
     resultBoard.Create((640 - kResultBoardWidth) / 2, (480 - boardHeight) / 2,
-                       (640 + kResultBoardWidth) / 2, (480 + boardHeight) / 2, 640, 480);
+                       (640 + kResultBoardWidth) / 2, (480 + boardHeight) / 2, 640, 480,
+                       drawScale(resultBoard));
     // Each panel sits in its view's lower left corner, as the one panel does in the window.
     for (int p = 1; p < players; ++p) {
         partnerHuds[p - 1].Create(0, 450, 160, 480, 640, 480, drawScale(partnerHuds[p - 1]));
@@ -431,6 +450,11 @@ void Game::DrawFrame() {
             DrawLapMap(race, views[v].info->zoom * (viewCount > 1 ? 0.5f : 1.0f));
         }
         if (views[v].result != nullptr && race.raceState == kRaceFinished) {
+            if (viewCount == 1) {
+                GLint port[4] = {0, 0, 0, 0};
+                glGetIntegerv(GL_VIEWPORT, port);
+                CentreInWindow(*views[v].result, port[2], port[3]);
+            }
             views[v].result->DrawToFrame();
         }
     }

@@ -14,8 +14,8 @@ constexpr const char kRecordGap[] = "   ";
 
 void Line(HudCanvas& board, const char* text, int row, int left = kMargin, int below = 0) {
     const int top = 1 + row * kLineHeight + below;
-    plat::DrawCanvasText(board.dc, text, left, top, board.Width(), top + kLineHeight,
-                         plat::kTextLeft | plat::kTextNoClip);
+    board.Text(text, left, top, board.Width(), top + kLineHeight,
+               plat::kTextLeft | plat::kTextNoClip);
 }
 // The heading, the four vans and the next village, a little apart from the race's result.
 constexpr int kCupTableGap = 4;
