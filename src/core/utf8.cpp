@@ -4,6 +4,13 @@
 
 namespace {
 
+// U+0080 .. U+009F are not characters of 1252: its bytes 0x80 .. 0x9F stand for these (0: the
+// five bytes that stand for none).
+constexpr uint16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 // The byte count of the well-formed character at s, or 0 when there is none.
 int SequenceLength(const unsigned char* s) {
     const unsigned char c = s[0];
@@ -43,15 +50,18 @@ int SequenceLength(const unsigned char* s) {
 
 } // namespace
 
+uint32_t Windows1252ToUnicode(unsigned char c) {
+    if (c < 0x80 || c >= 0xA0) {
+        return c;
+    }
+    const uint16_t code = kWindows1252High[c - 0x80];
+    return code != 0 ? code : '?';
+}
+
 void Utf8ToWindows1252(const char* text, char* out, size_t capacity) {
     if (capacity == 0) {
         return;
     }
-    // U+0080 .. U+009F are not characters of 1252: its bytes 0x80 .. 0x9F stand for these.
-    static const uint16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     const auto* s = reinterpret_cast<const unsigned char*>(text ? text : "");
     size_t used = 0;
     while (*s && used + 1 < capacity) {
@@ -71,7 +81,7 @@ void Utf8ToWindows1252(const char* text, char* out, size_t capacity) {
             c = static_cast<char>(code);
         } else {
             for (int i = 0; i < 32; ++i) {
-                if (kHigh[i] != 0 && kHigh[i] == code) {
+                if (kWindows1252High[i] != 0 && kWindows1252High[i] == code) {
                     c = static_cast<char>(0x80 + i);
                 }
             }

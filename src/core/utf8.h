@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Windows' limit on a path: 260 UTF-16 code units, the terminator included. Both builds
 // apply it, so a folder works on both or on neither.
@@ -18,6 +19,10 @@ size_t Utf16Length(const char* text);
 // from the network come in UTF-8): a character outside them, or a byte that does not begin a
 // well-formed one, becomes '?'. Writes at most capacity bytes, terminator included.
 void Utf8ToWindows1252(const char* text, char* out, size_t capacity);
+
+// The character a Windows-1252 byte stands for, as the panel's font draws it: '?' for the
+// five bytes that stand for none.
+uint32_t Windows1252ToUnicode(unsigned char c);
 
 // Whether the text fits in the path limit above, terminator included.
 inline bool FitsPathLimit(const char* text) {

@@ -20,37 +20,9 @@ namespace {
 
 std::string lastReport;
 
-// Why the map file is unreadable, or "" when it was read into map.
-std::string ReadMap(const char* path, std::vector<uint8_t>& bytes, RgbImage& map) {
-    switch (ReadWholeFile(path, kVillageMapMaxBytes, bytes)) {
-    case FileReadResult::Ok:
-        break;
-    case FileReadResult::TooLarge:
-        return "too large: a map is a picture of a few kilobytes, this file is over 4 MB";
-    case FileReadResult::Truncated:
-        return mapcheck::ReadFailureReason(BmpResult::Truncated);
-    case FileReadResult::CannotOpen:
-    case FileReadResult::NotAFile:
-        return mapcheck::ReadFailureReason(BmpResult::CannotOpen);
-    }
-    if (bytes.empty()) {
-        return "empty: the file holds no bytes";
-    }
-    const BmpResult read = ReadBmp(bytes.data(), bytes.size(), map);
-    return read == BmpResult::Ok ? "" : mapcheck::ReadFailureReason(read);
-}
-
-// The village's file name: the picked file's own, with ".bmp".
-std::string VillageFileName(const std::string& picked) {
-    const size_t n = picked.size();
-    const bool bmp =
-        n > 4 && (picked.compare(n - 4, 4, ".bmp") == 0 || picked.compare(n - 4, 4, ".BMP") == 0);
-    return bmp ? picked : picked + ".bmp";
-}
-
 // 0 added, 1 the game cannot race it, 2 unreadable or not written; the report says why.
 int AddVillage(const char* path, const char* name) {
-    const std::string file = VillageFileName(name);
+    const std::string file = mapcheck::WithBmpExtension(name);
     const std::string badName = mapcheck::VillageNameProblem(file);
     if (!badName.empty()) {
         lastReport = "\"" + std::string(name) + "\": " + badName + "\n";
@@ -58,7 +30,7 @@ int AddVillage(const char* path, const char* name) {
     }
     std::vector<uint8_t> bytes;
     RgbImage map;
-    const std::string unreadable = ReadMap(path, bytes, map);
+    const std::string unreadable = mapcheck::ReadMapFile(path, bytes, map);
     if (!unreadable.empty()) {
         lastReport = std::string(name) + ": " + unreadable + "\n";
         return 2;

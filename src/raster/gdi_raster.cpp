@@ -19,6 +19,36 @@ uint8_t InkFromCoverage(unsigned coverage) {
     return kInkRamp[std::min(coverage, 255u) * 17 / 256];
 }
 
+void KeepGlyphInk(GlyphSet& set, Glyph& glyph, const uint8_t* coverage, int w, int h, size_t stride,
+                  int x0, int y0) {
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (InkFromCoverage(coverage[static_cast<size_t>(y) * stride + x])) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    if (maxX < 0) {
+        return;
+    }
+    glyph.left = x0 + minX;
+    glyph.top = set.ascent + y0 + minY;
+    glyph.width = maxX - minX + 1;
+    glyph.height = maxY - minY + 1;
+    glyph.offset = set.masks.size();
+    set.masks.resize(glyph.offset + static_cast<size_t>(glyph.width) * glyph.height);
+    for (int y = 0; y < glyph.height; ++y) {
+        for (int x = 0; x < glyph.width; ++x) {
+            set.masks[glyph.offset + static_cast<size_t>(y) * glyph.width + x] = InkFromCoverage(
+                coverage[static_cast<size_t>(minY + y) * stride + static_cast<size_t>(minX + x)]);
+        }
+    }
+}
+
 namespace {
 
 // Row extents of an outline, gathered before it is drawn so the brush can fill inside it.

@@ -116,6 +116,12 @@ struct GlyphSet {
     std::vector<uint8_t> masks;
 };
 
+// A glyph rendered as coverage (w x h bytes, rows stride apart, its top-left corner at x0, y0
+// from the pen on the baseline), trimmed to its ink and kept in the set's masks; nothing is kept
+// of a glyph without ink.
+void KeepGlyphInk(GlyphSet& set, Glyph& glyph, const uint8_t* coverage, int w, int h, size_t stride,
+                  int x0, int y0);
+
 struct TextStyle {
     uint32_t colour = 0;
     uint32_t background = 0xFFFFFF;

@@ -254,6 +254,20 @@ const char* FindString(int id) {
     return nullptr;
 }
 
+int CopyString(int id, char* out, int capacity) {
+    if (!out || capacity <= 0) {
+        return 0;
+    }
+    const char* text = FindString(id);
+    int length = 0;
+    while (text && text[length] != '\0' && length < capacity - 1) {
+        out[length] = text[length];
+        ++length;
+    }
+    out[length] = '\0';
+    return length;
+}
+
 const DialogResource* FindDialog(int id) {
     if (id == kDialogAbout) {
         return &kAboutDialog;

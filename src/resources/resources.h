@@ -176,4 +176,7 @@ extern const DialogResource kJoinDialog;
 extern const DialogResource kHostDialog;
 
 const char* FindString(int id);
+// The string into out as LoadString gives it: at most capacity - 1 bytes and a terminator; its
+// length, 0 for an unknown id.
+int CopyString(int id, char* out, int capacity);
 const DialogResource* FindDialog(int id);

@@ -6,6 +6,9 @@
 
 #include "village/map_check.h"
 
+#include "core/file.h"
+#include "village/villages.h"
+
 namespace mapcheck {
 
 namespace {
@@ -208,6 +211,33 @@ const char* ReadFailureReason(BmpResult result) {
         return "too large: the picture's size is beyond what the game reads";
     }
     return "unreadable";
+}
+
+std::string ReadMapFile(const char* path, std::vector<uint8_t>& bytes, RgbImage& map) {
+    switch (ReadWholeFile(path, kVillageMapMaxBytes, bytes)) {
+    case FileReadResult::Ok:
+        break;
+    case FileReadResult::TooLarge:
+        return "too large: a map is a picture of a few kilobytes, this file is over 4 MB";
+    case FileReadResult::Truncated:
+        return ReadFailureReason(BmpResult::Truncated);
+    case FileReadResult::CannotOpen:
+        return ReadFailureReason(BmpResult::CannotOpen);
+    case FileReadResult::NotAFile:
+        return kNotAFileLine;
+    }
+    if (bytes.empty()) {
+        return "empty: the file holds no bytes";
+    }
+    const BmpResult read = ReadBmp(bytes.data(), bytes.size(), map);
+    return read == BmpResult::Ok ? "" : ReadFailureReason(read);
+}
+
+std::string WithBmpExtension(std::string name) {
+    const size_t n = name.size();
+    const bool bmp =
+        n > 4 && (name.compare(n - 4, 4, ".bmp") == 0 || name.compare(n - 4, 4, ".BMP") == 0);
+    return bmp ? name : name + ".bmp";
 }
 
 namespace {

@@ -53,6 +53,11 @@ void CheckMap(const RgbImage& map, MapCheck& out);
 
 // One line for a file the BMP reader refuses.
 const char* ReadFailureReason(BmpResult result);
+// Why a map file is unreadable, in those words, or "" when it was read into map; its bytes
+// stay in bytes, for a copy of the file as it is.
+std::string ReadMapFile(const char* path, std::vector<uint8_t>& bytes, RgbImage& map);
+// A village's file name: name, with ".bmp" unless it ends so.
+std::string WithBmpExtension(std::string name);
 
 // The map enlarged with the lap drawn over it.
 constexpr int kPictureScale = 6;

@@ -29,33 +29,10 @@ int Usage() {
     return 2;
 }
 
-// Why a map for --add is unreadable, or "" when it was read into map.
-std::string ReadMapBytes(const char* path, std::vector<uint8_t>& bytes, RgbImage& map) {
-    switch (ReadWholeFile(path, kVillageMapMaxBytes, bytes)) {
-    case FileReadResult::Ok:
-        break;
-    case FileReadResult::TooLarge:
-        return "too large: a map is a picture of a few kilobytes, this file is over 4 MB";
-    case FileReadResult::Truncated:
-        return mapcheck::ReadFailureReason(BmpResult::Truncated);
-    case FileReadResult::CannotOpen:
-        return mapcheck::ReadFailureReason(BmpResult::CannotOpen);
-    case FileReadResult::NotAFile:
-        return kNotAFileLine;
-    }
-    if (bytes.empty())
-        return "empty: the file holds no bytes";
-    const BmpResult read = ReadBmp(bytes.data(), bytes.size(), map);
-    return read == BmpResult::Ok ? "" : mapcheck::ReadFailureReason(read);
-}
-
 // The file name --add gives the village: NAME, or the map's own file name, with ".bmp".
 std::string VillageFileName(const char* mapPath, const char* name) {
-    std::string file = name != nullptr ? name : mapPath + plat::LastSeparatorIndex(mapPath) + 1;
-    const size_t n = file.size();
-    const bool bmp =
-        n > 4 && (file.compare(n - 4, 4, ".bmp") == 0 || file.compare(n - 4, 4, ".BMP") == 0);
-    return bmp ? file : file + ".bmp";
+    return mapcheck::WithBmpExtension(
+        name != nullptr ? name : mapPath + plat::LastSeparatorIndex(mapPath) + 1);
 }
 
 int AddVillage(const char* mapPath, const char* name) {
@@ -67,7 +44,7 @@ int AddVillage(const char* mapPath, const char* name) {
     }
     std::vector<uint8_t> bytes;
     RgbImage map;
-    const std::string unreadable = ReadMapBytes(mapPath, bytes, map);
+    const std::string unreadable = mapcheck::ReadMapFile(mapPath, bytes, map);
     if (!unreadable.empty()) {
         std::fprintf(stderr, "trolvan-mapcheck: %s: %s\n", mapPath, unreadable.c_str());
         return 2;

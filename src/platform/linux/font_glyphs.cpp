@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/linux/font_face.h"
+#include "core/utf8.h"
 #include "platform/raster_canvas/font_glyphs.h"
 
 namespace plat::raster_canvas {
@@ -12,19 +13,7 @@ namespace plat::raster_canvas {
 namespace {
 
 using gdi::Glyph;
-using gdi::InkFromCoverage;
-
-// ANSI code page 1252 for the bytes 0x80..0x9F; the rest of 0xA0..0xFF is Latin-1.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x003F, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x003F, 0x017D, 0x003F, 0x003F, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x003F, 0x017E, 0x0178};
-
-uint32_t AnsiToUnicode(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0)
-        return kCp1252High[c - 0x80];
-    return c;
-}
+using gdi::KeepGlyphInk;
 
 int Utf8Encode(uint32_t cp, char* out) {
     if (cp < 0x80) {
@@ -91,7 +80,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
 
     for (int i = 0; i < 224; ++i) {
         char text[4] = {};
-        Utf8Encode(AnsiToUnicode(static_cast<unsigned char>(i + 32)), text);
+        Utf8Encode(Windows1252ToUnicode(static_cast<unsigned char>(i + 32)), text);
         cairo_glyph_t* glyphs = nullptr;
         int glyphCount = 0;
         if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text, -1, &glyphs, &glyphCount, nullptr,
@@ -118,28 +107,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
             cairo_surface_flush(surface);
             const unsigned char* src = cairo_image_surface_get_data(surface);
             int srcStride = cairo_image_surface_get_stride(surface);
-            // Trim the mask to its ink.
-            int minX = w, minY = h, maxX = -1, maxY = -1;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if (InkFromCoverage(src[y * srcStride + x])) {
-                        minX = std::min(minX, x);
-                        maxX = std::max(maxX, x);
-                        minY = std::min(minY, y);
-                        maxY = std::max(maxY, y);
-                    }
-            if (maxX >= 0) {
-                g.left = x0 + minX;
-                g.top = data->ascent + y0 + minY;
-                g.width = maxX - minX + 1;
-                g.height = maxY - minY + 1;
-                g.offset = data->masks.size();
-                data->masks.resize(g.offset + static_cast<size_t>(g.width) * g.height);
-                for (int y = 0; y < g.height; ++y)
-                    for (int x = 0; x < g.width; ++x)
-                        data->masks[g.offset + static_cast<size_t>(y) * g.width + x] =
-                            InkFromCoverage(src[(minY + y) * srcStride + minX + x]);
-            }
+            KeepGlyphInk(*data, g, src, w, h, static_cast<size_t>(srcStride), x0, y0);
             cairo_destroy(cr);
             cairo_surface_destroy(surface);
         }

@@ -452,17 +452,7 @@ void WaitForEvent(uint32_t timeoutMs) {
 }
 
 int LoadGameString(int id, char* out, int capacity) {
-    if (!out || capacity <= 0) {
-        return 0;
-    }
-    const char* text = FindString(id);
-    int length = 0;
-    while (text && text[length] != '\0' && length < capacity - 1) {
-        out[length] = text[length];
-        ++length;
-    }
-    out[length] = '\0';
-    return length;
+    return CopyString(id, out, capacity);
 }
 
 Window* OpenLauncher(const LauncherConfig& config) {

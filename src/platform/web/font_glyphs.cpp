@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/utf8.h"
 #include "platform/web/page.h"
 
 namespace plat::raster_canvas {
@@ -15,18 +16,7 @@ namespace plat::raster_canvas {
 namespace {
 
 using gdi::Glyph;
-using gdi::InkFromCoverage;
-
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x003F, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x003F, 0x017D, 0x003F, 0x003F, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x003F, 0x017E, 0x0178};
-
-uint32_t AnsiToUnicode(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0)
-        return kCp1252High[c - 0x80];
-    return c;
-}
+using gdi::KeepGlyphInk;
 
 } // namespace
 
@@ -57,7 +47,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
     std::vector<uint8_t> mask(static_cast<size_t>(std::max(64, cell * 4)) * std::max(64, cell * 4));
     for (int i = 0; i < 224; ++i) {
         int metrics[5] = {};
-        const uint32_t character = AnsiToUnicode(static_cast<unsigned char>(i + 32));
+        const uint32_t character = Windows1252ToUnicode(static_cast<unsigned char>(i + 32));
         const bool drawn = trolvan_draw_glyph(css, em, static_cast<int>(character), metrics,
                                               mask.data(), static_cast<int>(mask.size())) != 0;
         Glyph& g = data->glyphs[i];
@@ -66,28 +56,7 @@ std::unique_ptr<FontData> RenderFont(int height, int weight, bool italic, const 
             continue;
         }
         const int x0 = metrics[1], y0 = metrics[2], w = metrics[3], h = metrics[4];
-        int minX = w, minY = h, maxX = -1, maxY = -1;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (InkFromCoverage(mask[static_cast<size_t>(y) * w + x])) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-        if (maxX < 0) {
-            continue;
-        }
-        g.left = x0 + minX;
-        g.top = data->ascent + y0 + minY;
-        g.width = maxX - minX + 1;
-        g.height = maxY - minY + 1;
-        g.offset = data->masks.size();
-        data->masks.resize(g.offset + static_cast<size_t>(g.width) * g.height);
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x)
-                data->masks[g.offset + static_cast<size_t>(y) * g.width + x] =
-                    InkFromCoverage(mask[static_cast<size_t>(minY + y) * w + minX + x]);
+        KeepGlyphInk(*data, g, mask.data(), w, h, static_cast<size_t>(w), x0, y0);
     }
     return data;
 }

@@ -138,17 +138,7 @@ bool DispatchNextEvent() {
 void WaitForEvent(uint32_t) {}
 
 int LoadGameString(int id, char* out, int capacity) {
-    if (!out || capacity <= 0) {
-        return 0;
-    }
-    const char* text = FindString(id);
-    int length = 0;
-    while (text && text[length] != '\0' && length < capacity - 1) {
-        out[length] = text[length];
-        ++length;
-    }
-    out[length] = '\0';
-    return length;
+    return CopyString(id, out, capacity);
 }
 
 TitlePicture* CreateTitlePicture(const uint8_t* rgb, int width, int height) {
