@@ -420,6 +420,25 @@ std::string FormatRecords(const Records& records) {
     return text;
 }
 
+namespace {
+// The bytes into temporary, then in place of path only once they are all written; why says
+// which step failed.
+bool WriteThroughTemporary(const void* bytes, size_t size, const char* temporary, const char* path,
+                           const char* cannotOpen, const char* notWhole, std::string& why) {
+    std::FILE* file = plat::OpenFile(temporary, "wb");
+    if (!file) {
+        why = cannotOpen;
+        return false;
+    }
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    if (!CommitTemporaryFile(file, written, temporary, path)) {
+        why = notWhole;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool WriteRecordsFile(const char* path, const Records& records, std::string& why) {
     char temporary[kPathCapacity];
     if (std::snprintf(temporary, sizeof temporary, "%s.new", path) >= kPathCapacity) {
@@ -435,17 +454,9 @@ bool WriteRecordsFile(const char* path, const Records& records, std::string& why
         CreateFolders(folder);
     }
     const std::string text = FormatRecords(records);
-    std::FILE* file = plat::OpenFile(temporary, "wb");
-    if (!file) {
-        why = "the records cannot be written";
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (!CommitTemporaryFile(file, written, temporary, path)) {
-        why = "the records could not be written whole";
-        return false;
-    }
-    return true;
+    return WriteThroughTemporary(text.data(), text.size(), temporary, path,
+                                 "the records cannot be written",
+                                 "the records could not be written whole", why);
 }
 
 bool RecordsSetAsidePath(const char* path, char* out) {
@@ -483,14 +494,9 @@ bool SetRecordsLinesAside(const char* path, Records& records, std::string& notic
         text.insert(text.end(), line.begin(), line.end());
         text.push_back('\n');
     }
-    std::FILE* file = plat::OpenFile(temporary, "wb");
-    if (!file) {
-        why = "the set-aside file cannot be written";
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (!CommitTemporaryFile(file, written, temporary, aside)) {
-        why = "the set-aside file could not be written whole";
+    if (!WriteThroughTemporary(text.data(), text.size(), temporary, aside,
+                               "the set-aside file cannot be written",
+                               "the set-aside file could not be written whole", why)) {
         return false;
     }
     // Only once they are safe beside it do the lines leave the records file.
