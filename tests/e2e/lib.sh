@@ -331,6 +331,16 @@ wait_file_hex() { # wait_file_hex FILE HEX SECONDS
     return 1
 }
 
+# Waits until the file holds this whole line (a settings file written as a dialog closes);
+# false after the limit.
+wait_file_line() { # wait_file_line FILE LINE SECONDS
+    for _ in $(seq $(($3 * 10))); do
+        grep -qxF "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # options.opt holds six little-endian 32-bit integers.
 le32() { # le32 N... -> their bytes as a hex string
     local out="" v

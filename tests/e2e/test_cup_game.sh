@@ -58,11 +58,7 @@ for build in $(builds); do
     shot "$dialog" "$d/village-cup.png"
     keys "$dialog" Return
     wait_gone "$dialog" 10 || die "$build: Enter did not close the Village dialog"
-    for _ in $(seq 50); do
-        grep -qx "cup_villages = Riverside,Market" "$d/media/settings.txt" 2>/dev/null && break
-        sleep 0.1
-    done
-    grep -qx "cup_villages = Riverside,Market" "$d/media/settings.txt" ||
+    wait_file_line "$d/media/settings.txt" "cup_villages = Riverside,Market" 5 ||
         die "$build: settings.txt keeps no cup of Riverside and Market: $(cat "$d/media/settings.txt" 2>&1)"
 
     menu "$launcher" f u

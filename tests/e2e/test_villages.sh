@@ -107,11 +107,7 @@ for build in $(builds); do
     shot "$dialog" "$E2E_OUT/$build-village-dialog-market.png"
     keys "$dialog" Return
     wait_gone "$dialog" 10 || die "$build: Enter did not close the Village dialog"
-    for _ in $(seq 50); do
-        grep -qx "village = Market" "$dir/media/settings.txt" 2>/dev/null && break
-        sleep 0.1
-    done
-    grep -qx "village = Market" "$dir/media/settings.txt" ||
+    wait_file_line "$dir/media/settings.txt" "village = Market" 5 ||
         die "$build: settings.txt does not keep Market: $(cat "$dir/media/settings.txt" 2>&1)"
     # The next page: the player's villages, the broken ones with their reasons.
     menu "$launcher" f v
